@@ -662,11 +662,10 @@ bool AutoPaintingCloneBehavior::BeginRun() {
   }
   (void)dry_digital_watercolor();
   discard_flattened_copy(document);
-  // The style is applied again for every run: the last run's rebuild
+  // The style is applied again for every run (the last run's rebuild
   // committed its underpainting and put the settings back to their
-  // defaults. The custom style stays the one applied while it is active
-  // (applying without it would drop it and the user's values with it).
-  ApplyAutoPaintingStyle(custom_style_active());
+  // defaults): making the document a painting of its own picture applies
+  // it, the custom style while it is active.
   (void)quick_clone_canvas(document);
   if (flattened_copy_dirty(document) != 0) rebuild_flattened_copy(document);
   picture* source = clone_source();
