@@ -35,6 +35,7 @@
 #include "app/tools/tools_wiring.h"
 #include "app/views/ViewTools.h"
 #include "app/views/WindowRegistry.h"
+#include "app/views/shown_ghost.h"
 #include "app/views/views_wiring.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "platform/toolbox/cursor.h"
@@ -372,31 +373,11 @@ TEST_F(DocRedraw, TheSwitchesCommandsRunTheirToggles) {
   EXPECT_EQ(picture_->impasto_shown, 1);
 }
 
-// A ghost that only says whether it is shown.
-class ShownGhost : public CBrushGhost {
- public:
-  bool shown = false;
-  bool Draw(int32_t, int32_t) override { return false; }
-  int32_t BuildImage() override { return 1; }
-  bool MoveTo(int32_t, int32_t, bool) override { return shown; }
-  void Invalidate() override {}
-  void Erase() override { shown = false; }
-  bool IsShown() const override { return shown; }
-  void SetDabOffset(int32_t, int32_t) override {}
-  void OnDabBuilt() override {}
-  void SetPenState(const BrushGhostPenState&) override {}
-};
-class ShownGhostKeeper : public BrushGhostKeeper {
- public:
-  ShownGhost ghost;
-  CBrushGhost* Ghost() override { return &ghost; }
-};
-
 // The ghost's cursor shows only while the ghost shows the brush: where it
 // cannot be shown the brush cursor of the shape stays.
 TEST_F(DocRedraw, TheBrushCursorFollowsTheShapeAndTheGhost) {
   GeneralPreferences& prefs = general_preferences();
-  ShownGhostKeeper keeper;
+  views_ghost_test_support::ShownGhostKeeper keeper;
   area_->brush_ghost_keeper = &keeper;
   struct Case {
     int16_t shape;

@@ -22,6 +22,7 @@
 #include "app/views/DocEventContexts.h"
 #include "app/views/DocWindowClickActivation.h"
 #include "app/views/WindowRegistry.h"
+#include "app/views/shown_ghost.h"
 #include "app/views/views_wiring.h"
 #include "platform/os/clock.h"
 #include "platform/toolbox/cursor.h"
@@ -372,24 +373,8 @@ TEST_F(DocWindowEventsTest, TheIdleTimerAsksTheToolForTheCursor) {
 // While the area's brush ghost is shown the idle firing leaves the cursor
 // to the ghost; once it is gone the tool is asked again.
 TEST_F(DocWindowEventsTest, TheIdleTimerLeavesAShownGhostAlone) {
-  class IdleGhost : public CBrushGhost {
-   public:
-    bool shown = true;
-    bool Draw(int32_t, int32_t) override { return false; }
-    int32_t BuildImage() override { return 1; }
-    bool MoveTo(int32_t, int32_t, bool) override { return shown; }
-    void Invalidate() override {}
-    void Erase() override { shown = false; }
-    bool IsShown() const override { return shown; }
-    void SetDabOffset(int32_t, int32_t) override {}
-    void OnDabBuilt() override {}
-    void SetPenState(const BrushGhostPenState&) override {}
-  };
-  class Keeper : public BrushGhostKeeper {
-   public:
-    IdleGhost ghost;
-    CBrushGhost* Ghost() override { return &ghost; }
-  } keeper;
+  views_ghost_test_support::ShownGhostKeeper keeper;
+  keeper.ghost.shown = true;
   BwrkPlatformEditArea& area = Area();
   area.brush_ghost_keeper = &keeper;
   UseTool(false);
