@@ -282,9 +282,7 @@ void dispose_palette_record(legacy_palette* record) {
       hold_palette_card(std::move(card));
       continue;
     }
-    card->palette_obj_base::attach(nullptr);
-    card->window_id = -1;
-    for (const auto& child : card->children) child->attach(nullptr);
+    card->attach_to_window(nullptr);
     card->hidden = true;
     const int16_t id = card->card_id;
     custom_palettes_detail::state().windowless[id] = std::move(card);
@@ -699,10 +697,8 @@ void toggle_custom_palette(score_card_object* palette) {
     std::unique_ptr<score_card_object> card = std::move(held->second);
     state().windowless.erase(held);
     record->window->title = card->title;
-    card->window_id = record->id;
     card->id = int16_t(record->content->objects.size());
-    card->palette_obj_base::attach(record);
-    for (const auto& child : card->children) child->attach(record);
+    card->attach_to_window(record);
     record->content->objects.push_back(std::move(card));
     palette->hidden = false;
     relayout_custom_palette(palette);

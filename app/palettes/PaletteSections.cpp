@@ -343,6 +343,12 @@ void score_card_object::run_card_menu_choice(int32_t choice, uint16_t modifiers)
   if (capture != nullptr) capture(int16_t(uint32_t(choice) >> 16), int16_t(choice & 0xFFFF));
 }
 
+void score_card_object::attach_to_window(legacy_palette* palette) {
+  palette_obj_base::attach(palette);
+  window_id = palette != nullptr ? palette->id : int16_t(-1);
+  for (const auto& child : children) child->attach(palette);
+}
+
 void score_card_object::palette_shown(bool shown) {
   if (hidden || collapsed) return;
   for (const auto& child : children) child->palette_shown(shown);
@@ -981,9 +987,7 @@ bool move_card_to(score_card_object* card, score_card_object* target, bool befor
   }
   to->insert(at, std::move(held));
   if (destination != source) {
-    card->palette_obj_base::attach(destination);
-    card->window_id = destination->id;
-    for (const auto& child : card->children) child->attach(destination);
+    card->attach_to_window(destination);
   }
   card->hidden = false;
   card->state_id = 0;
@@ -1056,9 +1060,7 @@ void hold_palette_card(std::unique_ptr<score_card_object> card) {
   card->hidden = true;
   card->state_id = 1;
   // Nothing of it may keep the window that is going.
-  card->palette_obj_base::attach(nullptr);
-  card->window_id = -1;
-  for (const auto& child : card->children) child->attach(nullptr);
+  card->attach_to_window(nullptr);
   held.card = std::move(card);
   held_cards().push_back(std::move(held));
 }
@@ -1079,9 +1081,7 @@ legacy_palette* show_held_card(score_card_object* card) {
   if (drawer == nullptr) return nullptr;
   drawer->content->objects.insert(drawer->content->objects.begin(), std::move(at->card));
   held_cards().erase(at);
-  card->palette_obj_base::attach(drawer);
-  card->window_id = drawer->id;
-  for (const auto& child : card->children) child->attach(drawer);
+  card->attach_to_window(drawer);
   card->hidden = false;
   card->state_id = 0;
   card->collapsed = false;
@@ -1235,9 +1235,7 @@ bool make_card(legacy_palette* drawer, const card_description& d, int16_t& next_
       drawer->content->objects.push_back(std::move(held));
     }
     if (from != drawer) {
-      card->palette_obj_base::attach(drawer);
-      card->window_id = drawer->id;
-      for (const auto& child : card->children) child->attach(drawer);
+      card->attach_to_window(drawer);
       if (from != nullptr) relayout_palette_window(from, false);
     }
   } else {

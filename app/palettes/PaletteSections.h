@@ -113,6 +113,9 @@ class score_card_object : public palette_obj_base {
   // A choice (menu id high, item low) of the card's menu goes to the menu
   // dispatch with the card; a command capture waiting is given it as well.
   void run_card_menu_choice(int32_t choice, uint16_t modifiers);
+  // The card and its bodies move to the palette's window (null: to none,
+  // window id -1): their ports, pop-ups and menus follow.
+  void attach_to_window(legacy_palette* palette);
 
   // The palette id of the window that holds the card.
   int16_t window_id = 0;
