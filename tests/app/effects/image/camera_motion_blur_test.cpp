@@ -28,6 +28,7 @@
 #include "platform/os/endian.h"
 #include "platform/os/extended_number.h"
 #include "rip/PicDB.h"
+#include "stylise_fixture.h"
 #include "support/picture_pixels.h"
 #include "support/progress_watch.h"
 #include "support/script_text_bytes.h"
@@ -41,40 +42,14 @@ using fximage::PathPoint;
 
 constexpr int32_t kOne = 65536;
 
-class CameraMotionBlur : public ::testing::Test {
+class CameraMotionBlur : public stylise_test::StyliseDocument {
  protected:
-  void SetUp() override {
-    install_effectsimage_services();
-    ASSERT_TRUE(InitScriptEngine());
-    doc_ = bwtest::NoisePicture(20, 30, "/docs/art/pb.rif", 7);
-    ASSERT_NE(doc_, nullptr);
-    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
-    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
-    view_.document = doc_;
-    view_.visible = QDRect{0, 0, 20, 30};
-    doc_->edit_area = &view_;
-    set_current_picture(doc_);
-    stream_ = create_record_stream(StreamMedium::kMemory);
-    ASSERT_NE(stream_, nullptr);
-    stream_->flags |= kStreamWriting | kStreamRecording;
-  }
-  void TearDown() override {
-    close_record_stream(stream_);
-    delete stream_;
-    set_current_picture(nullptr);
-    doc_->edit_area = nullptr;
-    release_picture(doc_);
-    reset_effectsimage_for_tests();
-  }
-  std::vector<std::vector<uint8_t>> Records() const {
-    std::vector<std::vector<uint8_t>> out;
-    for (int32_t at = 0; at + 8 <= stream_->write_position;) {
-      const auto size = int32_t(bp::LoadBE32(stream_->block.data() + at + 4));
-      out.emplace_back(stream_->block.begin() + at, stream_->block.begin() + at + size);
-      at += size;
-    }
-    return out;
-  }
+  CameraMotionBlur()
+      : StyliseDocument({.height = 20,
+                         .width = 30,
+                         .path = "/docs/art/pb.rif",
+                         .seed = 7,
+                         .script_engine = true}) {}
   static std::vector<uint8_t> Record(const std::vector<PathPoint>& path, double bias) {
     std::vector<uint8_t> r(24, 0);
     bp::StoreBE16(r.data(), 259);
@@ -88,9 +63,6 @@ class CameraMotionBlur : public ::testing::Test {
   static const sc::ScriptCommandDecl* Decl() {
     return sc::script_command_decl_of_type(sc::kRecordPathBlur);
   }
-  canvas* doc_ = nullptr;
-  EditArea view_;
-  record_stream* stream_ = nullptr;
 };
 
 std::vector<PathPoint> StraightPath(int32_t points) {

@@ -30,6 +30,7 @@
 #include "app/scripts/ScriptText.h"
 #include "platform/os/endian.h"
 #include "rip/PicDB.h"
+#include "stylise_fixture.h"
 #include "support/picture_pixels.h"
 #include "support/progress_watch.h"
 #include "support/script_text_bytes.h"
@@ -42,49 +43,20 @@ namespace sc = bw::scriptcore;
 
 constexpr int32_t kH = 24, kW = 36;
 
-class DepthOfField : public ::testing::Test {
+class DepthOfField : public stylise_test::StyliseDocument {
  protected:
-  void SetUp() override {
-    install_effectsimage_services();
-    ASSERT_TRUE(InitScriptEngine());
-    doc_ = bwtest::NoisePicture(kH, kW, "/docs/art/dof.rif", 5);
-    ASSERT_NE(doc_, nullptr);
-    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
-    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
-    view_.document = doc_;
-    view_.visible = QDRect{0, 0, kH, kW};
-    doc_->edit_area = &view_;
-    set_current_picture(doc_);
-    stream_ = create_record_stream(StreamMedium::kMemory);
-    ASSERT_NE(stream_, nullptr);
-    stream_->flags |= kStreamWriting | kStreamRecording;
-  }
-  void TearDown() override {
-    close_record_stream(stream_);
-    delete stream_;
-    set_current_picture(nullptr);
-    doc_->edit_area = nullptr;
-    release_picture(doc_);
-    reset_effectsimage_for_tests();
-  }
-  std::vector<std::vector<uint8_t>> Records() const {
-    std::vector<std::vector<uint8_t>> out;
-    for (int32_t at = 0; at + 8 <= stream_->write_position;) {
-      const auto size = int32_t(bp::LoadBE32(stream_->block.data() + at + 4));
-      out.emplace_back(stream_->block.begin() + at, stream_->block.begin() + at + size);
-      at += size;
-    }
-    return out;
-  }
+  DepthOfField()
+      : StyliseDocument({.height = kH,
+                         .width = kW,
+                         .path = "/docs/art/dof.rif",
+                         .seed = 5,
+                         .script_engine = true}) {}
   static void Set(double maximum, double minimum, int16_t using_source) {
     fximage::VariableBlurSettings& s = fximage::variable_blur_settings();
     s.maximum = maximum;
     s.minimum = minimum;
     s.using_source = using_source;
   }
-  canvas* doc_ = nullptr;
-  EditArea view_;
-  record_stream* stream_ = nullptr;
 };
 
 // Radii as the pass takes them: 16.16, rounded.

@@ -49,53 +49,15 @@ namespace {
 namespace bp = bw::platform;
 namespace sc = bw::scriptcore;
 
-std::vector<uint32_t> plane_pixels(layer* l) {
-  std::vector<uint32_t> words(size_t(l->width) * size_t(l->height));
-  for (int16_t y = 0; y < l->height; ++y)
-    ReadPictureRow(l->colour_plane.GetPicture(), y, 0, l->width,
-                   words.data() + size_t(y) * size_t(l->width));
-  return words;
-}
+using stylise_test::plane_pixels;
 
-class ImageProcessor : public ::testing::Test {
+class ImageProcessor : public stylise_test::StyliseDocument {
  protected:
-  void SetUp() override {
-    install_effectsimage_services();
-    doc_ = bwtest::NoisePicture(40, 50, "/docs/art/ip.rif", 3);
-    ASSERT_NE(doc_, nullptr);
-    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
-    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
-    view_.document = doc_;
-    view_.visible = QDRect{0, 0, 40, 50};
-    doc_->edit_area = &view_;
-    set_current_picture(doc_);
-    stream_ = create_record_stream(StreamMedium::kMemory);
-    ASSERT_NE(stream_, nullptr);
-    stream_->flags |= kStreamWriting | kStreamRecording;
-  }
-  void TearDown() override {
-    close_record_stream(stream_);
-    delete stream_;
-    set_current_picture(nullptr);
-    doc_->edit_area = nullptr;
-    release_picture(doc_);
-    reset_effectsimage_for_tests();
-  }
-  std::vector<std::vector<uint8_t>> Records() const {
-    std::vector<std::vector<uint8_t>> out;
-    for (int32_t at = 0; at + 8 <= stream_->write_position;) {
-      const auto size = int32_t(bp::LoadBE32(stream_->block.data() + at + 4));
-      out.emplace_back(stream_->block.begin() + at, stream_->block.begin() + at + size);
-      at += size;
-    }
-    return out;
-  }
+  ImageProcessor()
+      : StyliseDocument({.height = 40, .width = 50, .path = "/docs/art/ip.rif", .seed = 3}) {}
   static const sc::ScriptCommandDecl* Decl() {
     return sc::script_command_decl_of_type(sc::kRecordImageProcessor);
   }
-  canvas* doc_ = nullptr;
-  EditArea view_;
-  record_stream* stream_ = nullptr;
 };
 
 TEST_F(ImageProcessor, TheLineReadsAndPrintsIntoAWholeRecord) {
@@ -397,17 +359,7 @@ TEST_F(ImageProcessor, ThePreviewLeavesTheTargetAsItWas) {
 // target, held inside it; Escape during the drag puts the square back.
 TEST_F(ImageProcessor, ADragInThePreviewMovesThePartShown) {
   // A target larger than the preview's square, in the fixture's view.
-  doc_->edit_area = nullptr;
-  set_current_picture(nullptr);
-  release_picture(doc_);
-  doc_ = bwtest::NoisePicture(200, 240, "/docs/art/ip2.rif", 5);
-  ASSERT_NE(doc_, nullptr);
-  static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
-  set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
-  view_.document = doc_;
-  view_.visible = QDRect{0, 0, 200, 240};
-  doc_->edit_area = &view_;
-  set_current_picture(doc_);
+  UseNoiseDocument(200, 240);
   fximage::image_processor_settings().amount = 3.0f;
   // The preview over the square moved by (10, 6) from the middle.
   static std::vector<uint32_t> expected;

@@ -1,6 +1,6 @@
-// A document of noise with a view and a recording stream, for the
-// stylising effects' command tests: the records they write and the pixels
-// of the canvas and of a layer.
+// A document of noise with a view and a recording stream, for the image
+// effects' command tests: the records they write and the pixels of the
+// canvas and of a layer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -36,18 +37,27 @@ inline std::vector<uint32_t> plane_pixels(layer* l) {
   return words;
 }
 
+// The noise document a suite starts from; a suite that plays or prints
+// script lines starts the script engine first.
+struct NoiseDocumentSpec {
+  int32_t height = 40, width = 50;
+  const char* path = "/docs/art/stylise.rif";
+  uint32_t seed = 3;
+  bool script_engine = false;
+};
+
 class StyliseDocument : public ::testing::Test {
  protected:
+  StyliseDocument() = default;
+  explicit StyliseDocument(const NoiseDocumentSpec& spec) : spec_(spec) {}
   void SetUp() override {
     install_effectsimage_services();
-    doc_ = bwtest::NoisePicture(40, 50, "/docs/art/stylise.rif", 3);
+    if (spec_.script_engine) {
+      ASSERT_TRUE(InitScriptEngine());
+    }
+    doc_ = bwtest::NoisePicture(spec_.height, spec_.width, spec_.path, spec_.seed);
     ASSERT_NE(doc_, nullptr);
-    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
-    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
-    view_.document = doc_;
-    view_.visible = QDRect{0, 0, 40, 50};
-    doc_->edit_area = &view_;
-    set_current_picture(doc_);
+    ShowDocument();
     stream_ = create_record_stream(StreamMedium::kMemory);
     ASSERT_NE(stream_, nullptr);
     stream_->flags |= kStreamWriting | kStreamRecording;
@@ -94,13 +104,18 @@ class StyliseDocument : public ::testing::Test {
     release_picture(doc_);
     doc_ = bwtest::NoisePicture(height, width, "/docs/art/stylise.rif", 5);
     ASSERT_NE(doc_, nullptr);
+    ShowDocument();
+  }
+  // doc_ current, shown whole at 1:1 in view_.
+  void ShowDocument() {
     static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
     set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
     view_.document = doc_;
-    view_.visible = QDRect{0, 0, int16_t(height), int16_t(width)};
+    view_.visible = QDRect{0, 0, doc_->height, doc_->width};
     doc_->edit_area = &view_;
     set_current_picture(doc_);
   }
+  NoiseDocumentSpec spec_;
   canvas* doc_ = nullptr;
   EditArea view_;
   record_stream* stream_ = nullptr;

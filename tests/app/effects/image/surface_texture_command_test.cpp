@@ -32,6 +32,7 @@
 #include "app/services/InterfaceState.h"
 #include "platform/os/endian.h"
 #include "rip/PicDB.h"
+#include "stylise_fixture.h"
 #include "support/picture_pixels.h"
 #include "support/progress_watch.h"
 #include "support/script_text_bytes.h"
@@ -42,46 +43,17 @@ namespace {
 namespace bp = bw::platform;
 namespace sc = bw::scriptcore;
 
-class SurfaceTextureCommand : public ::testing::Test {
+class SurfaceTextureCommand : public stylise_test::StyliseDocument {
  protected:
-  void SetUp() override {
-    install_effectsimage_services();
-    ASSERT_TRUE(InitScriptEngine());
-    doc_ = bwtest::NoisePicture(24, 30, "/docs/art/st.rif", 11);
-    ASSERT_NE(doc_, nullptr);
-    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
-    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
-    view_.document = doc_;
-    view_.visible = QDRect{0, 0, 24, 30};
-    doc_->edit_area = &view_;
-    set_current_picture(doc_);
-    stream_ = create_record_stream(StreamMedium::kMemory);
-    ASSERT_NE(stream_, nullptr);
-    stream_->flags |= kStreamWriting | kStreamRecording;
-  }
-  void TearDown() override {
-    close_record_stream(stream_);
-    delete stream_;
-    set_current_picture(nullptr);
-    doc_->edit_area = nullptr;
-    release_picture(doc_);
-    reset_effectsimage_for_tests();
-  }
-  std::vector<std::vector<uint8_t>> Records() const {
-    std::vector<std::vector<uint8_t>> out;
-    for (int32_t at = 0; at + 8 <= stream_->write_position;) {
-      const auto size = int32_t(bp::LoadBE32(stream_->block.data() + at + 4));
-      out.emplace_back(stream_->block.begin() + at, stream_->block.begin() + at + size);
-      at += size;
-    }
-    return out;
-  }
+  SurfaceTextureCommand()
+      : StyliseDocument({.height = 24,
+                         .width = 30,
+                         .path = "/docs/art/st.rif",
+                         .seed = 11,
+                         .script_engine = true}) {}
   static const sc::ScriptCommandDecl* Decl() {
     return sc::script_command_decl_of_type(sc::kRecordApplySurfaceTexture);
   }
-  canvas* doc_ = nullptr;
-  EditArea view_;
-  record_stream* stream_ = nullptr;
 };
 
 TEST_F(SurfaceTextureCommand, LinesReadAndPrint) {

@@ -32,6 +32,7 @@
 #include "rip/FixedMath.h"
 #include "rip/PicDB.h"
 #include "rip/SubpixelSampling.h"
+#include "stylise_fixture.h"
 #include "support/picture_pixels.h"
 #include "support/progress_watch.h"
 #include "support/script_text_bytes.h"
@@ -45,40 +46,14 @@ namespace sc = bw::scriptcore;
 constexpr int32_t kOne = 65536;
 constexpr int32_t kH = 22, kW = 34;
 
-class ZoomBlur : public ::testing::Test {
+class ZoomBlur : public stylise_test::StyliseDocument {
  protected:
-  void SetUp() override {
-    install_effectsimage_services();
-    ASSERT_TRUE(InitScriptEngine());
-    doc_ = bwtest::NoisePicture(kH, kW, "/docs/art/zoom.rif", 3);
-    ASSERT_NE(doc_, nullptr);
-    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
-    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
-    view_.document = doc_;
-    view_.visible = QDRect{0, 0, kH, kW};
-    doc_->edit_area = &view_;
-    set_current_picture(doc_);
-    stream_ = create_record_stream(StreamMedium::kMemory);
-    ASSERT_NE(stream_, nullptr);
-    stream_->flags |= kStreamWriting | kStreamRecording;
-  }
-  void TearDown() override {
-    close_record_stream(stream_);
-    delete stream_;
-    set_current_picture(nullptr);
-    doc_->edit_area = nullptr;
-    release_picture(doc_);
-    reset_effectsimage_for_tests();
-  }
-  std::vector<std::vector<uint8_t>> Records() const {
-    std::vector<std::vector<uint8_t>> out;
-    for (int32_t at = 0; at + 8 <= stream_->write_position;) {
-      const auto size = int32_t(bp::LoadBE32(stream_->block.data() + at + 4));
-      out.emplace_back(stream_->block.begin() + at, stream_->block.begin() + at + size);
-      at += size;
-    }
-    return out;
-  }
+  ZoomBlur()
+      : StyliseDocument({.height = kH,
+                         .width = kW,
+                         .path = "/docs/art/zoom.rif",
+                         .seed = 3,
+                         .script_engine = true}) {}
   static void Set(double amount, bool in, int32_t cx, int32_t cy) {
     fximage::ZoomBlurSettings& s = fximage::zoom_blur_settings();
     s.amount = amount;
@@ -86,9 +61,6 @@ class ZoomBlur : public ::testing::Test {
     s.centre_x = cx;
     s.centre_y = cy;
   }
-  canvas* doc_ = nullptr;
-  EditArea view_;
-  record_stream* stream_ = nullptr;
 };
 
 TEST(ZoomFactors, NearAndFarFollowTheAmountWithTenAsTheCap) {
