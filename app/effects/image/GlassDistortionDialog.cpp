@@ -4,9 +4,7 @@
 #include <cmath>
 
 #include "app/document/model/Picture.h"
-#include "app/document/selection/MaskChannels.h"
 #include "app/effects/classic/EffectFrame.h"
-#include "app/effects/classic/HlsShift.h"
 #include "app/effects/image/GlassDistortion.h"
 #include "app/effects/image/GlassDistortionCommand.h"
 #include "app/effects/image/StylisePasses.h"
@@ -125,24 +123,6 @@ void draw_item(void* data, bp::ModalDialog&, int16_t item, bp::DialogCanvas& can
   draw_preview_pixels(canvas, kPreviewBounds, d->shown);
 }
 
-// The sources, a separator and the document's mask channels; the clone
-// sources only while there is a clone source.
-bp::DialogChoice using_choice(canvas* document) {
-  bp::DialogChoice c{kUsingItem, {}, {}, 0};
-  const bool clone = bw::effectsclassic::clone_source_available();
-  for (const char* name : kSources) c.texts.emplace_back(name);
-  c.enabled = {true, clone, true, clone};
-  c.texts.emplace_back("-");
-  c.enabled.push_back(false);
-  for (int32_t n = 1; document != nullptr; ++n) {
-    channel_entry* entry = get_channel_by_index(document, n, false);
-    if (entry == nullptr) break;
-    c.texts.push_back(entry->name.ToStdString());
-    c.enabled.push_back(true);
-  }
-  return c;
-}
-
 void add_choice(bp::ModalDialog& dialog, int16_t item, const char* const* texts, size_t count) {
   bp::DialogChoice c{item, {}, {}, 0};
   for (size_t i = 0; i < count; ++i) {
@@ -170,7 +150,7 @@ bool run_dialog(const bw::effectsclassic::EffectTarget& t) {
   preview.bounds = kPreviewBounds;
   preview.draw = &draw_item;
   dialog.items.push_back(preview);
-  dialog.choices.push_back(using_choice(t.document));
+  dialog.choices.push_back(surface_using_choice(kUsingItem, kSources, t.document));
   add_choice(dialog, kMapItem, kMaps, std::size(kMaps));
   add_choice(dialog, kQualityItem, kQualities, std::size(kQualities));
   sync_items(dialog, d);

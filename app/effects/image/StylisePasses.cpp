@@ -10,8 +10,10 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/effects/classic/HlsShift.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/EffectCommands.h"
 #include "app/scriptcore/RecordStream.h"
@@ -239,6 +241,23 @@ void draw_preview_pixels(bw::platform::DialogCanvas& canvas, const bw::platform:
       bw::platform::FillDialogRect(canvas, {r.left + x, r.top + y, r.left + x + 1, r.top + y + 1},
                                    p.pixels[size_t(y) * size_t(p.width) + size_t(x)] & 0xFFFFFFu);
   bw::platform::FrameDialogRect(canvas, r, 0x000000);
+}
+
+bw::platform::DialogChoice surface_using_choice(int16_t item, const char* const (&sources)[4],
+                                                canvas* document) {
+  bw::platform::DialogChoice c{item, {}, {}, 0};
+  const bool clone = bw::effectsclassic::clone_source_available();
+  for (const char* name : sources) c.texts.emplace_back(name);
+  c.enabled = {true, clone, true, clone};
+  c.texts.emplace_back("-");
+  c.enabled.push_back(false);
+  for (int32_t n = 1; document != nullptr; ++n) {
+    channel_entry* entry = get_channel_by_index(document, n, false);
+    if (entry == nullptr) break;
+    c.texts.push_back(entry->name.ToStdString());
+    c.enabled.push_back(true);
+  }
+  return c;
 }
 
 Status run_recorded_pass(const bw::effectsclassic::EffectTarget& t, int16_t undo_kind,

@@ -26,6 +26,7 @@
 #include "rip/GeometryTypes.h"
 #include "rip/TilePictureRef.h"
 
+class canvas;
 class picture;
 
 namespace fximage {
@@ -135,5 +136,12 @@ void show_value_fields(bw::platform::ModalDialog& dialog, const ValueField* fiel
 // Draws preview pixels into a user item's rectangle on grey.
 void draw_preview_pixels(bw::platform::DialogCanvas& canvas, const bw::platform::RegionRect& r,
                          const EffectPreview& p);
+
+// The "using" pop-up of an effect that reads surface heights: `sources`
+// (the names of sources 1-4; the clone sources 2 and 4 dimmed while there
+// is no clone source), a separator (5), then the document's mask channels,
+// so that entry using - 1 is source `using`.
+bw::platform::DialogChoice surface_using_choice(int16_t item, const char* const (&sources)[4],
+                                                canvas* document);
 
 }  // namespace fximage

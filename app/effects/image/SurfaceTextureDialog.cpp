@@ -6,9 +6,7 @@
 
 #include "app/colour/CurrentColours.h"
 #include "app/document/model/Picture.h"
-#include "app/document/selection/MaskChannels.h"
 #include "app/effects/classic/EffectFrame.h"
-#include "app/effects/classic/HlsShift.h"
 #include "app/effects/image/StylisePasses.h"
 #include "app/effects/image/SurfaceTexture.h"
 #include "app/effects/image/SurfaceTextureCommand.h"
@@ -142,24 +140,6 @@ void sync_items(bp::ModalDialog& dialog, DialogState& d) {
     dialog.Find(int16_t(kFirstPresetItem + p))->checked = p == d.preset;
   bp::DialogChoice* c = dialog.FindChoice(kUsingItem);
   c->chosen = std::clamp<int32_t>(using_entry(s.source), 0, int32_t(c->texts.size()) - 1);
-}
-
-// The sources, a separator and the document's mask channels; the clone
-// sources only while there is a clone source.
-bp::DialogChoice using_choice(canvas* document) {
-  bp::DialogChoice c{kUsingItem, {}, {}, 0};
-  const bool clone = bw::effectsclassic::clone_source_available();
-  for (const char* name : kSources) c.texts.emplace_back(name);
-  c.enabled = {true, clone, true, clone};
-  c.texts.emplace_back("-");
-  c.enabled.push_back(false);
-  for (int32_t n = 1; document != nullptr; ++n) {
-    channel_entry* entry = get_channel_by_index(document, n, false);
-    if (entry == nullptr) break;
-    c.texts.push_back(entry->name.ToStdString());
-    c.enabled.push_back(true);
-  }
-  return c;
 }
 
 uint32_t light_colour_word(const Renderer::emap_light& l) {
@@ -398,7 +378,7 @@ bool run_dialog(const EffectTarget& t) {
     user.draw = &draw_item;
     dialog.items.push_back(user);
   }
-  dialog.choices.push_back(using_choice(t.document));
+  dialog.choices.push_back(surface_using_choice(kUsingItem, kSources, t.document));
   sync_items(dialog, d);
   dialog.item_hit = &dialog_hit;
   dialog.item_hit_data = &d;
