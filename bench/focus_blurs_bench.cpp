@@ -76,6 +76,20 @@ struct Document {
   }
 };
 
+// Every iteration one run of the effect on `threads` threads, undone after.
+void time_runs(benchmark::State& state, int threads, Status (*run)(bool interactive)) {
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(threads);
+  for (auto _ : state) {
+    if (!run(false).ok()) {
+      state.SkipWithError("the blur failed");
+      break;
+    }
+    undo_command(true);
+  }
+  omp_set_num_threads(before);
+}
+
 void BM_DepthOfField(benchmark::State& state) {
   const auto width = int32_t(state.range(0)), height = int32_t(state.range(1));
   const auto threads = int(state.range(2));
@@ -86,16 +100,7 @@ void BM_DepthOfField(benchmark::State& state) {
   }
   fximage::VariableBlurSettings& s = fximage::variable_blur_settings();
   s = fximage::VariableBlurSettings{};  // maximum 20, minimum 1, the luminance
-  const int before = omp_get_max_threads();
-  omp_set_num_threads(threads);
-  for (auto _ : state) {
-    if (!fximage::run_variable_blur(false).ok()) {
-      state.SkipWithError("the blur failed");
-      break;
-    }
-    undo_command(true);
-  }
-  omp_set_num_threads(before);
+  time_runs(state, threads, &fximage::run_variable_blur);
   state.counters["taps"] = benchmark::Counter(double(d.taps(s.maximum, s.minimum)),
                                               benchmark::Counter::kIsIterationInvariantRate);
   state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
@@ -160,16 +165,7 @@ void BM_ZoomBlur(benchmark::State& state) {
   }
   fximage::ZoomBlurSettings& s = fximage::zoom_blur_settings();
   s = fximage::ZoomBlurSettings{};  // amount 0.1, out, about the middle
-  const int before = omp_get_max_threads();
-  omp_set_num_threads(threads);
-  for (auto _ : state) {
-    if (!fximage::run_zoom_blur(false).ok()) {
-      state.SkipWithError("the blur failed");
-      break;
-    }
-    undo_command(true);
-  }
-  omp_set_num_threads(before);
+  time_runs(state, threads, &fximage::run_zoom_blur);
   state.counters["samples"] =
       benchmark::Counter(double(zoom_samples(width, height, s.amount, width / 2, height / 2)),
                          benchmark::Counter::kIsIterationInvariantRate);
