@@ -212,16 +212,7 @@ TEST_F(CameraMotionBlur, OneAndFourThreadsGiveTheSameBytes) {
   fximage::PathBlurSettings& s = fximage::path_blur_settings();
   s.path = {{0, 0}, {3 * kOne / 2, kOne / 3}, {5 * kOne, -2 * kOne}, {7 * kOne, kOne}};
   s.bias = 0.4;
-  std::vector<uint32_t> results[2];
-  const int threads[2] = {1, 4};
-  const int before = omp_get_max_threads();
-  for (int k = 0; k < 2; ++k) {
-    omp_set_num_threads(threads[k]);
-    ASSERT_TRUE(fximage::run_path_blur(false).ok());
-    results[k] = bwtest::PicturePixels(doc_);
-    undo_command(false);
-  }
-  omp_set_num_threads(before);
+  const auto results = PixelsAtOneAndFourThreads(&fximage::run_path_blur);
   EXPECT_EQ(results[0], results[1]);
 }
 

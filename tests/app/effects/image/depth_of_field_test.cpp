@@ -5,7 +5,6 @@
 #include "app/effects/image/DepthOfField.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -183,30 +182,10 @@ TEST_F(DepthOfField, HalfAPixelOrLessChangesNothing) {
 }
 
 TEST_F(DepthOfField, OneAndFourThreadsGiveTheSameBytes) {
-  canvas* wide = bwtest::NoisePicture(70, 300, "/docs/art/dof-wide.rif", 9);
-  ASSERT_NE(wide, nullptr);
-  static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
-  set_view_transform(&wide->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
-  EditArea view;
-  view.document = wide;
-  view.visible = QDRect{0, 0, 70, 300};
-  wide->edit_area = &view;
-  set_current_picture(wide);
+  ASSERT_NO_FATAL_FAILURE(UseNoiseDocument(70, 300, 9));
   Set(7.3, 0.4, 3);
-  std::vector<uint32_t> results[2];
-  const int threads[2] = {1, 4};
-  const int before = omp_get_max_threads();
-  for (int k = 0; k < 2; ++k) {
-    omp_set_num_threads(threads[k]);
-    EXPECT_TRUE(fximage::run_variable_blur(false).ok());
-    results[k] = bwtest::PicturePixels(wide);
-    undo_command(false);
-  }
-  omp_set_num_threads(before);
+  const auto results = PixelsAtOneAndFourThreads(&fximage::run_variable_blur);
   EXPECT_EQ(results[0], results[1]);
-  set_current_picture(doc_);
-  wide->edit_area = nullptr;
-  release_picture(wide);
 }
 
 // A layer whose transparency takes part grows by ceil(maximum): its colour

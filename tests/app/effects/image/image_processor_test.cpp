@@ -359,7 +359,7 @@ TEST_F(ImageProcessor, ThePreviewLeavesTheTargetAsItWas) {
 // target, held inside it; Escape during the drag puts the square back.
 TEST_F(ImageProcessor, ADragInThePreviewMovesThePartShown) {
   // A target larger than the preview's square, in the fixture's view.
-  UseNoiseDocument(200, 240);
+  ASSERT_NO_FATAL_FAILURE(UseNoiseDocument(200, 240));
   fximage::image_processor_settings().amount = 3.0f;
   // The preview over the square moved by (10, 6) from the middle.
   static std::vector<uint32_t> expected;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstdint>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRegistry.h"
+#include "app/services/Status.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -97,14 +99,28 @@ class StyliseDocument : public ::testing::Test {
     return l;
   }
   // Another noise document in place of the fixture's (a preview moves
-  // only over a target larger than it).
-  void UseNoiseDocument(int32_t height, int32_t width) {
+  // only over a target larger than it; threads share only wide rows).
+  void UseNoiseDocument(int32_t height, int32_t width, uint32_t seed = 5) {
     set_current_picture(nullptr);
     doc_->edit_area = nullptr;
     release_picture(doc_);
-    doc_ = bwtest::NoisePicture(height, width, "/docs/art/stylise.rif", 5);
+    doc_ = bwtest::NoisePicture(height, width, "/docs/art/stylise.rif", seed);
     ASSERT_NE(doc_, nullptr);
     ShowDocument();
+  }
+  // doc_'s pixels after `run` on one thread and on four, each run undone
+  // after.
+  std::vector<std::vector<uint32_t>> PixelsAtOneAndFourThreads(Status (*run)(bool interactive)) {
+    std::vector<std::vector<uint32_t>> results;
+    const int before = omp_get_max_threads();
+    for (const int threads : {1, 4}) {
+      omp_set_num_threads(threads);
+      EXPECT_TRUE(run(false).ok());
+      results.push_back(bwtest::PicturePixels(doc_));
+      undo_command(false);
+    }
+    omp_set_num_threads(before);
+    return results;
   }
   // doc_ current, shown whole at 1:1 in view_.
   void ShowDocument() {

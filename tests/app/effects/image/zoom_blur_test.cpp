@@ -5,7 +5,6 @@
 #include "app/effects/image/ZoomBlur.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -214,30 +213,10 @@ TEST_F(ZoomBlur, ASpreadingLayerGrowsByTheZoomedExtent) {
 }
 
 TEST_F(ZoomBlur, OneAndFourThreadsGiveTheSameBytes) {
-  canvas* wide = bwtest::NoisePicture(60, 260, "/docs/art/zoom-wide.rif", 8);
-  ASSERT_NE(wide, nullptr);
-  static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
-  set_view_transform(&wide->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
-  EditArea view;
-  view.document = wide;
-  view.visible = QDRect{0, 0, 60, 260};
-  wide->edit_area = &view;
-  set_current_picture(wide);
+  ASSERT_NO_FATAL_FAILURE(UseNoiseDocument(60, 260, 8));
   Set(0.2, false, 90 * kOne + 123, 17 * kOne);
-  std::vector<uint32_t> results[2];
-  const int threads[2] = {1, 4};
-  const int before = omp_get_max_threads();
-  for (int k = 0; k < 2; ++k) {
-    omp_set_num_threads(threads[k]);
-    EXPECT_TRUE(fximage::run_zoom_blur(false).ok());
-    results[k] = bwtest::PicturePixels(wide);
-    undo_command(false);
-  }
-  omp_set_num_threads(before);
+  const auto results = PixelsAtOneAndFourThreads(&fximage::run_zoom_blur);
   EXPECT_EQ(results[0], results[1]);
-  set_current_picture(doc_);
-  wide->edit_area = nullptr;
-  release_picture(wide);
 }
 
 // The record is 30 bytes and prints in its own form; a replay records it
