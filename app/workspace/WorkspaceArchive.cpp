@@ -19,6 +19,7 @@
 #include "app/services/ContentFolders.h"
 #include "app/workspace/WorkspaceManager.h"
 #include "platform/os/finderinfo.h"
+#include "platform/os/save_file.h"
 
 namespace {
 
@@ -226,20 +227,25 @@ Status ZipFolder(const std::string& source, const std::string& destination,
   std::vector<fs::path> entries;
   if (Status status = list_entries(source, &entries); !status.ok()) return status;
 
-  const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string temporary = (parent / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());
+  // The application's save path: a temporary beside the file, synced, then
+  // renamed over it with the folder synced; a failure leaves no file.
+  std::string resolved;
+  if (const int refused = bp::ResolveSaveTarget(target.string(), &resolved))
+    return errno_status(refused, target.string());
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  std::string temporary;
+  const int fd = bp::CreateSaveTemporary(resolved, 0666 & ~mask, &temporary);
   if (fd < 0) return errno_status(errno, target.string());
   Status status = write_archive(fd, source, entries, target.string());
-  if (status.ok() && ::fsync(fd) != 0) status = errno_status(errno, target.string());
-  if (::close(fd) != 0 && status.ok()) status = errno_status(errno, target.string());
-  if (status.ok() && ::rename(temporary.c_str(), target.c_str()) != 0)
-    status = errno_status(errno, target.string());
+  if (const int synced = bp::SaveSyncAndClose(fd); synced != 0 && status.ok())
+    status = errno_status(synced, target.string());
   if (!status.ok()) {
     ::unlink(temporary.c_str());
     return status;
   }
-  (void)sync_folder(parent);
+  if (const int replaced = bp::ReplaceWithTemporary(temporary, resolved))
+    return errno_status(replaced, target.string());
   // Typed only now: a file typed 'PWS ' is always a whole archive.
   if (const int16_t err = bp::WriteFinderInfo(target.string(),
                                               {kWorkspaceArchiveType, kWorkspaceArchiveCreator, 0});
