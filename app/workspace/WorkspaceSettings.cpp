@@ -10,12 +10,12 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/MessageBoxes.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/SubstitutedTools.h"
 #include "app/workspace/ContentDigests.h"
-#include "foundation/TVXResourceMap.h"
 #include "foundation/VXResourceFiles.h"
 
 namespace {
@@ -123,15 +123,8 @@ bool open_presets_file(ResourceFile& settings, bool user_content, bool check_dig
 }
 
 void load_undo_levels_setting(int16_t file) {
-  int16_t levels = kMostWorkspaceUndoLevels;
-  TVXResourceMap* map = file > 0 ? ResourceMapOf(file) : nullptr;
-  TVXResource* record = nullptr;
-  if (map != nullptr && map->Get(kUndoLevelsType, kUndoLevelsId, &record, true) == kVXNoErr &&
-      record != nullptr) {
-    if (record->Size() >= 1 && record->Data() != nullptr)
-      levels =
-          std::min<int16_t>(*static_cast<const uint8_t*>(record->Data()), kMostWorkspaceUndoLevels);
-    record->Release();
-  }
-  set_undo_levels(levels);
+  uint8_t stored = 0;
+  set_undo_levels(file > 0 && read_resource_by_id(file, 1, &stored, kUndoLevelsType, kUndoLevelsId)
+                      ? std::min<int16_t>(stored, kMostWorkspaceUndoLevels)
+                      : kMostWorkspaceUndoLevels);
 }
