@@ -290,15 +290,7 @@ void read_png_resource(const TVXResource& r, bp::PictureCell* cell) {
   if (bytes == nullptr) return;
   const bp::cg::ArgbImage image = bp::cg::DecodePngBytes(bytes, r.Size());
   if (image.IsEmpty() || image.width > 1024 || image.height > 1024) return;
-  std::vector<uint32_t> pixels(image.pixels.size());
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    const uint32_t p = image.pixels[i], a = p >> 24;
-    uint32_t rgb = 0;
-    for (int shift = 0; shift <= 16; shift += 8)
-      rgb |= ((((p >> shift) & 0xFF) * a + 255 * (255 - a) + 127) / 255) << shift;
-    pixels[i] = rgb;
-  }
-  cell->pixels = std::move(pixels);
+  cell->pixels = bp::cg::PixelsOverWhite(image);
   cell->picture_width = image.width;
   cell->picture_height = image.height;
   shrink_to_cell(cell);

@@ -217,19 +217,8 @@ std::vector<uint32_t> light_sample_pixels(int32_t* width, int32_t* height) {
   }
   *width = image.width;
   *height = image.height;
-  std::vector<uint32_t> out(image.pixels.size());
   // Over white, as the picture is drawn into a white offscreen.
-  for (size_t i = 0; i < out.size(); ++i) {
-    const uint32_t p = image.pixels[i];
-    const uint32_t a = p >> 24;
-    uint32_t rgb = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const uint32_t c = (p >> shift) & 0xFF;
-      rgb |= ((c * a + 255 * (255 - a) + 127) / 255) << shift;
-    }
-    out[i] = rgb;
-  }
-  return out;
+  return bp::cg::PixelsOverWhite(image);
 }
 
 std::vector<uint8_t> light_thumbnail_png(const LightingState& state) {

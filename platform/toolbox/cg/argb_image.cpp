@@ -133,6 +133,19 @@ ArgbImage MakeArgbImage(int32_t width, int32_t height) {
   return image;
 }
 
+std::vector<uint32_t> PixelsOverWhite(const ArgbImage& image) {
+  std::vector<uint32_t> out(image.pixels.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint32_t p = image.pixels[i];
+    const uint32_t a = p >> 24;
+    uint32_t rgb = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+      rgb |= ((((p >> shift) & 0xFF) * a + 255 * (255 - a) + 127) / 255) << shift;
+    out[i] = rgb;
+  }
+  return out;
+}
+
 ArgbImage CropArgbImage(const ArgbImage& image, int32_t x, int32_t y, int32_t width,
                         int32_t height) {
   const int64_t left = std::max<int64_t>(x, 0);

@@ -28,6 +28,10 @@ struct ArgbImage {
 // A transparent image of the size; empty for a side below 1.
 ArgbImage MakeArgbImage(int32_t width, int32_t height);
 
+// The image as drawn over opaque white: one 0x00RRGGBB pixel per pixel,
+// each component c * alpha + 255 * (1 - alpha), rounded.
+std::vector<uint32_t> PixelsOverWhite(const ArgbImage& image);
+
 // The part of `image` inside (x, y, width, height), the rectangle first cut
 // to the image; empty when nothing is left.
 ArgbImage CropArgbImage(const ArgbImage& image, int32_t x, int32_t y, int32_t width,
