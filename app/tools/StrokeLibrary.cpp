@@ -45,6 +45,28 @@ TVXString255 stored_resource_name(const std::string& utf8) {
   return name;
 }
 
+TVXResource* find_stored_named_resource(TVXResourceMap* map, uint32_t type, const std::string& name,
+                                        bool load) {
+  TVXResource* r = nullptr;
+  if (map == nullptr || map->GetByName(type, stored_resource_name(name), &r, load) != kVXNoErr)
+    return nullptr;
+  return r;
+}
+
+bool put_stored_named_resource(TVXResourceMap* map, uint32_t type, const std::string& name,
+                               const std::vector<uint8_t>& bytes) {
+  if (map == nullptr) return false;
+  int16_t id = 0;
+  if (TVXResource* old = find_stored_named_resource(map, type, name, false)) {
+    id = old->Id();
+    old->Release();
+  } else {
+    id = map->UniqueId(type);
+  }
+  return put_resource_bytes(map, type, id, stored_resource_name(name), bytes.data(),
+                            uint32_t(bytes.size()));
+}
+
 namespace Quarn::Brushwerk::Tools {
 
 namespace {

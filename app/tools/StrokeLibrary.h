@@ -43,6 +43,17 @@ class TVXResourceMap;
 TVXResourceMap* stroke_settings_map();
 // A resource name as stored: the UTF-8 text in the system encoding.
 TVXString255 stored_resource_name(const std::string& utf8);
+class TVXResource;
+// The map's resource of `type` stored under the UTF-8 `name` (the caller
+// releases it); null when there is none or no map.
+TVXResource* find_stored_named_resource(TVXResourceMap* map, uint32_t type, const std::string& name,
+                                        bool load);
+// Puts the bytes under the UTF-8 `name` and writes the map's file through:
+// a resource of that name keeps its id (its bytes replaced), else a new
+// unique id is taken. False when there is no map or nothing could be put
+// or written.
+bool put_stored_named_resource(TVXResourceMap* map, uint32_t type, const std::string& name,
+                               const std::vector<uint8_t>& bytes);
 
 // The strokes menu "MenuBrushPalette|Strokes" (owner: menus).
 struct StrokeMenuServices {

@@ -36,28 +36,6 @@ TVXResourceMap* library_map() {
   return ref > 0 ? ResourceMapOf(ref) : nullptr;
 }
 
-TVXResource* find_named(TVXResourceMap* map, uint32_t type, const std::string& name, bool load) {
-  TVXResource* r = nullptr;
-  if (map == nullptr || map->GetByName(type, stored_resource_name(name), &r, load) != kVXNoErr)
-    return nullptr;
-  return r;
-}
-
-// Puts the bytes under the name: a resource of that name keeps its id (its
-// bytes replaced), else a new unique id is taken.
-bool put_named(TVXResourceMap* map, uint32_t type, const std::string& name,
-               const std::vector<uint8_t>& bytes) {
-  int16_t id = 0;
-  if (TVXResource* old = find_named(map, type, name, false)) {
-    id = old->Id();
-    old->Release();
-  } else {
-    id = map->UniqueId(type);
-  }
-  return put_resource_bytes(map, type, id, stored_resource_name(name), bytes.data(),
-                            uint32_t(bytes.size()));
-}
-
 std::string shown_name_of(const std::string& stored) {
   std::string shown;
   CStringSubstitution* subst = GetStringSubstitution();
@@ -176,7 +154,8 @@ std::string light_preset_stored_name(const std::string& shown) {
 }
 
 bool read_light_preset(const std::string& stored_name, LightingState* out) {
-  TVXResource* r = lld::find_named(lld::library_map(), kLightPresetType, stored_name, true);
+  TVXResource* r =
+      find_stored_named_resource(lld::library_map(), kLightPresetType, stored_name, true);
   if (r == nullptr) return false;
   const bool read = decode_light_preset(static_cast<const uint8_t*>(r->Data()), r->Size(), out);
   r->Release();
@@ -184,7 +163,8 @@ bool read_light_preset(const std::string& stored_name, LightingState* out) {
 }
 
 bool light_preset_exists(const std::string& stored_name) {
-  TVXResource* r = lld::find_named(lld::library_map(), kLightPresetType, stored_name, false);
+  TVXResource* r =
+      find_stored_named_resource(lld::library_map(), kLightPresetType, stored_name, false);
   if (r != nullptr) r->Release();
   return r != nullptr;
 }
@@ -194,10 +174,11 @@ bool store_light_preset(const std::string& stored_name, const LightingState& sta
   if (thumbnail_made != nullptr) *thumbnail_made = false;
   TVXResourceMap* map = lld::library_map();
   if (map == nullptr || stored_name.empty()) return false;
-  if (!lld::put_named(map, kLightPresetType, stored_name, encode_light_preset(state))) return false;
+  if (!put_stored_named_resource(map, kLightPresetType, stored_name, encode_light_preset(state)))
+    return false;
   const std::vector<uint8_t> png = light_thumbnail_png(state);
   if (png.empty()) return true;
-  const bool made = lld::put_named(map, kLightThumbnailType, stored_name, png);
+  const bool made = put_stored_named_resource(map, kLightThumbnailType, stored_name, png);
   if (thumbnail_made != nullptr) *thumbnail_made = made;
   return true;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "app/tools/StrokeLibrary.h"
 #include "foundation/TVXResourceMap.h"
@@ -22,12 +21,7 @@ CReverseLookup& name_lookup() {
 }
 
 TVXResource* find_named(const std::string& name, bool load) {
-  TVXResourceMap* map = stroke_settings_map();
-  TVXResource* r = nullptr;
-  if (map == nullptr ||
-      map->GetByName(kMarblingRecipeType, stored_resource_name(name), &r, load) != kVXNoErr)
-    return nullptr;
-  return r;
+  return find_stored_named_resource(stroke_settings_map(), kMarblingRecipeType, name, load);
 }
 
 }  // namespace marbling_recipes_detail
@@ -114,18 +108,9 @@ bool marbling_recipe_exists(const std::string& stored) {
 }
 
 bool store_marbling_recipe(const std::string& stored, const MarblingRecipe& recipe) {
-  TVXResourceMap* map = stroke_settings_map();
-  if (map == nullptr || stored.empty()) return false;
-  int16_t id = 0;
-  if (TVXResource* old = mrd::find_named(stored, false)) {
-    id = old->Id();
-    old->Release();
-  } else {
-    id = map->UniqueId(kMarblingRecipeType);
-  }
-  const std::vector<uint8_t> bytes = encode_marbling_recipe(recipe);
-  return put_resource_bytes(map, kMarblingRecipeType, id, stored_resource_name(stored),
-                            bytes.data(), uint32_t(bytes.size()));
+  if (stored.empty()) return false;
+  return put_stored_named_resource(stroke_settings_map(), kMarblingRecipeType, stored,
+                                   encode_marbling_recipe(recipe));
 }
 
 bool remove_marbling_recipe(const std::string& stored) {
