@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/document/model/Picture.h"
+#include "app/document/view/ViewState.h"
 #include "app/fileio/MovieSaveSeams.h"
 #include "app/menus/EffectCommands.h"
 #include "app/menus/NamedEntryPoints.h"
@@ -26,12 +27,20 @@ int32_t run_frame_stack_command(const menus::EntryArguments& arguments) {
   return 0;
 }
 
+// The onion skins of a movie are drawn with the tracing paper, so the frame
+// shown and its neighbours are read again whichever way it switched (from
+// its button, its menu command, or a grid turning it off).
+void reload_frame_for_tracing_paper(bool) {
+  frame_stack_reload_current();
+}
+
 }  // namespace movies_wiring_detail
 }  // namespace movies
 
 void install_movies_services() {
   namespace d = movies::movies_wiring_detail;
   bw::views::set_document_activation_follower(&movies::frame_window_follow_document);
+  tracing_paper_switched.connect(&d::reload_frame_for_tracing_paper);
   bw::seams::install(MovieSaveServices{
       &movies::save_movie_as,
       [](const std::string& first, const std::string& last, const std::string& folder) {

@@ -16,16 +16,20 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/SelectionQueries.h"
+#include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/formats/MovieCloneSource.h"
 #include "app/formats/framestack/FrameStackFiles.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/movies/FramePlayback.h"
 #include "app/movies/FrameWindow.h"
 #include "app/movies/MovieFrameOperations.h"
+#include "app/movies/movies_wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
+#include "platform/os/signals.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
@@ -129,6 +133,24 @@ TEST_F(MovieEditing, AddedFramesAreEmptyAndGoWhereTheModeSays) {
   EXPECT_EQ(movie_->frame_stack->header.frame_count, 7);
   EXPECT_EQ(movie_->frame_stack->current_frame, 1);
   EXPECT_EQ(Shown(), 0xFF000001u) << "the index shows the frame that moved there";
+}
+
+// The onion skins follow the tracing paper: switching it, however it is
+// switched, stores the frame shown (painting and all) and reads it again.
+TEST_F(MovieEditing, SwitchingTheTracingPaperStoresAndRereadsTheFrameShown) {
+  install_movies_services();
+  ASSERT_TRUE(go_to_frame(1));
+  fill_picture_with_color(movie_, 0xFF00FF00u);
+  MarkDocumentChanged(movie_, true);
+  EXPECT_EQ(Frames()[1], 0xFF000002u) << "not stored before the switch";
+  set_tracing_paper_shown(true);
+  EXPECT_EQ(Frames()[1], 0xFF00FF00u);
+  EXPECT_EQ(Shown(), 0xFF00FF00u);
+  EXPECT_EQ(movie_->frame_stack->current_frame, 1);
+  set_tracing_paper_shown(false);
+  reset_movies_for_tests();
+  bw::signals::reset_signals_for_tests();
+  Quarn::Brushwerk::Menus::reset_named_entry_points_for_tests();
 }
 
 TEST_F(MovieEditing, DeletingMovesTheRestDownAndNeverEmptiesTheMovie) {
