@@ -36,6 +36,7 @@
 #include "app/tools/SubstitutedTools.h"
 #include "app/tools/ToolChoice.h"
 #include "app/workspace/ContentsManager.h"
+#include "app/workspace/platform/SoftwareUpdate.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"
@@ -127,6 +128,9 @@ bool request_quit() {
     return false;
   }
   if (!save_state_for_quit()) return false;
+  // Only once nothing can cancel the quit any more: an update's relaunch
+  // after a cancelled quit would start a second instance.
+  RelaunchAfterUpdate();
   shutdown_data_source_listeners();
   // The selectors' drop-downs hide their window when they go: they go now,
   // while the windows live, not after them among the exit's destructors.

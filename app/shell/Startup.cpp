@@ -86,6 +86,7 @@
 #include "app/workspace/GridControlsRefresh.h"
 #include "app/workspace/WorkspaceManager.h"
 #include "app/workspace/WorkspaceSettings.h"
+#include "app/workspace/platform/SoftwareUpdate.h"
 #include "foundation/StartupFoundation.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXBundle.h"
@@ -512,8 +513,7 @@ const StartupPhaseRow kPhases[] = {
     built(57, "workspace", kPendingImportPhase),
     built(58, "sketchpad", kSketchPadPagesPhase),
     waiting(59, "workspace", "crash check", 0, "workspaces", "app/workspace/CrashCheck.cpp"),
-    waiting(60, "workspace", "software update bridge", 0, "workspaces",
-            "app/workspace/SoftwareUpdate.cpp"),
+    built(60, "workspace", kSoftwareUpdatePhase),
     built(61, "framework", kApplicationLoadedPhase),
     built(62, "shell", kReopenDocumentsPhase),
 };
@@ -594,6 +594,7 @@ const StartupTeardownRow kTeardowns[] = {
     built(31, "autopaint", bw::autopaint::kUnderpaintingPanelTeardown),
     built(32, "views", kImageBrowserBundleTeardown),
     built(33, "shell", kContentsManagerTeardown),
+    built(34, "workspace", kSoftwareUpdateTeardown),
 };
 static_assert(std::size(kTeardowns) == size_t(kTeardownCount));
 

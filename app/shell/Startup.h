@@ -89,7 +89,8 @@ const StartupReport& startup_report();
 // the main event loop (TileFileError.h).
 void show_raster_error(int16_t error);
 
-// The teardowns, 1..32 in order; each tolerates a singleton never made.
+// The teardowns, 1..kTeardownCount in order; each tolerates a singleton never
+// made.
 void ShutdownApplication();
 // The pop-up window's host object (made by start-up).
 struct window_object;
@@ -127,7 +128,7 @@ std::span<const StartupTeardownRow> startup_teardown_rows();
 
 // Number of phases and teardowns in the tables.
 inline constexpr int16_t kStartupPhaseCount = 62;
-inline constexpr int16_t kTeardownCount = 33;
+inline constexpr int16_t kTeardownCount = 34;
 
 // Tests: phase `phase` fails instead of running (0: none).
 void fail_startup_phase_for_tests(int16_t phase);

@@ -80,6 +80,7 @@
 #include "app/windows/windows_wiring.h"
 #include "app/workspace/ContentsManager.h"
 #include "app/workspace/WorkspaceSeams.h"
+#include "app/workspace/platform/SoftwareUpdate.h"
 #include "app/workspace/workspace_wiring.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/foundation_wiring.h"
@@ -128,6 +129,12 @@ void install_shell_services() {
       "toggle_auto_build_brush", [](const Quarn::Brushwerk::Menus::EntryArguments&) {
         toggle_auto_build_brush();
         return int32_t(1);
+      });
+  // Help > Check for Updates asks the update bridge with its interface.
+  Quarn::Brushwerk::Menus::register_named_entry_point(
+      "check_for_updates", [](const Quarn::Brushwerk::Menus::EntryArguments& a) {
+        CheckForUpdates(a.number(0, 1) != 0);
+        return int32_t(0);
       });
   // The document windows fit themselves inside the docked palettes and
   // show their help tags in the one tooltip window; a press on a document

@@ -7,6 +7,7 @@
 #include "app/workspace/WorkspaceArchive.h"
 #include "app/workspace/WorkspaceManager.h"
 #include "app/workspace/WorkspaceSeams.h"
+#include "app/workspace/platform/SoftwareUpdate.h"
 #include "platform/os/seams.h"
 
 // Everything the area provides is a plain call of the areas above; what a
@@ -24,4 +25,5 @@ void reset_workspace_for_tests() {
   reset_contents_manager_for_tests();
   reset_content_digests_for_tests();
   reset_splash_messages_for_tests();
+  reset_update_bridge_for_tests();
 }

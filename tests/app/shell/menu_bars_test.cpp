@@ -109,7 +109,7 @@ TEST_F(MenuBars, TheFullConfigurationHasTheWholeMenuBar) {
     bool enabled;
   } items[] = {{1, "About Brushwerk", false},
                {3, "Preferences", true},
-               {4, "Check for Updates...", false},
+               {4, "Check for Updates...", true},
                {6, "Quit Brushwerk", true}};
   for (const auto& i : items) {
     EXPECT_EQ(pm::GetMenuItemText(app, i.item), i.text);
@@ -123,7 +123,7 @@ TEST_F(MenuBars, TheFullConfigurationHasTheWholeMenuBar) {
   // A menu update keeps the items without dialogs off.
   menus::update_menus();
   EXPECT_FALSE(pm::IsMenuItemEnabled(app, 1));
-  EXPECT_FALSE(pm::IsMenuItemEnabled(app, 4));
+  EXPECT_TRUE(pm::IsMenuItemEnabled(app, 4));
   EXPECT_TRUE(pm::IsMenuItemEnabled(app, 6));
 
   const std::vector<pm::MenuRef> bar = pm::MenuBarMenus();
