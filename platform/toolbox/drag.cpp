@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "platform/toolbox/controls_databrowser.h"
 #include "platform/toolbox/cursor.h"
 
 namespace bw::platform {
@@ -210,7 +211,15 @@ OSStatus send_control_drag(ControlRef control, uint32_t kind, DragRef drag, bool
   CreateEvent(kEventClassControl, kind, &event);
   SetEventParameter(event, kEventParamDirectObject, typeControlRef, control);
   SetEventParameter(event, kEventParamDragRef, typeDragRef, drag);
-  const OSStatus status = SendEventToEventTarget(event, GetControlEventTarget(control));
+  OSStatus status = SendEventToEventTarget(event, GetControlEventTarget(control));
+  if (status == kEventNotHandledErr && control->kind == ControlKind::kDataBrowser) {
+    // A list view no handler served takes the drag through its callbacks.
+    ReleaseEvent(event);
+    bool would = false;
+    status = data_browser_control_drag(control, kind, drag, &would);
+    if (accept != nullptr) *accept = would;
+    return status;
+  }
   if (accept != nullptr) {
     uint8_t would = 0;
     *accept = GetEventParameter(event, kEventParamControlWouldAcceptDrop, typeBoolean, nullptr, 1,

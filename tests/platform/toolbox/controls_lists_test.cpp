@@ -95,9 +95,10 @@ TEST_F(Lists, WithoutTheNeverEmptyFlagAPressBelowTheRowsClearsTheSelection) {
   Press(10, 3 * kDataBrowserRowHeight + 2);
   EXPECT_EQ(heard, std::vector<std::string>{"6@2"});
   EXPECT_FALSE(IsDataBrowserItemSelected(b, 2));
-  // Rows must continue the run 1 ... n.
-  const DataBrowserItemID nine = 9;
-  EXPECT_EQ(AddDataBrowserItems(b, kDataBrowserNoItem, 1, &nine, 0), kParamErr);
+  // An id held already is refused, and nothing of the call is added.
+  const DataBrowserItemID again[] = {9, 2};
+  EXPECT_EQ(AddDataBrowserItems(b, kDataBrowserNoItem, 2, again, 0), kParamErr);
+  EXPECT_EQ(data_browser_row_count(b), 2);
 }
 
 TEST_F(Lists, APopUpChoiceSetsTheValueAndSendsTheCommand) {
