@@ -60,6 +60,15 @@ bool reads_source(int16_t source) {
   return source >= kSurfaceFromPaper && source != kSurfaceFirstChannel - 1;
 }
 
+// Heights (times 64) held row by row over `area`, in memory someone else
+// owns.
+struct HeightView {
+  QDRect area{0, 0, 0, 0};
+  int32_t width = 0;
+  int32_t* words = nullptr;
+  int32_t* row(int32_t y) const { return words + size_t(y - area.top) * size_t(width); }
+};
+
 // The extended rectangle and the heights over it (times 64), one run's work.
 struct HeightPlane {
   QDRect area{0, 0, 0, 0};
@@ -68,6 +77,7 @@ struct HeightPlane {
   int32_t& at(int32_t y, int32_t x) {
     return words[size_t(y - area.top) * size_t(width) + size_t(x - area.left)];
   }
+  HeightView view() { return HeightView{area, width, words.data()}; }
 };
 
 QDRect clip_to_picture(const QDRect& r, const picture* p) {
@@ -83,79 +93,113 @@ QDRect widen(const QDRect& r, int32_t by) {
                 int16_t(r.right + by)};
 }
 
-// One line of stored heights over [start, start + length) of line t, with
-// the softening's edge rules: outside lines and ends wrap when the picture
-// wraps, else take `outside` when it is given, else repeat the nearest
-// value.
-void read_line(HeightPlane& plane, bool rows, int32_t t, int32_t start, int32_t length, bool wrap,
-               const int32_t* outside, int32_t* out) {
-  const QDRect& a = plane.area;
-  const int32_t lo_t = rows ? a.top : a.left, hi_t = rows ? a.bottom : a.right;
-  const int32_t lo = rows ? a.left : a.top, hi = rows ? a.right : a.bottom;
-  const int32_t span_t = hi_t - lo_t, span = hi - lo;
-  if (!wrap && outside != nullptr && (t < lo_t || t >= hi_t)) {
-    std::fill(out, out + length, *outside);
-    return;
-  }
-  if (t < lo_t) t = wrap ? t + span_t : lo_t;
-  if (t >= hi_t) t = wrap ? t - span_t : hi_t - 1;
-  t = std::clamp(t, lo_t, hi_t - 1);
-  for (int32_t i = 0; i < length; ++i) {
-    int32_t s = start + i;
-    if (wrap) {
-      s = lo + ((s - lo) % span + span) % span;
-    } else if (outside != nullptr && (s < lo || s >= hi)) {
-      out[i] = *outside;
-      continue;
-    } else {
-      s = std::clamp(s, lo, hi - 1);
-    }
-    out[i] = rows ? plane.at(t, s) : plane.at(s, t);
-  }
-}
-void write_line(HeightPlane& plane, bool rows, int32_t t, int32_t start, int32_t length,
-                const int32_t* in) {
-  const QDRect& a = plane.area;
-  const int32_t lo_t = rows ? a.top : a.left, hi_t = rows ? a.bottom : a.right;
-  const int32_t lo = rows ? a.left : a.top, hi = rows ? a.right : a.bottom;
-  if (t < lo_t || t >= hi_t) return;
-  for (int32_t i = 0; i < length; ++i) {
-    const int32_t s = start + i;
-    if (s < lo || s >= hi) continue;
-    (rows ? plane.at(t, s) : plane.at(s, t)) = in[i];
-  }
+// Where position s of a line spanning [lo, hi) reads from, by the
+// softening's edge rules: wrapped when the picture wraps, else -1 (take
+// `outside`) when it is given, else the nearest position.
+int32_t edge_position(int32_t s, int32_t lo, int32_t hi, bool wrap, bool has_outside) {
+  if (s >= lo && s < hi) return s;
+  const int32_t span = hi - lo;
+  if (wrap) return lo + ((s - lo) % span + span) % span;
+  if (has_outside) return -1;
+  return std::clamp(s, lo, hi - 1);
 }
 
-// One box pass of radius d over the lines [first, last) of one direction,
-// each read over [from, to) of the other.
-void box_pass(HeightPlane& plane, bool rows, int32_t first, int32_t last, int32_t from, int32_t to,
+// Box passes read whole lines before writing any of them back: a row pass
+// one row at a time, a column pass a block of columns at a time (rows of
+// the block lie in one or two cache lines where a single column strides
+// over the whole plane). The division of the window sums is exact in
+// doubles (see box_average_line), which is what lets a block's columns run
+// side by side.
+constexpr int32_t kColumnBlock = 32;
+
+// One box pass of radius d along the rows [first, last), each read over
+// [from, to) of the columns.
+void box_rows(const HeightView& plane, int32_t first, int32_t last, int32_t from, int32_t to,
               int32_t d, bool wrap, const int32_t* outside, std::vector<int32_t>& a,
               std::vector<int32_t>& b) {
+  const QDRect& area = plane.area;
   const int32_t length = to - from;
   if (length <= 0) return;
   a.resize(size_t(length));
   b.resize(size_t(length));
-  for (int32_t t = first; t < last; ++t) {
-    read_line(plane, rows, t, from, length, wrap, outside, a.data());
-    std::copy(a.begin(), a.end(), b.begin());
+  // The written columns: the full windows that lie inside the area.
+  const int32_t out_lo = std::max<int32_t>(from + d, area.left);
+  const int32_t out_hi = std::min<int32_t>(to - d, area.right);
+  if (out_lo >= out_hi) return;
+  const int32_t in_lo = std::max<int32_t>(from, area.left),
+                in_hi = std::min<int32_t>(to, area.right);
+  for (int32_t t = std::max<int32_t>(first, area.top); t < std::min<int32_t>(last, area.bottom);
+       ++t) {
+    int32_t* line = plane.row(t);
+    const auto extend = [&](int32_t s) {
+      const int32_t at = edge_position(s, area.left, area.right, wrap, outside != nullptr);
+      a[size_t(s - from)] = at < 0 ? *outside : line[at - area.left];
+    };
+    for (int32_t s = from; s < in_lo; ++s) extend(s);
+    std::copy(line + (in_lo - area.left), line + (in_hi - area.left), a.data() + (in_lo - from));
+    for (int32_t s = in_hi; s < to; ++s) extend(s);
     box_average_line(a.data(), b.data(), length, 2 * d + 1);
-    write_line(plane, rows, t, from, length, b.data());
+    std::copy(b.data() + (out_lo - from), b.data() + (out_hi - from), line + (out_lo - area.left));
   }
 }
 
-void soften_height_plane(HeightPlane& plane, const QDRect& rect, int32_t softness, bool wrap,
+// One box pass of radius d along the columns [first, last), each read over
+// [from, to) of the rows.
+void box_columns(const HeightView& plane, int32_t first, int32_t last, int32_t from, int32_t to,
+                 int32_t d, bool wrap, const int32_t* outside, std::vector<int32_t>& block) {
+  const QDRect& area = plane.area;
+  const int32_t length = to - from, window = 2 * d + 1;
+  if (length < window) return;
+  const int32_t out_lo = std::max<int32_t>(from + d, area.top);
+  const int32_t out_hi = std::min<int32_t>(to - d, area.bottom);
+  const int32_t c0 = std::max<int32_t>(first, area.left), c1 = std::min<int32_t>(last, area.right);
+  if (out_lo >= out_hi || c0 >= c1) return;
+  block.resize(size_t(length) * kColumnBlock);
+  const double divisor = window;
+  for (int32_t c = c0; c < c1; c += kColumnBlock) {
+    const int32_t n = std::min(kColumnBlock, c1 - c);
+    const int32_t x = c - area.left;
+    for (int32_t j = 0; j < length; ++j) {
+      int32_t* cells = block.data() + size_t(j) * kColumnBlock;
+      const int32_t at = edge_position(from + j, area.top, area.bottom, wrap, outside != nullptr);
+      if (at < 0)
+        std::fill(cells, cells + n, *outside);
+      else
+        std::copy(plane.row(at) + x, plane.row(at) + x + n, cells);
+    }
+    // Window sums of whole numbers below 2^53: exact in doubles.
+    double sum[kColumnBlock] = {};
+    for (int32_t j = 0; j < window; ++j) {
+      const int32_t* cells = block.data() + size_t(j) * kColumnBlock;
+      for (int32_t k = 0; k < kColumnBlock; ++k) sum[k] += double(cells[k]);
+    }
+    for (int32_t i = d; i < length - d; ++i) {
+      const int32_t y = from + i;
+      if (y >= out_lo && y < out_hi) {
+        int32_t* out = plane.row(y) + x;
+        for (int32_t k = 0; k < n; ++k) out[k] = int32_t(sum[k] / divisor);
+      }
+      if (i + d + 1 < length) {
+        const int32_t* in = block.data() + size_t(i + d + 1) * kColumnBlock;
+        const int32_t* gone = block.data() + size_t(i - d) * kColumnBlock;
+        for (int32_t k = 0; k < kColumnBlock; ++k) sum[k] += double(in[k]) - double(gone[k]);
+      }
+    }
+  }
+}
+
+void soften_height_plane(const HeightView& plane, const QDRect& rect, int32_t softness, bool wrap,
                          const int32_t* outside) {
   const int32_t k = softness >> 16;
   const SofteningPasses passes = softening_passes(softness);
   if (passes.first <= 0) return;
   const QDRect r1 = widen(rect, k), r2 = widen(r1, passes.first), r3 = widen(r2, passes.second);
   std::vector<int32_t> a, b;
-  box_pass(plane, true, r1.top, r1.bottom, r2.left, r2.right, passes.first, wrap, outside, a, b);
-  box_pass(plane, false, r2.left, r2.right, r2.top, r2.bottom, passes.first, wrap, outside, a, b);
+  box_rows(plane, r1.top, r1.bottom, r2.left, r2.right, passes.first, wrap, outside, a, b);
+  box_columns(plane, r2.left, r2.right, r2.top, r2.bottom, passes.first, wrap, outside, a);
   if (passes.second > 0) {
-    box_pass(plane, true, r2.top, r2.bottom, r3.left, r3.right, passes.second, wrap, outside, a, b);
-    box_pass(plane, false, r3.left, r3.right, r3.top, r3.bottom, passes.second, wrap, outside, a,
-             b);
+    box_rows(plane, r2.top, r2.bottom, r3.left, r3.right, passes.second, wrap, outside, a, b);
+    box_columns(plane, r3.left, r3.right, r3.top, r3.bottom, passes.second, wrap, outside, a);
   }
 }
 
@@ -314,25 +358,25 @@ SofteningPasses softening_passes(int32_t softness) {
 }
 
 void soften_height_words(int32_t* words, const QDRect& area, const QDRect& rect, int32_t softness,
-                         bool wrap) {
-  HeightPlane plane;
-  plane.area = area;
-  plane.width = area.right - area.left;
-  const size_t n = size_t(std::max(plane.width, 0)) * size_t(std::max(area.bottom - area.top, 0));
-  if (n == 0) return;
-  plane.words.assign(words, words + n);
-  soften_height_plane(plane, rect, softness, wrap, nullptr);
-  std::copy(plane.words.begin(), plane.words.end(), words);
+                         bool wrap, const int32_t* outside) {
+  if (area.right <= area.left || area.bottom <= area.top) return;
+  soften_height_plane(HeightView{area, area.right - area.left, words}, rect, softness, wrap,
+                      outside);
 }
 
 void box_average_line(const int32_t* in, int32_t* out, int32_t length, int32_t window) {
   if (window <= 0 || length < window) return;
   const int32_t half = window / 2;
+  // |sum| < 2^47 and window < 2^16: the double quotient lies within 2^-22 of
+  // the exact one, nearer than any whole number it is not (1 / window), so
+  // truncating it truncates the exact quotient; a double division runs
+  // several times faster than a 64-bit one.
+  const double divisor = window;
   int64_t sum = 0;
   for (int32_t i = 0; i < window; ++i) sum += in[i];
   for (int32_t i = half; i < length - half; ++i) {
-    out[i] = int32_t(sum / window);
-    if (i + window - half < length) sum += in[i + window - half] - in[i - half];
+    out[i] = int32_t(double(sum) / divisor);
+    if (i + window - half < length) sum += int64_t(in[i + window - half]) - in[i - half];
   }
 }
 
@@ -494,7 +538,7 @@ float apply_surface_texture_softened(picture* p, const QDRect& rect, int16_t amo
   const bool whole = r.top == 0 && r.left == 0 && r.bottom == p->height && r.right == p->width;
   // A mask reads as unselected beyond the picture.
   const int32_t unselected = 255 * kStoredScale;
-  soften_height_plane(plane, r, softness, whole && p->wrap_on != 0,
+  soften_height_plane(plane.view(), r, softness, whole && p->wrap_on != 0,
                       source >= kSurfaceFirstChannel ? &unselected : nullptr);
   const int32_t count = r.right - r.left;
   return measure_and_shade(p, r, amount, normaliser, progress, 0.25f, options,

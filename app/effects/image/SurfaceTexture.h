@@ -92,10 +92,10 @@ SofteningPasses softening_passes(int32_t softness);
 // Softens heights (times 64) held row by row over `area` (width
 // area.right - area.left) for the rectangle `rect` inside it, by the passes
 // of softening_passes; lines past the area repeat its edge, or wrap with
-// `wrap`. Glass Distortion softens its displacement map with the same
-// passes.
+// `wrap`, or read as `outside` where it is given. Glass Distortion softens
+// its displacement map with the same passes.
 void soften_height_words(int32_t* words, const QDRect& area, const QDRect& rect, int32_t softness,
-                         bool wrap);
+                         bool wrap, const int32_t* outside = nullptr);
 
 // Moving average of window n over `length` inputs: out(i) = trunc(sum / n)
 // for i in [n / 2, length - n / 2); outputs outside that range are not

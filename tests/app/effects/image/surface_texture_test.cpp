@@ -8,6 +8,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -72,6 +73,90 @@ TEST_F(SurfaceTexture, BoxAverageWritesOnlyTheFullWindows) {
   std::vector<int32_t> o(3, 7);
   box_average_line(neg.data(), o.data(), 3, 3);
   EXPECT_EQ(o[1], -1);
+}
+
+// The softening against the plain definition of its passes: each output a
+// whole window's sum divided by the window (truncated), read from a copy
+// of the plane taken before the pass, past the area by the edge rules.
+std::vector<int32_t> ReferenceSoften(std::vector<int32_t> v, const QDRect& area, const QDRect& rect,
+                                     int32_t softness, bool wrap, const int32_t* outside) {
+  const int32_t w = area.right - area.left, h = area.bottom - area.top;
+  const auto at = [&](const std::vector<int32_t>& p, int32_t y, int32_t x) {
+    return p[size_t(y - area.top) * size_t(w) + size_t(x - area.left)];
+  };
+  // Position s on a line spanning [lo, lo + span): -1 for `outside`.
+  const auto edge = [&](int32_t s, int32_t lo, int32_t span) {
+    if (s >= lo && s < lo + span) return s;
+    if (wrap) return lo + ((s - lo) % span + span) % span;
+    if (outside != nullptr) return -1;
+    return std::clamp(s, lo, lo + span - 1);
+  };
+  const auto pass = [&](bool rows, int32_t first, int32_t last, int32_t from, int32_t to,
+                        int32_t d) {
+    const std::vector<int32_t> in = v;
+    for (int32_t t = first; t < last; ++t) {
+      if (rows ? (t < area.top || t >= area.bottom) : (t < area.left || t >= area.right)) continue;
+      for (int32_t s = from + d; s < to - d; ++s) {
+        if (rows ? (s < area.left || s >= area.right) : (s < area.top || s >= area.bottom))
+          continue;
+        int64_t sum = 0;
+        for (int32_t j = s - d; j <= s + d; ++j) {
+          const int32_t e = rows ? edge(j, area.left, w) : edge(j, area.top, h);
+          sum += e < 0 ? *outside : rows ? at(in, t, e) : at(in, e, t);
+        }
+        const int32_t out = int32_t(sum / (2 * d + 1));
+        v[size_t((rows ? t : s) - area.top) * size_t(w) + size_t((rows ? s : t) - area.left)] = out;
+      }
+    }
+  };
+  const int32_t k = softness >> 16;
+  const SofteningPasses p = softening_passes(softness);
+  const auto grow = [](const QDRect& r, int32_t by) {
+    return QDRect{int16_t(r.top - by), int16_t(r.left - by), int16_t(r.bottom + by),
+                  int16_t(r.right + by)};
+  };
+  const QDRect r1 = grow(rect, k), r2 = grow(r1, p.first), r3 = grow(r2, p.second);
+  if (p.first <= 0) return v;
+  pass(true, r1.top, r1.bottom, r2.left, r2.right, p.first);
+  pass(false, r2.left, r2.right, r2.top, r2.bottom, p.first);
+  if (p.second > 0) {
+    pass(true, r2.top, r2.bottom, r3.left, r3.right, p.second);
+    pass(false, r3.left, r3.right, r3.top, r3.bottom, p.second);
+  }
+  return v;
+}
+
+TEST_F(SurfaceTexture, SofteningMatchesItsDefinitionAtEveryEdge) {
+  // Wider than one block of columns, with a ragged last block; heights of
+  // both signs, near the ends of the words' range too.
+  const QDRect area{3, 5, 3 + 29, 5 + 45};
+  std::vector<int32_t> words(size_t(29) * 45);
+  uint32_t seed = 11;
+  for (int32_t& w : words) {
+    seed = seed * 1664525u + 1013904223u;
+    w = (seed & 7) == 0 ? int32_t(seed) : int32_t(seed >> 12) - (1 << 19);
+  }
+  const int32_t unselected = 255 * 64;
+  struct Case {
+    QDRect rect;
+    double softness;
+    bool wrap;
+    bool outside;
+  };
+  const QDRect inner{10, 14, 25, 40}, whole = area, corner{3, 5, 12, 20};
+  for (const Case& c : {Case{inner, 1.0, false, false}, Case{inner, 2.0, false, true},
+                        Case{inner, 3.0, false, false}, Case{whole, 2.0, false, false},
+                        Case{whole, 2.0, true, false}, Case{whole, 3.0, true, false},
+                        Case{whole, 5.0, false, true}, Case{corner, 4.0, false, true},
+                        Case{corner, 3.0, true, false}, Case{whole, 12.0, false, false}}) {
+    const auto softness = int32_t(c.softness * 65536.0);
+    const int32_t* outside = c.outside ? &unselected : nullptr;
+    std::vector<int32_t> got = words;
+    soften_height_words(got.data(), area, c.rect, softness, c.wrap, outside);
+    EXPECT_EQ(got, ReferenceSoften(words, area, c.rect, softness, c.wrap, outside))
+        << c.softness << " wrap " << c.wrap << " outside " << c.outside << " rect " << c.rect.top
+        << "," << c.rect.left;
+  }
 }
 
 TEST_F(SurfaceTexture, HeightRowEdgeRules) {
