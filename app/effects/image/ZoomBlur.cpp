@@ -16,6 +16,7 @@
 #include "app/effects/classic/ColourEffectDialog.h"
 #include "app/effects/classic/EffectFrame.h"
 #include "app/effects/image/StylisePasses.h"
+#include "app/effects/image/ZoomSamples.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/StringTables.h"
@@ -32,6 +33,7 @@ namespace zoom_blur_detail {
 using namespace bw::scriptcore;
 namespace bp = bw::platform;
 namespace fx = bw::effectsclassic;
+namespace zs = zoom_samples;
 
 constexpr int16_t kUndoZoomBlur = 258;  // the record type, as the undo kind
 constexpr int16_t kDialogId = 401;
@@ -65,12 +67,6 @@ int64_t scaled(int64_t p, int64_t c, int32_t f) {
   return c + (int64_t(f) * (p - c)) / kOne;
 }
 
-// The 8.4 channels of one bilinear sample, as the 12-bit samplers compute
-// them: truncating for the colour, rounding with the transparency.
-struct Sample {
-  int32_t r, g, b, t;
-};
-
 // The target's pixels in memory, sampled as the 12-bit samplers sample a
 // picture that does not wrap (positions beyond it take its edges).
 class Source {
@@ -82,8 +78,6 @@ class Source {
     layer_ = sample_layer_of(f.t.target);
     wraps_ = f.mode != FocusMode::kChannel && layer_.repeat_on != 0 &&
              layer_.repeat_mode >= kRepeatPlain && layer_.repeat_mode <= kRepeatColumnsShifted;
-    max_x_ = int64_t(width_) * kOne - 0x10001;
-    max_y_ = int64_t(height_) * kOne - 0x10001;
     // A pattern is sampled through the samplers themselves, which wrap it.
     if (wraps_) return true;
     try {
@@ -104,37 +98,18 @@ class Source {
     return true;
   }
 
-  // (x, y): the sample position less half a pixel, as the samplers take it.
-  template <bool Round>
-  Sample at(int64_t x, int64_t y) const {
-    if (wraps_) return through_sampler<Round>(x, y);
-    const int64_t sx = std::max<int64_t>(std::min(x, max_x_), 0);
-    const int64_t sy = std::max<int64_t>(std::min(y, max_y_), 0);
-    const auto X = int32_t(sx >> 16), Y = int32_t(sy >> 16);
-    const int32_t X1 = std::min(X + 1, width_ - 1), Y1 = std::min(Y + 1, height_ - 1);
-    const auto wx = int32_t((uint32_t(sx) & 0xFFFF) >> 1);
-    const auto wy = int32_t((uint32_t(sy) & 0xFFFF) >> 1);
-    const uint32_t* top = &pixels_[size_t(Y) * size_t(width_)];
-    const uint32_t* bottom = &pixels_[size_t(Y1) * size_t(width_)];
-    const uint32_t t0 = top[X], t1 = top[X1], b0 = bottom[X], b1 = bottom[X1];
-    const auto lerp = [&](int s) {
-      const auto ch = [s](uint32_t v) { return int32_t((v >> s) & 0xFF); };
-      if constexpr (Round) {
-        const int32_t l = ch(t0) * 16 + (((ch(b0) - ch(t0)) * wy + 1024) >> 11);
-        const int32_t r = ch(t1) * 16 + (((ch(b1) - ch(t1)) * wy + 1024) >> 11);
-        return l + (((r - l) * wx + 16384) >> 15);
-      } else {
-        const int32_t l = ch(t0) * 16 + (((ch(b0) - ch(t0)) * wy) >> 11);
-        const int32_t r = ch(t1) * 16 + (((ch(b1) - ch(t1)) * wy) >> 11);
-        return l + (((r - l) * wx) >> 15);
-      }
-    };
-    return Sample{lerp(16), lerp(8), lerp(0), Round ? lerp(24) : 0};
+  // The sums of a segment's samples (ZoomSamples.h), its positions less
+  // half a pixel, as the samplers take them.
+  zs::Sums sums(zs::Kind kind, const zs::Segment& seg) const {
+    if (!wraps_) return zs::zoom_sums(zs::Plane{pixels_.data(), width_, height_}, kind, seg);
+    return zs::sum_segment(kind, seg, [this](int64_t x, int64_t y, bool round) {
+      return round ? through_sampler<true>(x, y) : through_sampler<false>(x, y);
+    });
   }
 
  private:
   template <bool Round>
-  Sample through_sampler(int64_t x, int64_t y) const {
+  zs::Sample through_sampler(int64_t x, int64_t y) const {
     // The samplers take 32-bit positions: a pattern repeats long before
     // their ends.
     const auto fit = [](int64_t v) {
@@ -146,11 +121,10 @@ class Source {
       sample_layer_argb12(&layer_, fit(x), fit(y), s);
     else
       sample_layer_rgb12(&layer_, fit(x), fit(y), s);
-    return Sample{s[0], s[1], s[2], s[3]};
+    return zs::Sample{s[0], s[1], s[2], s[3]};
   }
 
   int32_t width_ = 0, height_ = 0;
-  int64_t max_x_ = 0, max_y_ = 0;
   bool wraps_ = false;
   SampleLayer layer_;
   std::vector<uint32_t> pixels_;
@@ -187,44 +161,25 @@ class Pass {
     int32_t n = 120;
     if (std::llabs(dx) <= INT32_MAX && std::llabs(dy) <= INT32_MAX)
       n = std::clamp((int_distance(int32_t(dx), int32_t(dy)) + 0x8000) >> 16, 2, 120);
-    const int64_t sx = dx / n, sy = dy / n;
+    const zs::Segment seg{ax, ay, dx / n, dy / n, n};
     const auto average = [n](int64_t sum) {
       return uint32_t(std::clamp<int64_t>(((sum + n / 2) / n + 8) >> 4, 0, 255));
     };
     switch (f_->mode) {
       case FocusMode::kColour: {
-        int64_t r = 0, g = 0, b = 0;
-        for (int32_t k = 0; k < n; ++k) {
-          const Sample s = source_.at<false>(ax + k * sx, ay + k * sy);
-          r += s.r;
-          g += s.g;
-          b += s.b;
-        }
-        return (own & 0xFF000000u) | average(r) << 16 | average(g) << 8 | average(b);
+        const zs::Sums v = source_.sums(zs::Kind::kColour, seg);
+        return (own & 0xFF000000u) | average(v.r) << 16 | average(v.g) << 8 | average(v.b);
       }
-      case FocusMode::kChannel: {
-        int64_t v = 0;
-        for (int32_t k = 0; k < n; ++k) v += source_.at<false>(ax + k * sx, ay + k * sy).b;
-        return (own & 0xFFFFFF00u) | average(v);
-      }
-      case FocusMode::kTransparency: {
-        int64_t t = 0;
-        for (int32_t k = 0; k < n; ++k) t += source_.at<true>(ax + k * sx, ay + k * sy).t;
-        return (own & 0x00FFFFFFu) | average(t) << 24;
-      }
+      case FocusMode::kChannel:
+        return (own & 0xFFFFFF00u) | average(source_.sums(zs::Kind::kColour, seg).b);
+      case FocusMode::kTransparency:
+        return (own & 0x00FFFFFFu) | average(source_.sums(zs::Kind::kTransparency, seg).t) << 24;
       case FocusMode::kWeighted:
         break;
     }
     const bool opacity = f_->opacity;
-    int64_t r = 0, g = 0, b = 0, w = 0;
-    for (int32_t k = 0; k < n; ++k) {
-      const Sample s = source_.at<true>(ax + k * sx, ay + k * sy);
-      const int64_t weight = opacity ? s.t : 4080 - s.t;
-      r += (s.r * weight + 2048) >> 12;
-      g += (s.g * weight + 2048) >> 12;
-      b += (s.b * weight + 2048) >> 12;
-      w += weight;
-    }
+    const zs::Sums v = source_.sums(opacity ? zs::Kind::kOpacity : zs::Kind::kClearness, seg);
+    const int64_t w = v.t;
     const int64_t c6 = w >> 6;
     // Nothing to weigh: an empty pixel in the layer's own convention.
     if (c6 == 0) return f_->empty_top();
@@ -233,7 +188,7 @@ class Pass {
     };
     const auto alpha = uint32_t(std::clamp<int64_t>(((w + n / 2) / n + 8) >> 4, 0, 255));
     const uint32_t top = opacity ? alpha : 255 - alpha;
-    return top << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+    return top << 24 | channel(v.r) << 16 | channel(v.g) << 8 | channel(v.b);
   }
 
   const FocusTarget* f_ = nullptr;
