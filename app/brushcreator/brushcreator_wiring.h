@@ -6,10 +6,12 @@
 // The brush engine's "a pen is being made for the current brush" reaches
 // the Brush Creator's controller; every document window's edit area gets
 // its brush ghost, which follows the brush's changes; the brush library's
-// variant previews are painted by the stroke preview.
+// variant previews are painted by the stroke preview; the menus'
+// background commands and the scratch pad's Clear reach the Brush
+// Creator's background.
 void install_brushcreator_services();
 
 // Puts the area's process-wide state back as it was at start (tests only):
 // the controller out of every bracket and without listeners, and no
-// brush ghost kept.
+// brush ghost kept, the background as at start.
 void reset_brushcreator_for_tests();

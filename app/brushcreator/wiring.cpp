@@ -5,12 +5,14 @@
 #include "app/brushcreator/BLCommonTab.h"
 #include "app/brushcreator/BLPreviewButton.h"
 #include "app/brushcreator/BLView.h"
+#include "app/brushcreator/BrushCreatorMenus.h"
 #include "app/brushcreator/StrokePreview.h"
 #include "app/brushcreator/ghost/GhostKeeper.h"
 
 void install_brushcreator_services() {
   pen_brush_changed.connect(&notify_brush_creator_variant_change);
   Quarn::Brushwerk::BrushCreator::install_brush_ghosts();
+  Quarn::Brushwerk::BrushCreator::install_brush_creator_menus();
   bw::seams::install(
       BrushPreviewServices{&Quarn::Brushwerk::BrushCreator::render_stroke_preview_file,
                            &Quarn::Brushwerk::BrushCreator::BLCommonTab::SyncCurrentTabSelectors});
@@ -22,4 +24,5 @@ void reset_brushcreator_for_tests() {
   Quarn::Brushwerk::BrushCreator::BLCommonTab::ResetForTests();
   Quarn::Brushwerk::BrushCreator::BLPreviewButton::ResetForTests();
   Quarn::Brushwerk::BrushCreator::reset_brush_ghosts_for_tests();
+  Quarn::Brushwerk::BrushCreator::reset_background_state_for_tests();
 }

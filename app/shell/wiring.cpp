@@ -152,6 +152,7 @@ void install_shell_services() {
       },
       &legacy_palette_table_size,
       &commit_active_edit_field,
+      &toggle_legacy_palette,
   });
   // The older dialogs store into the contents manager's resource files.
   // The older dialogs store into the contents manager's resource files; a

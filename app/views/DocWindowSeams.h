@@ -15,6 +15,7 @@
 
 class canvas;
 struct DocEventContext;
+struct legacy_palette;
 
 // Owner: shell.
 struct DocWindowShellServices {
@@ -36,9 +37,14 @@ struct DocWindowShellServices {
   // Ends the editing of the palette text field that has the keyboard. Null:
   // no field is ever being edited.
   void (*commit_palette_field)() = nullptr;
+  // Opens or closes an older palette as the Window menu does (its window
+  // object and, for the bars, their layout follow). Null: the palette's
+  // record alone is shown or hidden.
+  void (*toggle_legacy_palette)(legacy_palette* palette) = nullptr;
 };
 BW_SEAM_TABLE(DocWindowShellServices, apply_desk_margins, show_tooltip, tooltip_window,
-              dispose_tooltip, palette_window, palette_count, commit_palette_field)
+              dispose_tooltip, palette_window, palette_count, commit_palette_field,
+              toggle_legacy_palette)
 inline const DocWindowShellServices& doc_window_shell_services() {
   return bw::seams::current<DocWindowShellServices>();
 }
