@@ -417,7 +417,9 @@ TEST_F(MenuModelTest, TheShippedMenuDataReadsWhole) {
   EXPECT_NE(find_command_bar("PaletteMenus"), nullptr);
   ASSERT_TRUE(select_shortcut_table("MainShortcutKeyTable"));
   EXPECT_EQ(get_shortcut_for_key("MenuFile|Open"), 'O' | kCmd);
-  EXPECT_FALSE(select_shortcut_table("BrushCreatorShortcutKeyTable"));
+  // The Brush Creator's bar is built only with its own table.
+  EXPECT_TRUE(select_shortcut_table("BrushCreatorShortcutKeyTable"));
+  EXPECT_NE(find_command_bar("BrushCreatorMenuBar"), nullptr);
   // Every key a bar lists has its record and a menu text.
   for (const auto& bar : GetMenuModel().command_bars)
     for (const std::string& key : bar->items) {
