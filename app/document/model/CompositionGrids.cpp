@@ -63,7 +63,7 @@ void rotate_centre(canvas* c, double angle, int16_t w0, int16_t h0, double* cent
   rotation_init(&r);
   rotation_set_angle(&r, angle);
   rotation_set_center(&r, w0 * 0.5, h0 * 0.5);
-  rotation_apply(&r, &x, &y);
+  rotation_apply_in_place(&r, &x, &y);
   *dh = static_cast<int16_t>((c->width - w0) / 2);
   *dv = static_cast<int16_t>((c->height - h0) / 2);
   if (c->width != 0) *centre_h = (*dh + x) / c->width - 0.5;

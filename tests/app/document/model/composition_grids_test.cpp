@@ -73,9 +73,10 @@ TEST_F(CompositionGridsTest, RotationMovesTheCentreAndAddsTheAngle) {
   c_->width = 300;
   c_->height = 400;
   golden_grid_canvas_rotated(c_, M_PI / 2, 400, 300);
-  // (300, 150) about (200, 150) by 90 degrees: (200, 250); dh = -50, dv = 50.
+  // (300, 150) about (200, 150) by 90 degrees turns up, as the canvas's
+  // pixels do: (200, 50); dh = -50, dv = 50.
   EXPECT_NEAR(c_->grid_settings.centre_h, 150.0 / 300 - 0.5, 1e-9);
-  EXPECT_NEAR(c_->grid_settings.centre_v, 300.0 / 400 - 0.5, 1e-9);
+  EXPECT_NEAR(c_->grid_settings.centre_v, 100.0 / 400 - 0.5, 1e-9);
   EXPECT_NEAR(c_->grid_settings.angle, M_PI / 2, 1e-12);
 }
 
