@@ -2,7 +2,8 @@
 """Writes the framework images the interface code names by fixed name, under
 resources/Support/Images/ (the framework images folder): the preset control's add and delete buttons, the
 image list's scroll arrows, the layers panel's visibility badges and lock,
-the toolbox buttons' four state backgrounds and the flyout mark.
+the toolbox buttons' four state backgrounds and the flyout mark, and the
+brush variant list's mark of the current variant.
 
 Every picture is computed (8-bit RGBA, 4 x 4 samples a pixel over simple
 shapes). `--check` compares each file's pixels with the computed ones (the
@@ -206,6 +207,18 @@ def toolbox_background(state):
     return p
 
 
+def selected_brush():
+    # Behind the current variant's row of the brush variant list, which
+    # draws it from 3 pixels left of the row: the rounded end shows at the
+    # left, the rest runs under the row's width.
+    p = Picture(240, 40)
+    p.paint(rounded_box(0.5, 0.5, 239.5, 39.5, 6), None,
+            shade=vertical_shade((218, 229, 246), (192, 209, 237), 0.5, 39.5))
+    p.paint(minus(rounded_box(0.5, 0.5, 239.5, 39.5, 6), rounded_box(1.5, 1.5, 238.5, 38.5, 5)),
+            (92, 124, 180), 0.8)
+    return p
+
+
 def flyout_overlay():
     p = Picture(32, 32)
     p.paint(polygon([(30, 24), (30, 30), (24, 30)]), INK, 0.85)
@@ -221,6 +234,7 @@ IMAGES = {
     "LayersPalette/Hidden.png": lambda: eye(False),
     "LayersPalette/Lock.png": lock,
     "toolbox/toolbox-flyout-overlay.png": flyout_overlay,
+    "selected-brush.png": selected_brush,
 }
 for _state in TOOLBOX_STATES:
     IMAGES["toolbox/tb-%s-othertool.png" % _state] = (lambda s=_state: toolbox_background(s))

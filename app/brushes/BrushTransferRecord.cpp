@@ -6,7 +6,10 @@
 #include <string>
 
 #include "app/brushes/BrushTracker.h"
+#include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFields.h"
+#include "app/brushes/VariantFiles.h"
+#include "app/brushes/VariantLists.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "platform/os/endian.h"
 
@@ -118,4 +121,18 @@ BrushEntry brush_entry_from_item(const BLTrackerItem& item) {
   entry.brush_style = item.category;
   copy_brush_variant(&entry.variant, &item.variant);
   return entry;
+}
+
+bool brush_entry_from_variant(int32_t n, BrushEntry* out) {
+  if (out == nullptr) return false;
+  const std::vector<CVariantSelector::CVariantCellInfo>& items = get_variant_selector().items();
+  if (n < 0 || size_t(n) >= items.size()) return false;
+  const CVariantSelector::CVariantCellInfo& cell = items[size_t(n)];
+  BrushEntry entry;
+  if (!ReadVariantXml(cell.name, &entry.variant)) return false;
+  entry.display_name = cell.alternate_name.empty() ? cell.name : cell.alternate_name;
+  entry.variant_name = cell.name;
+  entry.brush_style = current_brush_category_name();
+  *out = std::move(entry);
+  return true;
 }

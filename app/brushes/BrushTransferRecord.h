@@ -29,3 +29,8 @@ bool decode_brush_transfer_record(const uint8_t* bytes, size_t size, BrushEntry*
 
 // A tracker item as the record carries it.
 BrushEntry brush_entry_from_item(const BLTrackerItem& item);
+// Variant `n` (0-based) of the variant selector as the record carries it:
+// its label and name, the current category, and the variant as its file
+// holds it. False, `out` untouched, when there is no such variant or its
+// file does not read.
+bool brush_entry_from_variant(int32_t n, BrushEntry* out);

@@ -205,26 +205,6 @@ bool drag_row(ControlRef browser, DataBrowserItemID item, QDPoint start) {
   return made;
 }
 
-// Takes the moves of the press at `start` (global) while the button is
-// down, until one lies more than the drag threshold away; the release stays
-// queued for the window.
-bool moved_past_threshold(QDPoint start) {
-  for (;;) {
-    // On a display the moves come while the button is held: wait for each.
-    wait_for_display_pointer_input();
-    const std::optional<PointerEvent> next = PeekPendingMouseEvent(kMouseDragged, kMouseUp);
-    if (!next || next->kind == kMouseUp) return false;
-    const std::optional<PointerEvent> moved = TakePendingMouseEvent(kMouseDragged);
-    if (!moved) return false;
-    note_taken_pointer_event(*moved);
-    QDPoint now{};
-    GetGlobalMouse(&now);
-    if (std::abs(int32_t(now.h) - start.h) > kDataBrowserDragThreshold ||
-        std::abs(int32_t(now.v) - start.v) > kDataBrowserDragThreshold)
-      return true;
-  }
-}
-
 }  // namespace data_browser_detail
 
 namespace dbd = data_browser_detail;
@@ -695,7 +675,7 @@ OSStatus track_data_browser(Window* window, ControlRef browser, QDPoint where,
     int32_t h = where.h, v = where.v;
     LocalToGlobal(window, &h, &v);
     start_global = QDPoint{clamp_to_int16(v), clamp_to_int16(h)};
-    drag = dbd::moved_past_threshold(start_global);
+    drag = data_browser_wait_for_drag(start_global, kDataBrowserDragThreshold);
   }
   // Let go of the press first: the notifications may open windows.
   if (!drag) {
@@ -809,6 +789,23 @@ int32_t draw_data_browser(ControlRef browser, cg::Context* context) {
   }
   context->RestoreState();
   return asked;
+}
+
+bool data_browser_wait_for_drag(QDPoint start, int32_t threshold) {
+  for (;;) {
+    // On a display the moves come while the button is held: wait for each.
+    wait_for_display_pointer_input();
+    const std::optional<PointerEvent> next = PeekPendingMouseEvent(kMouseDragged, kMouseUp);
+    if (!next || next->kind == kMouseUp) return false;
+    const std::optional<PointerEvent> moved = TakePendingMouseEvent(kMouseDragged);
+    if (!moved) return false;
+    note_taken_pointer_event(*moved);
+    QDPoint now{};
+    GetGlobalMouse(&now);
+    if (std::abs(int32_t(now.h) - start.h) > threshold ||
+        std::abs(int32_t(now.v) - start.v) > threshold)
+      return true;
+  }
 }
 
 OSStatus data_browser_control_drag(ControlRef browser, uint32_t kind, DragRef drag, bool* accept) {

@@ -287,6 +287,11 @@ OSStatus track_data_browser(Window* window, ControlRef browser, QDPoint where,
 // custom cells from the draw callback), triangles, the selection and the
 // scroll bar. Answers how many cells it asked for.
 int32_t draw_data_browser(ControlRef browser, cg::Context* context);
+// For a tracking callback that drags: takes the moves of the press at
+// `start` (global) while the button is down until one lies more than
+// `threshold` pixels away across or down (true), or the button is released
+// (false; the release stays queued for the window).
+bool data_browser_wait_for_drag(QDPoint start, int32_t threshold);
 // A control drag event (kEventControlDragEnter ... Receive) that no handler
 // of the browser took: the accept and receive callbacks. `accept` (may be
 // null) gets whether the browser would take the drop.

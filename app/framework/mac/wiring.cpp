@@ -1,6 +1,7 @@
 #include "app/framework/mac/frameworkmac_wiring.h"
 
 #include "app/framework/ObjectFactory.h"
+#include "app/framework/mac/BrushListPeer.h"
 #include "app/framework/mac/ButtonPeer.h"
 #include "app/framework/mac/CheckBoxPeer.h"
 #include "app/framework/mac/ColorMixerControlPeer.h"
@@ -107,6 +108,11 @@ ObjectCreator<ListBox>& list_box_creator() {
   return creator;
 }
 
+ObjectCreator<BrushList>& brush_list_creator() {
+  static ObjectCreator<BrushList> creator;
+  return creator;
+}
+
 ObjectCreator<ComboBox>& combo_box_creator() {
   static ObjectCreator<ComboBox> creator;
   return creator;
@@ -148,6 +154,7 @@ void RegisterNativePeers() {
   RegisterObjectCreator("curved-slider", &curved_slider_creator());
   RegisterObjectCreator("list", &list_box_creator());
   RegisterObjectCreator("combo", &combo_box_creator());
+  RegisterObjectCreator("brushlist", &brush_list_creator());
   // Framework drags run over the toolbox's drags.
   DragDrop::SetDragRunner(&DragDrop::Mac::RunDrag);
 }

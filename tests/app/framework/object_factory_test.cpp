@@ -392,7 +392,7 @@ TEST(ShippedImages, EveryImageTheInterfaceNamesLoads) {
         "LayersPalette/Visible.png", "LayersPalette/Hidden.png", "LayersPalette/Lock.png",
         "toolbox/toolbox-flyout-overlay.png", "toolbox/tb-normal-othertool.png",
         "toolbox/tb-hover-othertool.png", "toolbox/tb-active-othertool.png",
-        "toolbox/tb-mousedown-othertool.png"})
+        "toolbox/tb-mousedown-othertool.png", "selected-brush.png"})
     EXPECT_EQ(fw::GetFrameworkImagePathNarrow(name), UTF8ToWString((images / name).string()))
         << name;
   int count = 0;
