@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/brushes/BrushTransferRecord.h"
+#include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantComparison.h"
 #include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
@@ -145,6 +146,41 @@ TEST_F(RecentBrushBar, ShortBarsShowFewOrNoFavourites) {
     EXPECT_EQ(bar->GetShownFavorites(), 0);
     Destroy(bar);
   }
+}
+
+TEST_F(RecentBrushBar, EightPlacesKeepOneForTheRecentBrushes) {
+  struct Case {
+    int32_t recent, favourites, shown_recent, shown_favourites;
+  } cases[] = {{5, 10, 1, 7}, {9, 3, 5, 3}, {2, 3, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.recent << "/" << c.favourites);
+    Lists lists(c.recent, c.favourites);
+    CountingBar* bar = MakeBar(&host, 340);
+    ASSERT_EQ(bar->GetCapacity(), 8);
+    bar->SetRecentList(&lists.recent);
+    bar->SetFavoritesList(&lists.favourites);
+    bar->LayoutButtons();
+    EXPECT_EQ(bar->GetShownRecent(), c.shown_recent);
+    EXPECT_EQ(bar->GetShownFavorites(), c.shown_favourites);
+    Destroy(bar);
+  }
+}
+
+TEST_F(RecentBrushBar, ABarTooShortForTwoButtonsStillPlacesTheAddButton) {
+  Lists lists(3, 3);
+  CountingBar* bar = MakeBar(&host, 90);
+  bar->SetRecentList(&lists.recent);
+  bar->SetFavoritesList(&lists.favourites);
+  bar->LayoutButtons();
+  EXPECT_EQ(bar->GetCapacity(), 0);
+  EXPECT_TRUE(bar->GetButtons().empty());
+  const fw::IFrameworkObject::Rect r = bar->GetAddButtonRect();
+  EXPECT_EQ((std::vector<int32_t>{r.x, r.y, r.width, r.height}),
+            (std::vector<int32_t>{5, 55, 30, 30}));
+  ASSERT_NE(bar->GetAddButton(), nullptr);
+  EXPECT_EQ(bar->GetAddButton()->GetBounds().x, 5);
+  EXPECT_EQ(bar->GetAddButton()->GetBounds().y, 55);
+  Destroy(bar);
 }
 
 TEST_F(RecentBrushBar, AGrownBarAndOneNotYetLaidOutStayInsideTheirButtons) {
@@ -579,6 +615,50 @@ TEST_F(NativeBrushBar, TheFavouritesAreKeptInTheirFileAtEachChangeAndWhenTheBarG
   bar = MakeNativeBar(&host);
   EXPECT_EQ(Names(bar->GetFavoritesList()), (std::vector<std::string>{"F1", "F2"}));
   Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, APlaceholderPastTheFavouritesShownIsNone) {
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  BLTrackerBuddy* favourites = bar->GetFavoritesList();
+  Refill(favourites, {PenItem("F1", 0.1f), PenItem("F2", 0.2f)});
+  struct Step {
+    int32_t index, drop_index;
+    std::vector<std::string> names;
+  } steps[] = {
+      {1, 1, {"F1", "?", "F2"}},  // between the two
+      {1, 1, {"F1", "?", "F2"}},  // already there: nothing changes
+      {3, -1, {"F1", "F2"}},      // past the two shown: the old one goes too
+      {2, 2, {"F1", "F2", "?"}},  // just past the last one: at the end
+      {-1, -1, {"F1", "F2"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.index);
+    bar->ShowDropPlaceholder(step.index);
+    EXPECT_EQ(bar->GetDropIndex(), step.drop_index);
+    EXPECT_EQ(Names(favourites), step.names);
+  }
+  Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, AClickOnAFavouriteMakesItCurrentAndRecordsItAmongTheRecent) {
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  namespace t = Quarn::Brushwerk::Tools;
+  t::reset_tool_manager_for_tests(std::make_unique<t::ToolManager>(
+      nullptr, [](int16_t) { return std::make_unique<t::CTool>(); }));
+  t::choose_tool(t::kHandTool);
+  get_tracker_buddy().clear(true);
+  Refill(bar->GetFavoritesList(), {PenItem("F1", 0.1f), PenItem("F2", 0.35f)});
+  // The second favourite sits directly above the add button.
+  bar->GetButtons().back()->HandleClick();
+  EXPECT_FALSE(CompareVariants(current_brush_variant(), Pen(0.35f)));
+  ASSERT_EQ(get_tracker_buddy().count(), 1u);
+  EXPECT_FALSE(CompareVariants(get_tracker_buddy().item_at(1)->variant, Pen(0.35f)));
+  EXPECT_EQ(t::GetToolManager().GetCurrentTool()->tool_id, t::kBrushTool);
+  EXPECT_EQ(Names(bar->GetFavoritesList()), (std::vector<std::string>{"F1", "F2"}));
+  Destroy(bar);
+  t::reset_tool_manager_for_tests();
 }
 
 TEST_F(NativeBrushBar, AFullFavouritesListOpensNoPlaceholder) {
