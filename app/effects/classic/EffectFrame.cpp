@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,23 +50,6 @@ struct PendingConversion {
 };
 PendingConversion g_conversion;
 
-// Turns the current floater into pixels; false when it stays otherwise.
-bool convert_current_floater(canvas* document, bool ask, Status* status) {
-  const auto commit = document_plugin_host_services().commit_dynamic_layers;
-  if (commit == nullptr) {
-    if (!ask) *status = Status::alert(kAlertLayerNotConverted);
-    return false;
-  }
-  if (ask && !confirm_commit_dynamic_layer(true)) return false;
-  base_undo_stack_entry* before = latest_undo_entry(document);
-  commit(document->current_floater);
-  if (base_undo_stack_entry* made = latest_undo_entry(document); made != before)
-    g_conversion = {document, made};
-  if (plain_image_layer(document->current_floater)) return true;
-  *status = Status::alert(kAlertLayerNotConverted);
-  return false;
-}
-
 QDRect clip_rect(const QDRect& r, int16_t height, int16_t width) {
   return QDRect{std::max<int16_t>(r.top, 0), std::max<int16_t>(r.left, 0),
                 std::min<int16_t>(r.bottom, height), std::min<int16_t>(r.right, width)};
@@ -86,9 +70,62 @@ void redraw_target(const EffectTarget& t) {
 
 namespace efd = effect_frame_detail;
 
+bool convert_floater_for_effect(canvas* document, bool ask, Status* status,
+                                const std::string& what) {
+  const auto commit = document_plugin_host_services().commit_dynamic_layers;
+  if (commit == nullptr) {
+    if (!ask) *status = Status::alert(kAlertLayerNotConverted);
+    return false;
+  }
+  if (ask && !confirm_commit_dynamic_layer(true, what)) return false;
+  base_undo_stack_entry* before = latest_undo_entry(document);
+  commit(document->current_floater);
+  if (base_undo_stack_entry* made = latest_undo_entry(document); made != before)
+    efd::g_conversion = {document, made};
+  if (efd::plain_image_layer(document->current_floater)) return true;
+  *status = Status::alert(kAlertLayerNotConverted);
+  return false;
+}
+
+bool join_pending_conversion(canvas* document) {
+  const efd::PendingConversion c = std::exchange(efd::g_conversion, {});
+  return document != nullptr && c.document == document &&
+         open_undo_group_joining(document, c.entry);
+}
+
 void init_tablet_pointer_state(uint8_t record[kTabletPointerStateSize]) {
   std::memset(record, 0, kTabletPointerStateSize);
   record[3] = kTabletNoPointer;
+}
+
+bool EffectUndoStep::open(const EffectTarget& t, const QDRect& rect, bool mask, int16_t kind) {
+  finish();
+  document_ = t.document;
+  joined_ = join_pending_conversion(document_);
+  opened_ = t.as_layer != nullptr ? save_floater_rect_for_undo_ex(document_, &rect, mask, kind)
+                                  : save_rect_for_undo_ex(document_, rect, mask, kind);
+  if (opened_ || document_ == nullptr || document_->undo_disabled != 0) return true;
+  close_join();
+  return false;
+}
+
+// The group is closed before the entry: only the undo list's top is what
+// Undo and finish_undo_entry work on.
+void EffectUndoStep::close_join() {
+  if (joined_) close_undo_group(document_, true);
+  joined_ = false;
+}
+
+void EffectUndoStep::finish() {
+  close_join();
+  if (opened_) finish_undo_entry();
+  opened_ = false;
+}
+
+void EffectUndoStep::undo() {
+  close_join();
+  if (opened_) undo_command(true);
+  opened_ = false;
 }
 
 bool resolve_effect_target(bool ask, EffectTarget* out, Status* status) {
@@ -101,7 +138,7 @@ bool resolve_effect_target(bool ask, EffectTarget* out, Status* status) {
   if (document == nullptr || colour_plane_of(document) == nullptr) return false;
   if (cruiser* f = document->current_floater; f != nullptr) {
     if (f->kind == kFloaterGroup) return false;
-    if (!efd::plain_image_layer(f) && !efd::convert_current_floater(document, ask, status))
+    if (!efd::plain_image_layer(f) && !convert_floater_for_effect(document, ask, status))
       return false;
   }
   const PaintTargetArea area = get_paint_target_area(document, false);
@@ -142,11 +179,8 @@ Status run_effect_kernel(int16_t undo_kind, int16_t progress_entry,
   Status status;
   // The entry asked already (and may have converted the layer); a layer
   // still to convert here is converted.
-  const efd::PendingConversion earlier = std::exchange(efd::g_conversion, {});
   if (!resolve_effect_target(false, &t, &status)) return status;
   if (routine.colour_only) t.mode = ChannelMode::kColour;
-  const efd::PendingConversion conversion =
-      efd::g_conversion.entry != nullptr ? std::exchange(efd::g_conversion, {}) : earlier;
   const int32_t width = t.rect.right - t.rect.left;
   const int32_t height = t.rect.bottom - t.rect.top;
   if (width <= 0 || height <= 0 || (routine.apply == nullptr && routine.apply_at == nullptr))
@@ -161,18 +195,9 @@ Status run_effect_kernel(int16_t undo_kind, int16_t progress_entry,
     return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
   }
 
-  bool opened = false;
-  bool joined = false;
+  EffectUndoStep step;
   if (undo_kind != 0) {
-    joined =
-        conversion.document == t.document && open_undo_group_joining(t.document, conversion.entry);
-    opened = t.as_layer != nullptr
-                 ? save_floater_rect_for_undo_ex(t.document, &t.rect, channel, undo_kind)
-                 : save_rect_for_undo_ex(t.document, t.rect, channel, undo_kind);
-    if (!opened && t.document->undo_disabled == 0) {
-      if (joined) close_undo_group(t.document, true);
-      return Status::alert(kAlertUndoFailed);
-    }
+    if (!step.open(t, t.rect, channel, undo_kind)) return Status::alert(kAlertUndoFailed);
     begin_progress(localized_string_or(1, progress_entry, "").UTF8CString());
   }
 
@@ -206,16 +231,12 @@ Status run_effect_kernel(int16_t undo_kind, int16_t progress_entry,
     }
   }
   if (undo_kind != 0) end_progress();
-  // The group is closed before the entry: only the undo list's top is what
-  // Undo and finish_undo_entry work on.
-  if (joined) close_undo_group(t.document, true);
-  if (cancelled || !served) {
-    // What was done goes back with the entry: a cancelled or failed run
-    // leaves the target as it was (a layer converted for it included).
-    if (opened) undo_command(true);
-  } else if (opened) {
-    finish_undo_entry();
-  }
+  // What was done goes back with the entry: a cancelled or failed run
+  // leaves the target as it was (a layer converted for it included).
+  if (cancelled || !served)
+    step.undo();
+  else
+    step.finish();
   efd::redraw_target(t);
   MarkDocumentChanged(t.document, true);
   Quarn::Brushwerk::Menus::update_menus();

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/services/Status.h"
 #include "rip/GeometryTypes.h"
@@ -92,6 +93,50 @@ inline constexpr int16_t kAlertLayerNotConverted = 573;
 // or no pixels to work on. A conversion is an undo entry that the effect's
 // kernel takes into its own, so that one Undo gives the layer back.
 bool resolve_effect_target(bool ask, EffectTarget* out, Status* status);
+
+// Turns the document's current floater into pixels through the plug-in
+// host, as resolve_effect_target does, for a command with its own rule of
+// which layers need it: asked first with `ask` (`what` names the layer in
+// the question), alert 573 in *status when a replay's layer stays as it was.
+// The conversion's undo entry is kept for join_pending_conversion.
+bool convert_floater_for_effect(canvas* document, bool ask, Status* status,
+                                const std::string& what = {});
+
+// A command that opens its own undo entry rather than running
+// run_effect_kernel calls this just before it: when the last resolution
+// converted `document`'s layer and that conversion is still the newest undo
+// entry, an undo group is opened holding it and true answered. The caller
+// then pushes its entry, and closes the group (close_undo_group(document,
+// true)) before it finishes or undoes that entry, so that one Undo gives
+// the layer back as it was before the conversion. The conversion is
+// forgotten either way.
+bool join_pending_conversion(canvas* document);
+
+// The undo step of an effect that runs its own pass over the target rather
+// than run_effect_kernel: the conversion its resolution made joined first
+// (join_pending_conversion), then the entry over `rect` (the layer's own
+// coordinates, else the canvas's; `mask` keeps the current mask channel's
+// samples). finish() keeps the step; undo() puts back what the pass did,
+// the conversion with it. Left without either, the step is kept.
+class EffectUndoStep {
+ public:
+  EffectUndoStep() = default;
+  EffectUndoStep(const EffectUndoStep&) = delete;
+  EffectUndoStep& operator=(const EffectUndoStep&) = delete;
+  ~EffectUndoStep() { finish(); }
+
+  // False when no entry could be made while the document keeps undo: the
+  // caller ends the command (alert 249) with nothing changed.
+  bool open(const EffectTarget& t, const QDRect& rect, bool mask, int16_t kind);
+  void finish();
+  void undo();
+
+ private:
+  void close_join();
+  canvas* document_ = nullptr;
+  bool opened_ = false;
+  bool joined_ = false;
+};
 
 // --- The kernel ------------------------------------------------------------------
 

@@ -246,23 +246,22 @@ Status do_focus_command(int16_t mode, bool replaying) {
   if (motion && t.as_layer != nullptr) blend = has_active_selection(t.document, nullptr);
   const int16_t kind = fcd::kModes[mode].record;
   QDRect rows = t.rect;
-  const bool opened = t.as_layer != nullptr
-                          ? save_floater_rect_for_undo(t.document, &rows, kind)
-                          : save_rect_for_undo_ex(t.document, rows, channel, kind);
-  if (!opened && t.document->undo_disabled == 0) return Status::alert(kAlertUndoFailed);
+  fcd::fx::EffectUndoStep step;
+  if (!step.open(t, rows, t.as_layer == nullptr && channel, kind))
+    return Status::alert(kAlertUndoFailed);
   clear_user_cancelled();
   const float p1 = mode == kFocusSharpen || motion ? v.p1 : 1.0f;
   const float p2 = mode == kFocusSharpen || motion ? v.p2 : 1.0f;
   Status done = run_focus_filter(mode, t.target, t.rect, v.radius, p1, p2, blend);
   if (!done.ok()) {
     // What the rows did goes back with the entry; nothing is recorded.
-    if (opened) undo_command(true);
+    step.undo();
     clear_user_cancelled();
     inval_picture_rect(t.document, t.canvas_rect);
     return done;
   }
   if (grown) update_layer_bounds(t.as_layer, false);
-  if (opened) finish_undo_entry();
+  step.finish();
   fcd::write_record(mode, v);
   inval_picture_rect(t.document, t.as_layer != nullptr ? t.as_layer->bounds : t.canvas_rect);
   MarkDocumentChanged(t.document, true);

@@ -199,10 +199,8 @@ Status run_focus_command(FocusTarget& f, int16_t undo_kind, const int32_t margin
                     QDRect{0, 0, int16_t(f.height), int16_t(f.width)});
   if (f.work.bottom <= f.work.top || f.work.right <= f.work.left) return Status::success();
   const bool channel = f.mode == FocusMode::kChannel;
-  const bool opened = t.as_layer != nullptr
-                          ? save_floater_rect_for_undo_ex(t.document, &f.work, channel, undo_kind)
-                          : save_rect_for_undo_ex(t.document, f.work, channel, undo_kind);
-  if (!opened && t.document->undo_disabled == 0)
+  bw::effectsclassic::EffectUndoStep step;
+  if (!step.open(t, f.work, channel, undo_kind))
     return Status::alert(kAlertUndoFailed, kVXErrGeneral);
   if (grows && t.as_layer != nullptr) {
     layer* l = t.as_layer;
@@ -221,11 +219,11 @@ Status run_focus_command(FocusTarget& f, int16_t undo_kind, const int32_t margin
   const bool cancelled = done.cancelled() || user_cancelled();
   clear_user_cancelled();
   if (!done.ok() || cancelled) {
-    if (opened) undo_command(true);
+    step.undo();
     inval_picture_rect(t.document, t.canvas_rect);
     return cancelled ? Status::from_code(kVXErrUserCancelled) : done;
   }
-  if (opened) finish_undo_entry();
+  step.finish();
   record();
   target_changed(t);
   return done;

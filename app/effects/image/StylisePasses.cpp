@@ -144,20 +144,18 @@ bool write_rows_to_target(const bw::effectsclassic::EffectTarget& t, TilePicture
 Status run_undoable_pass(const bw::effectsclassic::EffectTarget& t, const QDRect& r,
                          int16_t undo_kind, const std::function<bool()>& pass) {
   clear_user_cancelled();
-  const bool opened = t.as_layer != nullptr ? save_floater_rect_for_undo(t.document, &r, undo_kind)
-                                            : save_rect_for_undo(t.document, r, undo_kind);
-  if (!opened && t.document->undo_disabled == 0)
-    return Status::alert(kAlertUndoFailed, kVXErrGeneral);
+  bw::effectsclassic::EffectUndoStep step;
+  if (!step.open(t, r, false, undo_kind)) return Status::alert(kAlertUndoFailed, kVXErrGeneral);
   const bool done = pass();
   const bool cancelled = user_cancelled();
   clear_user_cancelled();
   if (!done || cancelled) {
-    if (opened) undo_command(true);
+    step.undo();
     inval_picture_rect(t.document, t.canvas_rect);
     if (cancelled) return Status::from_code(kVXErrUserCancelled);
     return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
   }
-  if (opened) finish_undo_entry();
+  step.finish();
   return Status::success();
 }
 

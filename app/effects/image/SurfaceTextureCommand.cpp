@@ -398,11 +398,8 @@ Status run_apply_surface_texture(int32_t record_size, const uint8_t* record) {
   if (r.bottom <= r.top || r.right <= r.left) return Status::success();
   SurfaceRunOptions options;
   options.blend_through_selection = !t.whole;
-  const bool opened =
-      t.as_layer != nullptr
-          ? save_floater_rect_for_undo_ex(t.document, &r, false, kUndoSurfaceTexture)
-          : save_rect_for_undo_ex(t.document, r, false, kUndoSurfaceTexture);
-  if (!opened && t.document->undo_disabled == 0)
+  bw::effectsclassic::EffectUndoStep step;
+  if (!step.open(t, r, false, kUndoSurfaceTexture))
     return Status::alert(kAlertUndoFailed, kVXErrGeneral);
   clear_user_cancelled();
   begin_progress(std::string("Applying surface texture"));
@@ -420,11 +417,11 @@ Status run_apply_surface_texture(int32_t record_size, const uint8_t* record) {
   // A cancel or a failure leaves rows half shaded: the entry takes them back
   // and nothing is recorded.
   if (mean == 0.0f || cancelled) {
-    if (opened) undo_command(true);
+    step.undo();
     if (cancelled) return Status::from_code(kVXErrUserCancelled);
     return Status::from_code(kVXErrNotSupported, "this height source is not available");
   }
-  if (opened) finish_undo_entry();
+  step.finish();
   if (record != nullptr && record_size > 0) {
     WriteScriptField(record, record_size, bw::scriptcore::kSwapRaw);
   } else {

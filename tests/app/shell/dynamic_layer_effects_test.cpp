@@ -20,6 +20,14 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/classic/Negative.h"
+#include "app/effects/dialogs/FocusCommands.h"
+#include "app/effects/dialogs/FocusFilter.h"
+#include "app/effects/image/DepthOfField.h"
+#include "app/effects/image/GlassDistortion.h"
+#include "app/effects/image/GlassDistortionCommand.h"
+#include "app/effects/image/SurfaceTexture.h"
+#include "app/effects/image/SurfaceTextureCommand.h"
+#include "app/effects/image/ZoomBlur.h"
 #include "app/text/FontCache.h"
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayer.h"
@@ -185,6 +193,64 @@ TEST_F(DynamicLayerEffects, AnEffectConvertsTheLayerAndOneUndoGivesItBack) {
     ASSERT_NE(result, original);
     EXPECT_EQ(result->kind, kFloaterPixel);
     EXPECT_EQ(LayerPixels(result), expected);
+    End();
+  }
+}
+
+// The effects that run their own pass rather than the row kernel: on a
+// watercolour layer each converts it, and the conversion and the effect are
+// one undo step (one Undo gives the watercolour layer back, one Redo the
+// effect's pixels).
+TEST_F(DynamicLayerEffects, EveryOwnPassEffectUndoesWithItsConversion) {
+  using namespace fximage;
+  struct Case {
+    const char* what;
+    std::function<Status()> run;
+  };
+  const Case cases[] = {
+      {"depth of field", [] { return run_variable_blur(false); }},
+      {"zoom blur", [] { return run_zoom_blur(false); }},
+      {"surface texture",
+       [] {
+         surface_texture_settings().source = kSurfaceFromLuminance;
+         return run_apply_surface_texture(0, nullptr);
+       }},
+      {"glass distortion",
+       [] {
+         glass_distortion_settings().source = kSurfaceFromLuminance;
+         return run_glass_distortion();
+       }},
+      {"soften",
+       [] { return bw::effectsdialogs::do_focus_command(bw::effectsdialogs::kFocusSoften, true); }},
+  };
+  const QDRect rect{4, 6, 30, 40};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Begin());
+    layer* original = document_wet_media_services().new_watercolor_layer(doc_, &rect);
+    ASSERT_NE(original, nullptr);
+    PaintPattern(original);
+    MakeCurrent(original);
+    const std::vector<uint32_t> original_pixels = LayerPixels(original);
+    const int entries = UndoEntries();
+
+    const Status done = c.run();
+    ASSERT_TRUE(done.ok()) << done.code;
+    cruiser* result = doc_->current_floater;
+    ASSERT_NE(result, original);
+    ASSERT_EQ(result->kind, kFloaterPixel);
+    const std::vector<uint32_t> effect = LayerPixels(result);
+    EXPECT_EQ(UndoEntries(), entries + 1);
+
+    undo_command(false);
+    ASSERT_EQ(doc_->current_floater, original);
+    EXPECT_EQ(original->kind, kFloaterWaterColour);
+    EXPECT_EQ(LayerPixels(original), original_pixels);
+    EXPECT_EQ(UndoEntries(), entries);
+
+    redo_command();
+    ASSERT_NE(doc_->current_floater, original);
+    EXPECT_EQ(LayerPixels(doc_->current_floater), effect);
     End();
   }
 }

@@ -2,7 +2,7 @@
 // ways, adding, deleting and moving lights within the light set's limits,
 // Cancel putting everything back, the preview (the document untouched, its
 // mean gradient the one OK's run uses), the Using pop-up's channels, the
-// light colour swatch, and OK applying one undo step that records the
+// light colour swatch and a palette's colour, and OK applying one undo step that records the
 // lights it used.
 #include "app/effects/image/SurfaceTextureDialog.h"
 
@@ -24,6 +24,7 @@
 #include "app/effects/image/StylisePasses.h"
 #include "app/effects/image/SurfaceTexture.h"
 #include "app/effects/image/effectsimage_wiring.h"
+#include "app/effects/image/stylise_fixture.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "foundation/VXToolbox.h"
@@ -194,6 +195,31 @@ TEST_F(SurfaceTextureDialog, TheSwatchColoursTheSelectedLight) {
   EXPECT_FALSE(bp::LastScriptedColorPrompt().empty());
   const Renderer::emap_light& l = fximage::surface_light_set().lights[0];
   EXPECT_FLOAT_EQ(l.colour[1], 1.0f);
+}
+
+// A colour made current in a palette while the dialog is up (a press on the
+// palette window, routed past the dialog) colours the selected light; a press
+// on the dialog itself is left to the dialog, and OK records that colour.
+TEST_F(SurfaceTextureDialog, APaletteColourGoesToTheSelectedLight) {
+  const stylise_test::PaletteBehindDialog palette;
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    stylise_test::PaletteBehindDialog::PressBoth(d);
+    const Renderer::emap_light& l = fximage::surface_light_set().lights[0];
+    EXPECT_FLOAT_EQ(l.colour[0], 0.0f);
+    EXPECT_FLOAT_EQ(l.colour[1], 0xAA / 255.0f);
+    EXPECT_FLOAT_EQ(l.colour[2], 0x55 / 255.0f);
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  ASSERT_TRUE(fximage::apply_surface_texture_command(true).ok());
+  ASSERT_EQ(stream_->write_position, 30 + 34);
+  // The light's colour: three reals from its byte 18.
+  const uint8_t* light = stream_->block.data() + 34;
+  const auto real = [light](size_t at) {
+    return std::bit_cast<float>(bw::platform::LoadBE32(light + at));
+  };
+  EXPECT_FLOAT_EQ(real(18), 0.0f);
+  EXPECT_FLOAT_EQ(real(22), 0xAA / 255.0f);
+  EXPECT_FLOAT_EQ(real(26), 0x55 / 255.0f);
 }
 
 // A click on the sphere away from the markers adds a light there; once the
