@@ -9,7 +9,7 @@
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/host/PaintContext.h"
 #include "app/brushes/CloneState.h"
-#include "app/document/layers/DynamicLayerConfirm.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -229,28 +229,37 @@ constexpr ScriptField kFields[] = {
 constexpr ScriptCommandDecl kCommand =
     script_command(kRecordAutoClone, kFields, {.play = &play_auto_clone});
 
-// A plug-in layer draws itself again over whatever dabs put on it, and no
-// plug-in here holds it still for a run: it becomes pixels first (asked,
-// unless replaying) or the run does not start. A mask being edited takes
-// the dabs, not the layer. False when the layer stays a plug-in layer.
-bool plugin_layer_converted(canvas* document, bool replaying) {
+// A layer that draws itself (a plug-in, a shape, a placed picture still
+// shown through its transform) would draw over whatever dabs put on it: it
+// becomes pixels first.
+bool draws_itself(const cruiser* f) {
+  if (f->kind == kFloaterPlugin || f->kind == kFloaterShape) return true;
+  const auto* l = dynamic_cast<const layer*>(f);
+  return f->kind == kFloaterPixel && l != nullptr && l->reference != 0 && l->reference_kind > 0;
+}
+
+// The current layer made ready for dabs. A group takes none: the run ends
+// without a word, as the menu rule lets it start. A layer that draws itself
+// is converted (asked, unless replaying) or the run does not start. A mask
+// being edited takes the dabs, not the layer. False ends the run.
+bool layer_ready_for_dabs(canvas* document, bool replaying) {
   cruiser* f = document->current_floater;
-  if (f == nullptr || f->kind != kFloaterPlugin) return true;
+  if (f == nullptr) return true;
   if (const int16_t channel = current_channel_kind(document); channel >= 2 && channel <= 4)
     return true;
-  const auto commit = document_plugin_host_services().commit_dynamic_layers;
-  if (commit == nullptr) {
+  if (f->kind == kFloaterGroup) return false;
+  if (!draws_itself(f)) return true;
+  if (document_plugin_host_services().commit_dynamic_layers == nullptr) {
     // Nothing in this process can convert it: saying so beats a silent no.
     show_alert(bw::effectsclassic::kAlertLayerNotConverted);
     return false;
   }
-  if (!confirm_commit_dynamic_layer(!replaying, "\"" + f->name.UTF8String() + "\"")) return false;
-  commit(f);
-  if (document->current_floater != nullptr && document->current_floater->kind == kFloaterPlugin) {
-    show_alert(bw::effectsclassic::kAlertLayerNotConverted);
-    return false;
-  }
-  return true;
+  Status status;
+  if (bw::effectsclassic::convert_floater_for_effect(document, !replaying, &status,
+                                                     "\"" + f->name.UTF8String() + "\""))
+    return true;
+  if (!status.ok()) show_status(status);
+  return false;
 }
 
 }  // namespace auto_clone_detail
@@ -305,13 +314,7 @@ int32_t auto_clone_paint(const QDRect& area, QDRect* update, bool replaying, int
   *update = QDRect{0, 0, 0, 0};
   canvas* document = get_current_picture();
   if (document == nullptr || (replaying && n <= 0)) return 0;
-  if (!acd::plugin_layer_converted(document, replaying)) return 0;
-  if (!resolve_stroke_target()) {
-    show_alert(acd::kAlertNoStrokeTarget);
-    return 0;
-  }
-  // Watercolour dabs go on a watercolour layer, and nothing else does; an
-  // image hose needs its nozzle (the user may load one now).
+  // Watercolour dabs go on a watercolour layer, and nothing else does.
   if (const brush_variant* v = acd::variant(); v != nullptr) {
     const cruiser* layer = document->current_floater;
     const bool on_watercolour = layer != nullptr && layer->kind == kFloaterWaterColour;
@@ -320,6 +323,12 @@ int32_t auto_clone_paint(const QDRect& area, QDRect* update, bool replaying, int
       return 0;
     }
   }
+  if (!acd::layer_ready_for_dabs(document, replaying)) return 0;
+  if (!resolve_stroke_target()) {
+    show_alert(acd::kAlertNoStrokeTarget);
+    return 0;
+  }
+  // An image hose needs its nozzle (the user may load one now).
   if (!Quarn::Brushwerk::Tools::ensure_nozzle_loaded()) return 0;
   if (acd::variant_clones()) {
     engine_host_globals& g = engine_state().globals;
@@ -333,6 +342,8 @@ int32_t auto_clone_paint(const QDRect& area, QDRect* update, bool replaying, int
   }
   set_wait_cursor();
   acd::menus::disable_menus(true);
+  // A layer converted for the run undoes with its dabs, as one step.
+  const bool joined = bw::effectsclassic::join_pending_conversion(document);
   push_paint_undo(kAutoCloneUndoKind);
   const acd::Target t = acd::paint_target();
   const QDRect piece_area = acd::offset(area, -t.h, -t.v);
@@ -369,6 +380,9 @@ int32_t auto_clone_paint(const QDRect& area, QDRect* update, bool replaying, int
       if (replaying) stop = true;
     }
   }
+  // The group is closed before the entry: only the undo list's top is what
+  // finish_undo_entry works on.
+  if (joined) close_undo_group(document, true);
   finish_paint_undo();
   acd::menus::disable_menus(false);
   set_arrow_cursor();

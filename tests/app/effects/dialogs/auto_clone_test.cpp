@@ -19,6 +19,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/PluginHostSeams.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
 #include "app/effects/dialogs/AutoClone.h"
 #include "app/effects/dialogs/effectsdialogs_wiring.h"
@@ -32,6 +33,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/events.h"
+#include "rip/Lists.h"
 #include "support/app_alerts.h"
 #include "support/script_text_bytes.h"
 
@@ -234,6 +236,58 @@ TEST_F(AutoCloneTest, APlugInLayerIsPaintedOnlyOnceItIsPixels) {
   EXPECT_FALSE(Recorded().empty());
   install_seam_member(&DocumentPluginHostServices::commit_dynamic_layers, nullptr);
   document_->current_floater = nullptr;
+}
+
+// What the current layer needs before dabs: a group ends the run without a
+// word; a shape, a plug-in layer and a placed picture still drawn through
+// its transform become pixels first, and that conversion undoes with the
+// dabs as one step; other image layers are painted as they are.
+TEST_F(AutoCloneTest, EachLayerKindIsPaintedConvertedOrLeft) {
+  struct Case {
+    const char* what;
+    int16_t kind;
+    uint8_t reference;
+    int8_t reference_kind;
+    bool converted, painted;
+  } cases[] = {
+      {"group", kFloaterGroup, 0, 0, false, false},
+      {"shape", kFloaterShape, 0, 0, true, true},
+      {"plug-in", kFloaterPlugin, 0, 0, true, true},
+      {"placed picture", kFloaterPixel, 1, 1, true, true},
+      {"reference flag alone", kFloaterPixel, 1, 0, false, true},
+      {"image layer", kFloaterPixel, 0, 0, false, true},
+  };
+  static int conversions = 0;
+  // The host's conversion: its own undo entry, the layer left as pixels.
+  install_seam_member(&DocumentPluginHostServices::commit_dynamic_layers, [](cruiser* f) {
+    canvas* d = get_current_picture();
+    if (f == nullptr || d == nullptr || !save_rect_for_undo(d, QDRect{0, 0, 1, 1}, 1)) return;
+    finish_undo_entry();
+    ++conversions;
+    f->kind = kFloaterPixel;
+    if (auto* l = dynamic_cast<layer*>(f)) l->reference = 0, l->reference_kind = 0;
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layer* l = new_layer_for_rect(document_, QDRect{0, 0, 480, 720}, 0x00FFFFFFu);
+    ASSERT_NE(l, nullptr);
+    append_child(document_, l);
+    l->kind = c.kind;
+    l->reference = c.reference;
+    l->reference_kind = c.reference_kind;
+    document_->current_floater = l;
+    conversions = 0;
+    stream_->write_position = 0;
+    record().alerts.clear();
+    const int32_t entries = list_count(&document_->undo_list);
+    ASSERT_TRUE(Play(Line("auto_clone 50\n")));
+    EXPECT_TRUE(record().alerts.empty()) << record().alerts[0];
+    EXPECT_EQ(conversions, c.converted ? 1 : 0);
+    EXPECT_EQ(Recorded().empty(), !c.painted);
+    EXPECT_EQ(list_count(&document_->undo_list), entries + (c.painted ? 1 : 0));
+    document_->current_floater = nullptr;
+  }
+  install_seam_member(&DocumentPluginHostServices::commit_dynamic_layers, nullptr);
 }
 
 }  // namespace
