@@ -1176,6 +1176,16 @@ def alert_resources():
         (202, ["Replace", "Cancel"], "A marbling recipe of that name exists already. Replace it?"),
         (206, ["Delete", "Cancel"], "Delete the marbling recipe \u201c^0\u201d?"),
     ]
+    # The Layers card's brush caution: the current brush does not show on
+    # the current layer as the layer is composited.
+    own += [
+        (225, ["OK"],
+         "This brush paints as dyes do, darkening what lies under it. Set the layer's composite "
+         "method to Dye Absorption for its strokes to show as they should."),
+        (226, ["OK"],
+         "This brush covers what lies under it. Set the layer's composite method to Normal for "
+         "its strokes to show as they should."),
+    ]
     out = []
     for rid, buttons, stages in alerts:
         out.append((b"ALRT", rid, alert((0, 0, 124, 360), rid, stages)))

@@ -10,8 +10,10 @@
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/PaletteWindows.h"
 #include "app/palettes/SelectorDrawing.h"
+#include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "app/tools/PaintStroke.h"
 #include "app/views/DocWindow.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/menus.h"
@@ -417,6 +419,17 @@ bool score_card_object::click(const pf::EventRecord& event, int32_t h, int32_t v
     else
       collapse(true);
     return true;
+  }
+  // The Layers card's caution: why the current brush will not show on the
+  // current layer as it is composited.
+  if (card_id == kLockedLayersCard && in_rect(a.alert, h, v)) {
+    const Quarn::Brushwerk::Tools::PaintStrokeState& stroke =
+        Quarn::Brushwerk::Tools::paint_stroke_state();
+    if (stroke.brush_caution) {
+      run_note_alert(stroke.brush_caution_subtractive ? kAlertBrushWantsAbsorption
+                                                      : kAlertBrushWantsNormal);
+      return true;
+    }
   }
   if (menu_id != -1 && in_rect(a.menu_hit, h, v)) {
     pf::MenuRef menu = pf::GetMenuHandle(menu_id);

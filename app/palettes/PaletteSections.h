@@ -61,6 +61,11 @@ inline constexpr uint16_t kCardShiftKey = 0x0200;
 // for a menu choice (the palettes' lock, menu_flags().command_pick_mode).
 inline constexpr int16_t kLockedLayersCard = 30;
 inline constexpr int16_t kLockedChannelsCard = 31;
+// A click on the Layers card's alert area while the brush caution is on
+// explains it: the brush paints subtractively and wants the layer's
+// composite method 1, or it covers and wants method 0.
+inline constexpr int16_t kAlertBrushWantsAbsorption = 225;
+inline constexpr int16_t kAlertBrushWantsNormal = 226;
 
 // A card's children keep window coordinates under its bar whether it is
 // open or closed: moving the card moves them, and a closed card neither

@@ -617,8 +617,8 @@ void update_brush_caution_icon() {
   if (document != nullptr && (channel < 2 || channel > 4) && l != nullptr &&
       l->kind == kFloaterPixel && get_current_tool_id() == kBrushTool) {
     update_brush_composite_requirements();
-    on = (brush_requires_composite_1() && l->composite_method != 1) ||
-         (brush_requires_composite_0() && l->composite_method != 0);
+    s.brush_caution_subtractive = brush_requires_composite_1() && l->composite_method != 1;
+    on = s.brush_caution_subtractive || (brush_requires_composite_0() && l->composite_method != 0);
   }
   if (on == s.brush_caution) return;
   s.brush_caution = on;

@@ -76,8 +76,12 @@ struct PaintStrokeState {
   // The next captured point whose pressure and angles a stroke borrows
   // while the use-stroke-data option is on.
   int32_t borrow_index = 0;
-  // The brush-caution state last published.
+  // The brush-caution state last published, and what it warns of: the
+  // brush paints subtractively and wants the layer's composite method 1,
+  // rather than a covering brush that wants method 0 (the Layers card's
+  // caution explains which).
   bool brush_caution = false;
+  bool brush_caution_subtractive = false;
   // The last answer of the cancel check and when it was asked.
   bool cancel_known = false;
   bool cancel_answer = false;

@@ -2,7 +2,7 @@
 // it, opening and closing cards (the later cards move by the body), a
 // closed body neither drawn nor hit, children that keep state -1, the
 // title bar's clicks (Shift on the disclosure opens or closes them all, the
-// close box hides the card), the custom palettes' grid, a window whose
+// close box hides the card; the Layers card's caution), the custom palettes' grid, a window whose
 // cards are all hidden, and moving up against the display's bottom and back.
 
 #include <gtest/gtest.h>
@@ -18,11 +18,13 @@
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/palettes/palettes_wiring.h"
+#include "app/tools/PaintStroke.h"
 #include "platform/toolbox/controls.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
+#include "support/app_alerts.h"
 
 namespace pf = bw::platform;
 
@@ -213,6 +215,40 @@ TEST_F(Cards, TheTitleBarsClicksOpenCloseAndHide) {
   // A release outside the triangle changes nothing.
   EXPECT_EQ(a.close_hit.right - a.close_hit.left, 15);
   EXPECT_EQ(a.close_hit.right, 200 - 18);
+}
+
+// The Layers card's alert area, while the brush caution is on, says which
+// composite method the brush wants; otherwise the press goes to the close
+// box under it, and on another card it always does.
+TEST_F(Cards, TheLayersCardsAlertAreaExplainsTheBrushCaution) {
+  bwtest::AppAlerts alerts({kAlertBrushWantsAbsorption, kAlertBrushWantsNormal});
+  auto& stroke = Quarn::Brushwerk::Tools::paint_stroke_state();
+  cards[0]->card_id = kLockedLayersCard;
+  const score_card_areas a = score_card_areas_of(cards[0]->bounds_);
+  const int32_t h = a.alert.left + 2, v = a.alert.top + 4;
+  struct Case {
+    bool caution, subtractive;
+    int16_t alert;  // 0: none, the card hides
+  } cases[] = {
+      {true, false, kAlertBrushWantsNormal},
+      {true, true, kAlertBrushWantsAbsorption},
+      {false, true, 0},
+  };
+  for (const Case& c : cases) {
+    stroke.brush_caution = c.caution;
+    stroke.brush_caution_subtractive = c.subtractive;
+    alerts.runs.clear();
+    ASSERT_TRUE(Click(cards[0], h, v));
+    EXPECT_EQ(alerts.run_ids(),
+              c.alert != 0 ? std::vector<int16_t>{c.alert} : std::vector<int16_t>{});
+    EXPECT_EQ(cards[0]->hidden, c.alert == 0);
+  }
+  stroke.brush_caution = true;
+  const score_card_areas other = score_card_areas_of(cards[1]->bounds_);
+  ASSERT_TRUE(Click(cards[1], other.alert.left + 2, other.alert.top + 4));
+  EXPECT_TRUE(alerts.runs.empty());
+  EXPECT_TRUE(cards[1]->hidden);
+  stroke.brush_caution = stroke.brush_caution_subtractive = false;
 }
 
 int card_menu_runs = 0;
