@@ -83,9 +83,9 @@ TEST_F(MenuBars, StartUpBuildsTheBarsOfTheEssentialsConfiguration) {
   // The menu data have no "MenuLayers|Dynamic_Plugins" item.
   EXPECT_EQ(g.dynamic_plugins_item, -1);
 
-  // No Brush Creator table: no Brush Creator menus; the main table is
-  // current.
-  EXPECT_EQ(menus::find_command_bar("BrushCreatorMenuBar"), nullptr);
+  // The shipped data hold the Brush Creator's shortcut table, so its bar
+  // is built too (with that table), and the main table is current again.
+  EXPECT_NE(menus::find_command_bar("BrushCreatorMenuBar"), nullptr);
   EXPECT_EQ(menus::get_shortcut_for_key("MenuEdit|Undo"), 'Z' | menus::kShortcutCommandBit);
   // The palette menus are hierarchical, the strokes menu among them.
   pm::MenuRef strokes = menu_of("MenuBrushPalette|Strokes");
