@@ -87,6 +87,7 @@
 #include "app/workspace/WorkspaceManager.h"
 #include "app/workspace/WorkspaceSettings.h"
 #include "app/workspace/platform/SoftwareUpdate.h"
+#include "app/workspace/welcome/SplashScreen.h"
 #include "foundation/StartupFoundation.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXBundle.h"
@@ -445,9 +446,7 @@ constexpr StartupPhaseRow waiting(int16_t number, const char* owner, const char*
   return {number, owner, nullptr, what, failure_code, waiting_for, piece};
 }
 
-// The files of the workspace area's parts not built yet: its code today is
-// the content items.
-constexpr const char* kSplashScreen = "app/workspace/SplashScreen.cpp";
+// The files of the workspace area's parts not built yet.
 constexpr const char* kWelcomeDialog = "app/workspace/WelcomeDialog.cpp";
 
 // The phases, in the order start-up runs them. Later phases use what earlier
@@ -461,8 +460,8 @@ const StartupPhaseRow kPhases[] = {
     built(5, "shell", kInterfaceFilePhase),
     built(6, "shell", kUseInterfaceFilePhase),
     built(7, "services", kStringSubstitutionPhase),
-    waiting(8, "workspace", "splash screen", 0, "workspaces", kSplashScreen),
-    waiting(9, "workspace", "splash status line", 0, "workspaces", kSplashScreen),
+    built(8, "workspace", kSplashScreenPhase),
+    built(9, "workspace", kSplashStatusLinePhase),
     built(10, "fileio", kDialogFoldersPhase),
     built(11, "foundation", kTextTranslationPhase),
     built(12, "services", kAlertFilterPhase),
@@ -736,9 +735,12 @@ bool StartApplication() {
     s.report.failed_phase = p.number;
     s.report.failure_code = code;
     // Phase 18 shows its own message (code 2); the silent ones show none.
+    // A message has closed the splash screen; a silent end closes it here.
     if (code > 0) show_startup_failure(code);
+    CloseSplashScreen();
     return false;
   }
+  CloseSplashScreen();
   // The automatic session records the run from here to the quit, the
   // sessions older than the retention period gone first.
   if (IsFeatureEnabled("Scripting"))

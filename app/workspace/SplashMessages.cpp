@@ -1,5 +1,8 @@
 #include "app/workspace/SplashMessages.h"
 
+#include "app/workspace/welcome/SplashScreen.h"
+#include "foundation/TVXStringUTF8.h"
+
 namespace {
 
 struct SplashTexts {
@@ -12,11 +15,19 @@ SplashTexts& texts() {
   return t;
 }
 
+std::wstring wide_of_utf8(const std::string& text) {
+  TVXStringUTF8 s;
+  s.SetUTF8(text.c_str());
+  return s.ToWString();
+}
+
 }  // namespace
 
 void SetSplashMessage(const std::string& major, const std::string& minor) {
   texts().major = major;
   texts().minor = minor;
+  if (CSplashScreen* splash = splash_screen())
+    splash->SetMessages(wide_of_utf8(major), wide_of_utf8(minor));
 }
 
 const std::string& GetSplashMajorMessage() {

@@ -1,6 +1,7 @@
 #include "app/workspace/workspace_wiring.h"
 
 #include "app/brushes/LookList.h"
+#include "app/services/Alerts.h"
 #include "app/workspace/ContentDigests.h"
 #include "app/workspace/ContentsManager.h"
 #include "app/workspace/SplashMessages.h"
@@ -8,6 +9,7 @@
 #include "app/workspace/WorkspaceManager.h"
 #include "app/workspace/WorkspaceSeams.h"
 #include "app/workspace/platform/SoftwareUpdate.h"
+#include "app/workspace/welcome/SplashScreen.h"
 #include "platform/os/seams.h"
 
 // Everything the area provides is a plain call of the areas above; what a
@@ -18,6 +20,9 @@ void install_workspace_services() {
   looks_library_refreshed.disconnect(&refresh_workspace_looks);
   looks_library_refreshed.connect(&refresh_workspace_looks);
   install_workspace_archives();
+  // A message about to be shown takes the splash screen down first.
+  message_showing.disconnect(&CloseSplashScreen);
+  message_showing.connect(&CloseSplashScreen);
 }
 
 void reset_workspace_for_tests() {
@@ -26,4 +31,5 @@ void reset_workspace_for_tests() {
   reset_content_digests_for_tests();
   reset_splash_messages_for_tests();
   reset_update_bridge_for_tests();
+  reset_splash_screen_for_tests();
 }

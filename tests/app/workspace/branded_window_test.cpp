@@ -1,5 +1,6 @@
 // The branded window's defaults and the plug-in bundle's failure states.
 #include "app/workspace/BrandedWindow.h"
+#include "app/workspace/welcome/SplashScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,22 @@
 namespace {
 
 TEST(BrandedWindow, StartsWithTheDefaultItems) {
-  CBrandedWindow w;
+  CSplashScreen w;
   const QDRect bounds[4] = {
       {320, 380, 340, 530}, {340, 380, 360, 530}, {320, 530, 340, 605}, {365, 30, 465, 605}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(w.items[i].size, 14.0f);
-    EXPECT_EQ(w.items[i].colour, 0u);
-    EXPECT_TRUE(w.items[i].text.empty());
-    EXPECT_TRUE(w.items[i].face.empty());
-    EXPECT_EQ(w.items[i].bounds.top, bounds[i].top);
-    EXPECT_EQ(w.items[i].bounds.left, bounds[i].left);
-    EXPECT_EQ(w.items[i].bounds.bottom, bounds[i].bottom);
-    EXPECT_EQ(w.items[i].bounds.right, bounds[i].right);
+    EXPECT_EQ(w.lines[i].size, 14.0f);
+    EXPECT_EQ(w.lines[i].colour, 0u);
+    EXPECT_TRUE(w.lines[i].text.empty());
+    EXPECT_TRUE(w.lines[i].face.empty());
+    EXPECT_EQ(w.lines[i].bounds.top, bounds[i].top);
+    EXPECT_EQ(w.lines[i].bounds.left, bounds[i].left);
+    EXPECT_EQ(w.lines[i].bounds.bottom, bounds[i].bottom);
+    EXPECT_EQ(w.lines[i].bounds.right, bounds[i].right);
   }
-  EXPECT_FALSE(w.branding_variant);
   EXPECT_EQ(w.window, nullptr);
-  EXPECT_EQ(w.background_image, nullptr);
+  EXPECT_TRUE(w.background.IsEmpty());
 }
 
 TEST(PluginBundle, MissingOrOutsideNamesLoadNothing) {
