@@ -13,5 +13,6 @@ void install_brushcreator_services();
 
 // Puts the area's process-wide state back as it was at start (tests only):
 // the controller out of every bracket and without listeners, and no
-// brush ghost kept, the background as at start.
+// brush ghost kept, the background as at start, the randomizer's generator
+// freshly seeded.
 void reset_brushcreator_for_tests();

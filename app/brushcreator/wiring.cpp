@@ -4,6 +4,7 @@
 #include "app/brushcreator/BLBrushController.h"
 #include "app/brushcreator/BLCommonTab.h"
 #include "app/brushcreator/BLPreviewButton.h"
+#include "app/brushcreator/BLRandomizer.h"
 #include "app/brushcreator/BLView.h"
 #include "app/brushcreator/BrushCreatorMenus.h"
 #include "app/brushcreator/StrokePreview.h"
@@ -13,6 +14,8 @@ void install_brushcreator_services() {
   pen_brush_changed.connect(&notify_brush_creator_variant_change);
   Quarn::Brushwerk::BrushCreator::install_brush_ghosts();
   Quarn::Brushwerk::BrushCreator::install_brush_creator_menus();
+  // The randomizer's generator is seeded when the application starts.
+  Quarn::Brushwerk::BrushCreator::brush_creator_random();
   bw::seams::install(
       BrushPreviewServices{&Quarn::Brushwerk::BrushCreator::render_stroke_preview_file,
                            &Quarn::Brushwerk::BrushCreator::BLCommonTab::SyncCurrentTabSelectors});
@@ -25,4 +28,5 @@ void reset_brushcreator_for_tests() {
   Quarn::Brushwerk::BrushCreator::BLPreviewButton::ResetForTests();
   Quarn::Brushwerk::BrushCreator::reset_brush_ghosts_for_tests();
   Quarn::Brushwerk::BrushCreator::reset_background_state_for_tests();
+  Quarn::Brushwerk::BrushCreator::reset_brush_creator_random_for_tests();
 }
