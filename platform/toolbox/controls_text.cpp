@@ -9,6 +9,7 @@
 #include "platform/toolbox/cg/glyph_outline.h"
 #include "platform/toolbox/controls.h"
 #include "platform/toolbox/controls_data.h"
+#include "platform/toolbox/controls_text.h"
 
 namespace bw::platform {
 
@@ -157,9 +158,18 @@ std::wstring TruncateThemeText(const std::wstring& text, int16_t size, int32_t w
 }
 
 std::vector<std::wstring> WrapThemeText(const std::wstring& text, int16_t size, int32_t width) {
+  return WrapTextInFace(theme_face(), text, size, width);
+}
+
+int32_t ThemeTextFace() {
+  return theme_face();
+}
+
+std::vector<std::wstring> WrapTextInFace(int32_t face, const std::wstring& text, int16_t size,
+                                         int32_t width) {
+  const int16_t s = size_or_system(size);
   const auto fits = [&](const std::wstring& line) {
-    int32_t w = 0, h = 0;
-    return GetThemeTextDimensions(line, size, &w, &h) != kNoErr || w <= width;
+    return face < 0 || std::ceil(advance_of(face, line, s)) <= width;
   };
   std::vector<std::wstring> lines;
   size_t start = 0;
@@ -192,7 +202,12 @@ std::vector<std::wstring> WrapThemeText(const std::wstring& text, int16_t size, 
 
 OSStatus draw_theme_text_line(cg::Context* context, const std::wstring& text, int16_t size,
                               double left, double top, const cg::ColorComponents& colour) {
-  const int32_t face = theme_face();
+  return DrawTextLineInFace(context, theme_face(), text, size, left, top, colour);
+}
+
+OSStatus DrawTextLineInFace(cg::Context* context, int32_t face, const std::wstring& text,
+                            int16_t size, double left, double top,
+                            const cg::ColorComponents& colour) {
   const int16_t s = size_or_system(size);
   FontSizeMetrics metrics;
   if (context == nullptr || face < 0 || !GetFontSizeMetrics(face, s, metrics)) return kParamErr;

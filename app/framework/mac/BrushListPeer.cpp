@@ -10,7 +10,9 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/BrushDrag.h"
 #include "foundation/TextEncoding.h"
+#include "platform/os/fonts.h"
 #include "platform/toolbox/controls.h"
+#include "platform/toolbox/controls_text.h"
 #include "platform/toolbox/drag.h"
 #include "platform/toolbox/events.h"
 
@@ -45,6 +47,16 @@ bp::cg::ArgbImage thumbnail_of(const CVariantSelector::CVariantCellInfo& cell) {
   image.pixels = cell.small_picture;
   for (uint32_t& pixel : image.pixels) pixel |= 0xFF000000u;
   return image;
+}
+
+// The names' face: the brushes' own family when it is installed (known by
+// its family name, or by family and style), else the theme's.
+int32_t label_face() {
+  for (const bp::InstalledFontFace& face : bp::ListInstalledFontFaces())
+    if (face.family == BrushList::kLabelFamily ||
+        face.family + " " + face.style == BrushList::kLabelFamily)
+      if (const int32_t id = bp::OpenFontFace(face.file, face.index); id >= 0) return id;
+  return bp::ThemeTextFace();
 }
 
 void tell_drawer_drag(const char* phase) {
@@ -153,11 +165,12 @@ void BrushList::DrawItem(ControlRef browser, bp::DataBrowserItemID item, bp::Dat
   const std::wstring label =
       SystemStringToWString(cell.alternate_name.empty() ? cell.name : cell.alternate_name);
   const int32_t width = int32_t(rect->right) - rect->left;
+  const int32_t face = blp::label_face();
   double line_top = top + self->GetTextOffsetY() - 3;
-  for (const std::wstring& line : bp::WrapThemeText(label, kLabelSize, width)) {
+  for (const std::wstring& line : bp::WrapTextInFace(face, label, kLabelSize, width)) {
     if (line_top >= rect->bottom) break;
-    bp::draw_theme_text_line(context, line, kLabelSize, left, line_top,
-                             bp::cg::ColorComponents{0, 0, 0, 1});
+    bp::DrawTextLineInFace(context, face, line, kLabelSize, left, line_top,
+                           bp::cg::ColorComponents{0, 0, 0, 1});
     line_top += kLabelSize + 3;
   }
 }

@@ -4,7 +4,8 @@
 // variant selector, each cell-height high. The rows are custom cells: the
 // selection picture behind the current variant's row (3 pixels left of the
 // row), the thumbnail at the row's left edge 3 pixels down, and the label
-// wrapped in the row from text-offset-y - 3 down, 12 pixels high. A list
+// wrapped in the row from text-offset-y - 3 down, 12 pixels high, in
+// kLabelFamily when it is installed, else in the theme's face. A list
 // whose rows fill its height shows the vertical scroll bar.
 //
 // A press on a row is the list's own: released without moving more than
@@ -31,8 +32,10 @@ class BrushList : public Framework::BrushList, public EventHandler {
   // The column's property id and flags.
   static constexpr bw::platform::DataBrowserPropertyID kColumnProperty = 27763;
   static constexpr uint32_t kColumnFlags = 0x60000;
-  // The label's size in pixels.
+  // The label's size in pixels, and the family it is shown in when that
+  // is installed (else the theme's).
   static constexpr int16_t kLabelSize = 12;
+  static constexpr const char* kLabelFamily = "Balloon Lt BT Light";
 
   explicit BrushList(IFrameworkObject* parent) : Framework::BrushList(parent) {}
   ~BrushList() override;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +18,13 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
+#include "platform/os/endian.h"
+#include "platform/os/fonts.h"
 #include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/controls_text.h"
 #include "platform/toolbox/drag.h"
 #include "platform/toolbox/tablet.h"
+#include "support/test_env.h"
 
 namespace peertest {
 
@@ -184,6 +190,86 @@ TEST_F(BrushListPeer, RowsShowTheirThumbnailsAndKnowTheCurrentVariant) {
   EXPECT_NEAR(int((thumb >> 16) & 0xFF), 0x20, 12);
   EXPECT_NEAR(int(thumb & 0xFF), 0xC0, 12);
   EXPECT_EQ(context.PixelAt(10 + 15, 20 + 3 + 15), 0xFFFFFFFFu);
+  Destroy(list);
+}
+
+namespace {
+
+// The test square font (tests/fixtures/bad/fonts/good.ttf, whose only
+// glyph is "A") under another family name: its name table, the last in
+// the file, written again.
+void WriteFontNamed(const std::filesystem::path& file, const std::string& family) {
+  std::string font = bwtest::ReadFileBytes(bwtest::Fixture("bad/fonts/good.ttf"));
+  ASSERT_GT(font.size(), 12u);
+  const auto u16 = [&](size_t at) { return bp::LoadBE16(font.data() + at); };
+  const size_t tables = u16(4);
+  size_t entry = 0;
+  for (size_t i = 0; i < tables; ++i)
+    if (font.compare(12 + 16 * i, 4, "name") == 0) entry = 12 + 16 * i;
+  ASSERT_NE(entry, 0u);
+  const uint32_t offset = bp::LoadBE32(font.data() + entry + 8);
+  std::string name;
+  const auto put16 = [&](uint16_t v) {
+    name.push_back(char(v >> 8));
+    name.push_back(char(v & 0xFF));
+  };
+  // One record: Macintosh, Roman, English, the family name (id 1).
+  put16(0);
+  put16(1);
+  put16(6 + 12);
+  for (const uint16_t v : {1, 0, 0, 1}) put16(v);
+  put16(uint16_t(family.size()));
+  put16(0);
+  name += family;
+  font.resize(offset);
+  font += name;
+  bp::StoreBE32(font.data() + entry + 12, uint32_t(name.size()));
+  std::ofstream(file, std::ios::binary) << font;
+}
+
+// Whether any pixel of the rectangle is darker than the ground.
+bool Inked(const bp::cg::Context& context, int left, int top, int right, int bottom) {
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if ((context.PixelAt(x, y) & 0xFF) < 0xC0) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_F(BrushListPeer, NamesShowInTheBrushesFamilyWhenItIsInstalledElseInTheThemes) {
+  Category(1);
+  mac::BrushList* list = MakeList(200);
+  ASSERT_NE(list, nullptr);
+  ASSERT_GE(bp::ThemeTextFace(), 0);
+  // Row 1 spans (10, 20) to (130, 60); the name starts at 20 + 34 - 3.
+  bp::cg::Context themed(500, 400);
+  bp::draw_data_browser(list->GetControl(), &themed);
+  bp::cg::Context expected(500, 400);
+  expected.SetRGBFillColor(1, 1, 1, 1);
+  expected.FillRect(0, 0, 500, 400);
+  bp::DrawTextLineInFace(&expected, bp::ThemeTextFace(), L"V1", mac::BrushList::kLabelSize, 10, 51,
+                         bp::cg::ColorComponents{0, 0, 0, 1});
+  ASSERT_TRUE(Inked(expected, 10, 51, 130, 60));
+  for (int y = 51; y < 60; ++y)
+    for (int x = 10; x < 130; ++x)
+      ASSERT_EQ(themed.PixelAt(x, y) & 0xFF, expected.PixelAt(x, y) & 0xFF) << x << "," << y;
+
+  // With the family installed the name takes its glyphs: this one has
+  // none for "V1", so the row shows no text.
+  const std::filesystem::path fonts = bwtest::FreshDir("brush-list-fonts");
+  WriteFontNamed(fonts / "label.ttf", mac::BrushList::kLabelFamily);
+  bp::forget_font_setup_for_tests();
+  ASSERT_TRUE(bp::ActivateApplicationFontFolder(fonts.string()));
+  const bool listed = std::any_of(
+      bp::ListInstalledFontFaces().begin(), bp::ListInstalledFontFaces().end(),
+      [](const bp::InstalledFontFace& f) { return f.family == mac::BrushList::kLabelFamily; });
+  bp::cg::Context named(500, 400);
+  bp::draw_data_browser(list->GetControl(), &named);
+  bp::DeactivateApplicationFonts();
+  bp::forget_font_setup_for_tests();
+  ASSERT_TRUE(listed);
+  EXPECT_FALSE(Inked(named, 10, 51, 130, 60));
   Destroy(list);
 }
 
