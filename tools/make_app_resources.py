@@ -23,9 +23,14 @@ rebuilt byte for byte:
             mask, 141 a layer nested in a pixel layer, 142/143 a group closed
             and open, 158 the clone source.
 
-  'PIKT' 800, 801  the Brush Creator's slider pictures, as the list icons:
+  'PIKT' 800-802  the Brush Creator's slider pictures, as the list icons:
             800 the brush size (two dots, small and large), 801 the scratch
-            pad's zoom (a magnifier).
+            pad's zoom (a magnifier), 802 the randomizer's amount (a dot and
+            a scatter).
+
+  'cicn' 803, 804  the Brush Creator's button icons, 20 x 20, 8-bit indexed
+            with a mask: 803 the randomizer's re-roll (a die), 804 the
+            transposer's blend (swatches from red to blue down a column).
 
   'STRK' 1-4  the strokes the brush previews play: a 16-bit count n, then n
             points of eight 32-bit fields (x, y in 16.16 pixels about the
@@ -838,6 +843,17 @@ SLIDER_PICTURES = {
         "......###.",
         "..........",
     ],
+    802: [  # the randomizer's amount: a dot fading into a scatter
+        "..........",
+        "........#.",
+        ".....#....",
+        "..##....#.",
+        ".####.#...",
+        ".####...#.",
+        "..##..#...",
+        "........#.",
+        "..........",
+    ],
     801: [  # the zoom
         "..###.....",
         ".#...#....",
@@ -855,6 +871,97 @@ SLIDER_PICTURES = {
 
 def slider_picture_resources():
     return [(b"PIKT", rid, list_icon(art)) for rid, art in sorted(SLIDER_PICTURES.items())]
+
+
+# The Brush Creator's button icons, drawn in the list icons' colours ("."
+# transparent): 803 the randomizer's re-roll (a die), 804 the transposer's
+# blend (swatches passing from red to blue down a column).
+BUTTON_ICONS = {
+    803: [
+        "....................",
+        "..################..",
+        ".#wwwwwwwwwwwwwwww#.",
+        ".#wwwwwwwwwwwwwwww#.",
+        ".#ww##wwwwwwww##ww#.",
+        ".#ww##wwwwwwww##ww#.",
+        ".#wwwwwwwwwwwwwwww#.",
+        ".#wwwwwwwwwwwwwwww#.",
+        ".#wwwwwww##wwwwwww#.",
+        ".#wwwwwww##wwwwwww#.",
+        ".#wwwwwwwwwwwwwwww#.",
+        ".#wwwwwwwwwwwwwwww#.",
+        ".#ww##wwwwwwww##ww#.",
+        ".#ww##wwwwwwww##ww#.",
+        ".#wwwwwwwwwwwwwwww#.",
+        ".#wwwwwwwwwwwwwwwwg#",
+        "..################g#",
+        "...gggggggggggggggg.",
+        "....................",
+        "....................",
+    ],
+    804: [
+        "....................",
+        "..######............",
+        "..#rrrr#............",
+        "..#rrrr#.....#......",
+        "..######.....#......",
+        ".............#......",
+        "..######.....#......",
+        "..#pppp#.....#......",
+        "..#pppp#.....#......",
+        "..######.....#......",
+        ".............#......",
+        "..######.....#......",
+        "..#cccc#...#####....",
+        "..#cccc#....###.....",
+        "..######.....#......",
+        "....................",
+        "..######............",
+        "..#bbbb#............",
+        "..#bbbb#............",
+        "..######............",
+    ],
+}
+
+
+def colour_icon(art):
+    """A 'cicn': an 8-bit indexed pixel map header, the mask and one-bit
+    bitmap headers, the icon data handle (all addresses 0), the mask bits,
+    the bitmap bits (the mask again), the colour table and the pixels."""
+    height, width = len(art), max(len(row) for row in art)
+    rows = [row.ljust(width, ".") for row in art]
+    chars = sorted({ch for row in rows for ch in row if ch != "."})
+    index = {ch: i + 1 for i, ch in enumerate(chars)}
+    bit_row_bytes = ((width + 15) // 16) * 2
+    pix_row_bytes = ((width + 1) // 2) * 2
+    bounds = struct.pack(">4h", 0, 0, height, width)
+    out = [struct.pack(">IH", 0, 0x8000 | pix_row_bytes), bounds,
+           struct.pack(">hhIIIhhhhIII", 0, 0, 0, 0x00480000, 0x00480000, 0, 8, 1, 8, 0, 0, 0)]
+    for _ in range(2):
+        out.append(struct.pack(">IH", 0, bit_row_bytes) + bounds)
+    out.append(struct.pack(">I", 0))
+    mask = []
+    for row in rows:
+        bits = bytearray(bit_row_bytes)
+        for x, ch in enumerate(row):
+            if ch != ".":
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask.append(bytes(bits))
+    out += mask + mask
+    out.append(struct.pack(">IHH", 0, 0, len(chars)))
+    out.append(struct.pack(">4H", 0, 0xFFFF, 0xFFFF, 0xFFFF))
+    for ch in chars:
+        c = LIST_ICON_COLOURS[ch]
+        out.append(struct.pack(">4H", index[ch], ((c >> 16) & 0xFF) * 0x101,
+                               ((c >> 8) & 0xFF) * 0x101, (c & 0xFF) * 0x101))
+    for row in rows:
+        pixels = bytes(index.get(ch, 0) for ch in row)
+        out.append(pixels.ljust(pix_row_bytes, b"\0"))
+    return b"".join(out)
+
+
+def button_icon_resources():
+    return [(b"cicn", rid, colour_icon(art)) for rid, art in sorted(BUTTON_ICONS.items())]
 
 
 # Each preview stroke: id -> (points, half width, half height) in pixels.
@@ -2609,7 +2716,7 @@ def main():
         "make_app_resources.py", os.path.join(root, "resources", "Brushwerk.rsrc"),
         lambda: resource_file(separate_item_lists(
             [(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
-            list_icon_resources() + slider_picture_resources() + preview_stroke_resources() +
+            list_icon_resources() + slider_picture_resources() + button_icon_resources() + preview_stroke_resources() +
             new_picture_resources() + pop_art_screen_resources() + lighting_sample_picture() +
             marbling_pattern_resources() + postscript_resources(root) + substitution_tables(root) +
             alert_resources() +

@@ -12,6 +12,7 @@
 
 #include "app/brushcreator/BLBrushController.h"
 #include "app/brushcreator/BLControls.h"
+#include "app/brushcreator/BLTransposer.h"
 #include "app/brushcreator/BLWindow.h"
 #include "app/brushcreator/VariantEnumerator.h"
 #include "app/brushcreator/brushcreator_wiring.h"
@@ -19,7 +20,9 @@
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/brush_tree.h"
 #include "app/palettes/BrushSelectors.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/controls.h"
+#include "support/test_env.h"
 
 namespace bl_randomizer_test {
 namespace {
@@ -307,6 +310,30 @@ TEST_F(RandomizerPage, ACellBecomesTheBrushAtTheCurrentSizeAndTheButtonRerollsAr
   r->ListenToMessage(bc::kBLMsgRandomizeFromCurrent, nullptr);
   EXPECT_EQ(r->BaseVariant().opacity, 0.9f);
   for (const bc::BLRandomizer::GridItem* item : r->Items()) EXPECT_EQ(item->Base().opacity, 0.9f);
+}
+
+// The pages' button icons and the amount slider's picture are shipped.
+TEST_F(RandomizerPage, TheButtonsAndTheSliderShowTheShippedArt) {
+  TVXStringUTF8 file;
+  file.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
+  const ResFileRefNum shipped = OpenResFileAtPath(file, kResPermRead, true);
+  ASSERT_GT(shipped, 0);
+  const auto icon_of = [](bc::BLView* page) -> const bw::platform::cg::ArgbImage* {
+    for (bc::BLView* view : page->Subviews())
+      if (auto* button = dynamic_cast<bc::BLBevelButton*>(view)) return button->GetIcon();
+    return nullptr;
+  };
+  bc::BLRandomizer* r = page(215);
+  const bw::platform::cg::ArgbImage* die = icon_of(r);
+  ASSERT_NE(die, nullptr);
+  EXPECT_EQ(die->width, 20);
+  EXPECT_EQ(die->pixels[0] >> 24, 0u) << "transparent outside the mask";
+  EXPECT_EQ(die->pixels[20 * 2 + 2], 0xFFFFFFFFu) << "the die's face";
+  EXPECT_NE(r->AmountSlider()->GetPicture(), nullptr);
+  auto* t = new bc::BLTransposer(QDRect{10, 20, 190, 320});
+  root->AddSubview(t);
+  EXPECT_NE(icon_of(t), nullptr);
+  CloseResFile(shipped);
 }
 
 }  // namespace
