@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/framework/PixelHandle.h"
 #include "platform/toolbox/cg/context.h"
 #include "platform/toolbox/surface.h"
 
@@ -186,6 +187,30 @@ void BLPort::CopyMasked(const uint32_t* pixels, int32_t row_pixels, int32_t widt
       out |= ((sc * (255 - mc) + dc * mc + 127) / 255) << shift;
     }
     d = out;
+  });
+}
+
+void BLPort::DrawPixelHandle(pf::Handle pixels, const QDRect& dest) {
+  if (pixels == nullptr) return;
+  each_clip_rect(dest, [&](const pf::RegionRect&) { draw_pixel_handle(pixels, dest, legacy_); });
+}
+
+void BLPort::DrawThroughSurface(
+    const QDRect& area,
+    const std::function<void(pf::Surface& pixels, int32_t left, int32_t top)>& draw) {
+  const int32_t x0 = std::max<int32_t>(area.left, 0),
+                x1 = std::min<int32_t>(area.right, legacy_.width);
+  const int32_t y0 = std::max<int32_t>(area.top, 0),
+                y1 = std::min<int32_t>(area.bottom, legacy_.height);
+  if (x1 <= x0 || y1 <= y0) return;
+  const int32_t w = x1 - x0;
+  pf::Surface pixels(w, y1 - y0);
+  for (int32_t y = y0; y < y1; ++y)
+    std::copy_n(legacy_.pixels.data() + size_t(y) * size_t(legacy_.width) + x0, w,
+                pixels.pixels() + size_t(y - y0) * size_t(w));
+  draw(pixels, x0, y0);
+  each_block_pixel(x0, y0, w, y1 - y0, [&](int32_t column, int32_t row, uint32_t& pixel) {
+    pixel = pixels.pixels()[size_t(row) * size_t(w) + size_t(column)] & 0xFFFFFFu;
   });
 }
 

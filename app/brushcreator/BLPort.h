@@ -12,12 +12,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/services/LegacyPort.h"
+#include "platform/os/memory.h"
 #include "platform/toolbox/controls.h"
 #include "platform/toolbox/qd.h"
 #include "platform/toolbox/region.h"
+
+namespace bw::platform {
+class Surface;
+}
 
 namespace Quarn::Brushwerk::BrushCreator {
 
@@ -89,6 +95,14 @@ class BLPort {
   // what the port holds, a grey mixes the two. A null mask copies whole.
   void CopyMasked(const uint32_t* pixels, int32_t row_pixels, int32_t width, int32_t height,
                   int32_t left, int32_t top, const uint32_t* mask, int32_t mask_row_pixels);
+  // Copies a pixel handle (app/framework/PixelHandle.h) into `dest`.
+  void DrawPixelHandle(bw::platform::Handle pixels, const QDRect& dest);
+  // Lets `draw` paint straight into the port's pixels of `area`: it gets
+  // a surface holding them and the port point its top-left pixel shows;
+  // what it painted comes back within the clip.
+  void DrawThroughSurface(
+      const QDRect& area,
+      const std::function<void(bw::platform::Surface& pixels, int32_t left, int32_t top)>& draw);
 
  private:
   // Calls draw() with the legacy port clipped to each rectangle of the

@@ -141,6 +141,12 @@ class BLView {
   // then, less its opaque region, its superview's, and so on up.
   void DrawBehind(const bw::platform::Region& region);
 
+  // What Draw is drawing of the view (its draw region met with the
+  // update); empty outside Draw. A view that draws a part of itself at
+  // once sets it around its own DrawSelf call.
+  const bw::platform::Region& DrawRegion() const { return draw_region_; }
+  void SetDrawRegion(const bw::platform::Region& region) { draw_region_ = region; }
+
   // The view that last handled a mouse-moved event itself; null at start
   // and when it goes.
   static BLView* sHoverView;

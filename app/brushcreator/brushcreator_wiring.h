@@ -8,7 +8,8 @@
 // its brush ghost, which follows the brush's changes; the brush library's
 // variant previews are painted by the stroke preview; the menus'
 // background commands and the scratch pad's Clear reach the Brush
-// Creator's background.
+// Creator's background; a brush-controls palette disposed of while the
+// stroke designer hosts it is let go.
 void install_brushcreator_services();
 
 // Puts the area's process-wide state back as it was at start (tests only):

@@ -57,7 +57,8 @@ void remove_legacy_palette(int16_t id) {
     return;
   legacy_palette* record = t.by_id[size_t(id)].get();
   palette_record_disposing(record);
-  if (record->window != nullptr) pf::DisposeWindow(record->window);
+  if (pf::WindowRef own = palette_is_hosted(record) ? record->home_window : record->window)
+    pf::DisposeWindow(own);
   t.in_order.erase(std::remove(t.in_order.begin(), t.in_order.end(), record), t.in_order.end());
   t.by_id[size_t(id)].reset();
 }
@@ -141,7 +142,8 @@ void dispose_legacy_palettes() {
   PaletteTable& t = table();
   for (legacy_palette* p : t.in_order) {
     palette_record_disposing(p);
-    if (p->window != nullptr) pf::DisposeWindow(p->window);
+    if (pf::WindowRef own = palette_is_hosted(p) ? p->home_window : p->window)
+      pf::DisposeWindow(own);
   }
   t.in_order.clear();
   t.by_id.clear();

@@ -26,6 +26,10 @@ inline constexpr int16_t kToolboxPaletteId = 1;
 inline constexpr int16_t kSideBarPaletteId = 2;
 inline constexpr int16_t kPropertyBarPaletteId = 3;
 
+// What a palette's content shows behind its objects, in its own window or
+// hosted in another.
+inline constexpr uint32_t kPaletteContentColour = 0xFFFFFFFFu;
+
 // Flag bits of a palette.
 inline constexpr uint32_t kPaletteHasPanels = 1u << 0;
 // A drawer palette's scroll bar object (kind 21) at the content's right edge.
@@ -58,6 +62,11 @@ struct legacy_palette {
   // records held the second; here bit 0x20 is kPaletteAtBuiltPlace.
   int16_t scroll_position = 0;
   int16_t moved_up = 0;
+  // While its section objects lie in another area's window, which draws
+  // them (move_palette_into_window, app/palettes/BrushControlSections.h):
+  // its own window, `window` being the host's. Null otherwise. Disposing
+  // of the record disposes of this one, never the host's.
+  bw::platform::WindowRef home_window = nullptr;
   bw::platform::MenuRef menu = nullptr;
   uint16_t menu_item = 0;
   std::vector<int16_t> object_ids;
@@ -71,6 +80,10 @@ struct legacy_palette {
   // the panels that draw through the window port draw into it.
   std::unique_ptr<bw::platform::Surface> content_pixels;
 };
+
+inline bool palette_is_hosted(const legacy_palette* palette) {
+  return palette != nullptr && palette->home_window != nullptr;
+}
 
 // Takes the record into the table at its id (1 or more); null, and the
 // record dropped, for an id of 0 or less or one the table holds already.

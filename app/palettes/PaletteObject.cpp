@@ -153,7 +153,9 @@ bool palette_obj_base::redraw_rect(bool now, const QDRect& rect) {
   // An object of no state (0) is drawn whatever state shows, as the window
   // drawing draws it: only another state's objects wait.
   if (state_id != 0 && state_id != shown_state) return false;
-  if (now) {
+  // A hosted palette's window belongs to its host, which draws the objects
+  // with its own update.
+  if (now && !palette_is_hosted(palette_)) {
     palette_object_draw_now(palette_, rect);
     return true;
   }

@@ -6,6 +6,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/palettes/ActiveField.h"
+#include "app/palettes/BrushControlSections.h"
 #include "app/palettes/BrushSelectors.h"
 #include "app/palettes/ContextMenus.h"
 #include "app/palettes/CustomPaletteDialogs.h"
@@ -117,6 +118,7 @@ void register_palette_object_kinds() {
 void install_palettes_services() {
   layer_thumbnails_invalidated.disconnect(&refresh_layer_lists);
   layer_thumbnails_invalidated.connect(&refresh_layer_lists);
+  palette_record_disposing.connect(&forget_docked_panels_of);
   // The portfolio's items changed (an item stored, a library switched): its
   // list reads them again.
   image_portfolio_changed.disconnect(&image_portfolio_items_changed);
@@ -155,6 +157,7 @@ void reset_palettes_for_tests() {
   free_palette_images();
   reset_palette_text_font_for_tests();
   reset_palette_sections_for_tests();
+  reset_brush_control_sections_for_tests();
   reset_palette_menus_for_tests();
   reset_window_list_for_tests();
   reset_palette_windows_for_tests();

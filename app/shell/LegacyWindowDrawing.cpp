@@ -49,7 +49,9 @@ struct RootTables {
 }  // namespace
 
 bool draw_legacy_window(legacy_palette* palette, const pf::RegionRect& asked) {
-  if (palette == nullptr || palette->window == nullptr || !pf::IsWindowVisible(palette->window))
+  // A hosted palette's window is its host's, which draws the objects.
+  if (palette == nullptr || palette->window == nullptr || palette_is_hosted(palette) ||
+      !pf::IsWindowVisible(palette->window))
     return false;
   const pf::RegionRect structure = window_structure_bounds(palette->window);
   const int32_t w = structure.right - structure.left, h = structure.bottom - structure.top;

@@ -19,7 +19,6 @@
 // The frame's colour around a palette's content, and the content's outline.
 inline constexpr uint32_t kPaletteFrameColour = 0xFF777777u;
 inline constexpr uint32_t kPaletteOutlineColour = 0xFF000000u;
-inline constexpr uint32_t kPaletteContentColour = 0xFFFFFFFFu;
 inline constexpr int32_t kGrowBoxSize = 15;
 
 // Draws the palette's window where `update` (global) meets it: the frame
