@@ -16,6 +16,7 @@
 #include "app/brushes/brush_tree.h"
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
+#include "app/framework/mac/RecentBrushBarPeer.h"
 #include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
 #include "platform/os/endian.h"
@@ -318,6 +319,36 @@ TEST_F(BrushListPeer, AReleaseChoosesTheVariantAndAMovePastFourteenPixelsDragsIt
   EXPECT_TRUE(dropped.empty());
   EXPECT_TRUE(listener.heard.empty());
   bp::RemoveDragHandlers(host.window);
+  Destroy(list);
+}
+
+TEST_F(BrushListPeer, AVariantDraggedOntoTheBrushBarBecomesAFavouriteThere) {
+  Category(2);
+  mac::BrushList* list = MakeList(200);
+  ASSERT_NE(list, nullptr);
+  auto* bar = new mac::Brush_MRU(&host);
+  Attributes attributes{{"x", "200"}, {"y", "0"}, {"width", "40"}, {"height", "300"}};
+  bar->ReadLayoutAttributes(attributes);
+  bar->ResolveUnsetBounds();
+  bar->Create();
+  bar->ApplyInitialState();
+  bar->Relayout();
+  ASSERT_EQ(bar->GetFavoritesList()->count(), 0u);
+  // Row 2 pressed, moved onto the bar's favourites (the foot of the bar)
+  // and released there.
+  const int h = kContentLeft + 40, v = kContentTop + 20 + 40 + 10;
+  Post(bp::kMouseDragged, kContentLeft + 220, kContentTop + 280);
+  Post(bp::kMouseUp, kContentLeft + 220, kContentTop + 280);
+  bp::SendMouseEvent(bp::kEventMouseDown, h, v, 1, 0);
+  while (bp::TakePendingMouseEvent(bp::kMouseDragged) || bp::TakePendingMouseEvent(bp::kMouseUp)) {
+  }
+  ASSERT_EQ(bar->GetFavoritesList()->count(), 1u);
+  const BLTrackerItem* favourite = bar->GetFavoritesList()->item_at(1);
+  EXPECT_EQ(favourite->name, "V2");
+  EXPECT_EQ(favourite->category, "Pens");
+  EXPECT_FALSE(bar->IsDragging()) << "the list told the drag's end";
+  EXPECT_EQ(bar->GetDropIndex(), -1);
+  Destroy(bar);
   Destroy(list);
 }
 
