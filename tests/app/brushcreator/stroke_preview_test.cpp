@@ -20,6 +20,7 @@
 #include "BrushEngine/pen_fixture.h"
 #include "app/brushcreator/BLBrushController.h"
 #include "app/brushcreator/BLPreviewButton.h"
+#include "app/brushcreator/BLRandomizer.h"
 #include "app/brushcreator/BLSliders.h"
 #include "app/brushcreator/BLWindow.h"
 #include "app/brushes/BrushControls.h"
@@ -300,6 +301,32 @@ TEST_F(StrokePreviewTest, WetVariantsGetTheirLayer) {
               0xCCCCCCu);
   }
   v.dab_type = 0;
+}
+
+// The randomizer's relatives (every parameter drawn, half the range each
+// way) of a dab brush, a watercolour and a liquid ink paint their previews
+// like any variant: whatever values inside the parameters' ranges they get.
+TEST_F(StrokePreviewTest, RandomRelativesPaintTheirPreviews) {
+  PutStroke(5, Stroke(20, 20, 16));
+  ASSERT_NE(Document(40, 40), nullptr);
+  brush_variant& v = *engine_host_store().current_variant;
+  bc::StrokePreview preview(40, 20, 72.0f, 0xFFFFFFFFu);
+  preview.SetBackground(0xE6E6E6, 0xCCCCCC, 11);
+  preview.SetStroke(5, file_, nullptr, true, 1);
+  bc::reset_brush_creator_random_for_tests();
+  for (const int16_t dab : {int16_t(0), int16_t(19), int16_t(14)}) {
+    v.dab_type = dab;
+    const brush_variant base = v;
+    for (int32_t seed = 1; seed <= 6; ++seed) {
+      bc::brush_creator_random().SetSeed(seed * 7919);
+      bc::RandomizeVariant(bc::RandomizeSettings(&base, 59, 0.5f), &v);
+      preview.Render();
+      EXPECT_TRUE(preview.Painted()) << dab << " " << seed;
+    }
+    v = base;
+  }
+  v.dab_type = 0;
+  bc::reset_brush_creator_random_for_tests();
 }
 
 // The main preview renders only when the variant would paint differently
