@@ -13,6 +13,7 @@
 
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/region.h"
+#include "platform/toolbox/window.h"
 #include "rip/GeometryTypes.h"
 
 class BwrkEditArea;
