@@ -168,6 +168,33 @@ TEST_F(VariantLists, PreviewsThatCannotBeMadeLeaveTheCellWithout) {
   EXPECT_TRUE(record().rendered.empty());
 }
 
+// The shipped library carries its previews (tools/make_brush_previews.py):
+// listing any of its categories reads them, of the right sizes, and renders
+// none but the stroke previews of the variants whose pen needs their own
+// captured dab while they are not current.
+TEST_F(VariantLists, TheShippedLibraryListsItsPreviewsWithoutRenderingThem) {
+  const fs::path shipped = bwtest::SourceResources() / "Brushes" / "Brushwerk Brushes";
+  fs::copy(shipped, app / "Brushwerk Brushes", fs::copy_options::recursive);
+  std::vector<std::string> categories;
+  for (const auto& entry : fs::directory_iterator(shipped))
+    if (entry.is_directory()) categories.push_back(entry.path().filename().string());
+  ASSERT_FALSE(categories.empty());
+  CVariantSelector selector(true);
+  for (const std::string& category : categories) {
+    fs::create_directories(user / "Brushwerk Brushes" / category);
+    load_variant_list(selector, "Brushwerk Brushes", &category);
+    ASSERT_FALSE(selector.items().empty()) << category;
+    for (const auto& cell : selector.items()) {
+      EXPECT_EQ(cell.small_picture.size(), 900u) << category << "/" << cell.name;
+      if (!fs::exists(shipped / category / (cell.name + ".stk"))) continue;
+      EXPECT_EQ(cell.stroke_picture.size(), 151u * 24u) << category << "/" << cell.name;
+    }
+  }
+  EXPECT_EQ(record().rendered, (std::vector<std::string>{"stk:Leaf Stamp", "stk:Sponge"}));
+  for (const auto& entry : fs::recursive_directory_iterator(user))
+    EXPECT_NE(entry.path().extension(), ".nib") << entry.path();
+}
+
 TEST_F(VariantLists, CacheEvictsTheSmallestKey) {
   const char* order[] = {"C5", "C1", "C2", "C3", "C4", "C6", "C7"};
   for (const char* c : order) app_variant(c, "Flat");
