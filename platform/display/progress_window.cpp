@@ -1,6 +1,8 @@
 #include "platform/display/progress_window.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/display/panel_look.h"
@@ -66,10 +68,20 @@ void draw_progress_panel(ProgressPanel& p) {
   c.LineTo(m - 3.5, b - 3.5);
   c.ClosePath();
   c.FillPath(components(0x000000));
-  for (int32_t y = 0; y < kProgressPanelHeight; ++y)
-    for (int32_t x = 0; x < kProgressPanelWidth; ++x)
-      p.surface->pixels()[size_t(y) * size_t(kProgressPanelWidth) + size_t(x)] =
-          c.PixelAt(x, y) & 0xFFFFFF;
+  // Read straight from the image: a script's playback moves the marker
+  // every few records, and PixelAt flushes the image for each pixel. The
+  // face is opaque, so every pixel reads as it is stored; one that is not
+  // is taken as PixelAt gives it.
+  int32_t row_bytes = 0;
+  const uint32_t* words = c.Pixels(&row_bytes);
+  if (words == nullptr) return;
+  uint32_t* out = p.surface->pixels();
+  for (int32_t y = 0; y < kProgressPanelHeight; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(words) +
+                                                        ptrdiff_t(y) * row_bytes);
+    for (int32_t x = 0; x < kProgressPanelWidth; ++x, ++out)
+      *out = ((row[x] >> 24) == 0xFF ? row[x] : c.PixelAt(x, y)) & 0xFFFFFF;
+  }
 }
 
 void show_progress_frame(ProgressPanel& p, bool now) {
