@@ -198,28 +198,38 @@ TEST_F(SurfaceTextureDialog, TheSwatchColoursTheSelectedLight) {
 }
 
 // A colour made current in a palette while the dialog is up (a press on the
-// palette window, routed past the dialog) colours the selected light; a press
-// on the dialog itself is left to the dialog, and OK records that colour.
+// palette window, routed past the dialog) colours the selected light only
+// (here the second, added by a click on the sphere); a press on the dialog
+// itself is left to the dialog, and OK records that colour.
 TEST_F(SurfaceTextureDialog, APaletteColourGoesToTheSelectedLight) {
   const stylise_test::PaletteBehindDialog palette;
+  ASSERT_EQ(fximage::surface_light_set().light_count, 1);
   bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    d.click_h = 60;
+    d.click_v = 130;
+    bp::NotifyDialogItemHit(d, 12);
+    EXPECT_EQ(fximage::surface_light_set().light_count, 2);
     stylise_test::PaletteBehindDialog::PressBoth(d);
-    const Renderer::emap_light& l = fximage::surface_light_set().lights[0];
+    const Renderer::emap_light& first = fximage::surface_light_set().lights[0];
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(first.colour[i], 1.0f);
+    const Renderer::emap_light& l = fximage::surface_light_set().lights[1];
     EXPECT_FLOAT_EQ(l.colour[0], 0.0f);
     EXPECT_FLOAT_EQ(l.colour[1], 0xAA / 255.0f);
     EXPECT_FLOAT_EQ(l.colour[2], 0x55 / 255.0f);
     return bp::ModalDialogResult::kConfirmed;
   });
   ASSERT_TRUE(fximage::apply_surface_texture_command(true).ok());
-  ASSERT_EQ(stream_->write_position, 30 + 34);
-  // The light's colour: three reals from its byte 18.
-  const uint8_t* light = stream_->block.data() + 34;
-  const auto real = [light](size_t at) {
-    return std::bit_cast<float>(bw::platform::LoadBE32(light + at));
+  ASSERT_EQ(stream_->write_position, 34 + 2 * 30);
+  // Each light's 30 bytes after the 34 of the header; its colour three
+  // reals from its byte 18.
+  const auto real = [this](int light, size_t at) {
+    return std::bit_cast<float>(
+        bw::platform::LoadBE32(stream_->block.data() + 34 + 30 * light + at));
   };
-  EXPECT_FLOAT_EQ(real(18), 0.0f);
-  EXPECT_FLOAT_EQ(real(22), 0xAA / 255.0f);
-  EXPECT_FLOAT_EQ(real(26), 0x55 / 255.0f);
+  EXPECT_FLOAT_EQ(real(0, 18), 1.0f);
+  EXPECT_FLOAT_EQ(real(1, 18), 0.0f);
+  EXPECT_FLOAT_EQ(real(1, 22), 0xAA / 255.0f);
+  EXPECT_FLOAT_EQ(real(1, 26), 0x55 / 255.0f);
 }
 
 // A click on the sphere away from the markers adds a light there; once the
