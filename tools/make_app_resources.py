@@ -20,8 +20,9 @@ rebuilt byte for byte:
             255 clear) over 0x00RRGGBB. 128/129 the eye open and shut, 130 the
             lock, 131 a pixel layer, 132 a watercolour layer, 133 a liquid-ink
             layer, 135 a plug-in layer, 136 a text layer, 137 a shape, 138 a
-            mask, 141 a layer nested in a pixel layer, 142/143 a group closed
-            and open, 158 the clone source.
+            mask, 140 a pixel layer composited by dye absorption, 141 a layer
+            nested in a pixel layer, 142/143 a group closed and open, 158 the
+            clone source.
 
   'PIKT' 800-802  the Brush Creator's slider pictures, as the list icons:
             800 the brush size (two dots, small and large), 801 the scratch
@@ -778,6 +779,18 @@ LIST_ICONS = {
         "#www######www#",
         "#wwwwwwwwwwww#",
         "##############",
+    ],
+    140: [  # composited by dye absorption: a sheet under two dyed washes
+        "..##########..",
+        "..#wwwwwwww#..",
+        "..#wccccwww#..",
+        "..#wccccyyy#..",
+        "..#wccbbyyy#..",
+        "..#wwwbbyyy#..",
+        "..#wwwyyyyy#..",
+        "..#wwwwwwww#..",
+        "..#wwwwwwww#..",
+        "..##########..",
     ],
     141: [  # nested in a pixel layer: two sheets
         "##########....",

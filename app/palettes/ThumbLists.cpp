@@ -482,6 +482,8 @@ int16_t CFloThumbList::KindIcon(cruiser* f) {
       reset_floater_walk();
       if (parent != nullptr && parent != document && parent->kind == kFloaterPixel)
         return kNestedPixelIcon;
+      if (const auto* l = dynamic_cast<const layer*>(f); l != nullptr && l->composite_method == 1)
+        return kDyeAbsorptionIcon;
       return kPixelIcon;
     }
     case kFloaterShape:

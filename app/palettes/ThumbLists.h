@@ -134,6 +134,7 @@ class CFloThumbList : public CThumbListBrushwerk {
   static constexpr int16_t kTextIcon = 136;
   static constexpr int16_t kShapeIcon = 137;
   static constexpr int16_t kMaskIcon = 138;
+  static constexpr int16_t kDyeAbsorptionIcon = 140;
   static constexpr int16_t kNestedPixelIcon = 141;
   static constexpr int16_t kGroupClosedIcon = 142;
   static constexpr int16_t kGroupOpenIcon = 143;
@@ -164,6 +165,11 @@ class CFloThumbList : public CThumbListBrushwerk {
   // "Floater List" to redraw.
   void SetViewHeight(int16_t height) override;
   int16_t LineToRow(int16_t line) override;
+  // The 'PIKT' a row of `floater` shows for its kind (0 for the canvas,
+  // the mask icon for none): a pixel layer's tells the clone source, a
+  // layer nested in a pixel layer and one composited by dye absorption
+  // (composite method 1) from the others.
+  int16_t KindIcon(cruiser* floater);
   // The name of the floater under the point (the canvas's localised
   // name), cut to 32 characters; false off the rows or for a nameless one.
   bool GetHelpText(LongPoint where, std::string* text) override;
@@ -185,7 +191,6 @@ class CFloThumbList : public CThumbListBrushwerk {
   void DrawLayerRow(canvas* document, cruiser* floater, const QDRect& r, void* window);
   void DrawGroupRow(cruiser* group, const QDRect& r, void* window);
   void DrawCanvasRow(canvas* document, const QDRect& r, void* window);
-  int16_t KindIcon(cruiser* floater);
 
   // The rows of the current picture: walked once per draw, else on each
   // question.

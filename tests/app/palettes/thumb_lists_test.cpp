@@ -257,6 +257,46 @@ TEST_F(LayersList, EachLevelOfNestingIndentsByOneThumbnailColumn) {
   EXPECT_EQ(mask_box_rect(deep, row).left - layer_box_rect(deep, row).left, h);
 }
 
+// A row's kind icon: a pixel layer composited by dye absorption shows its
+// own, in a group too; the clone source's icon replaces it; other kinds and
+// other methods keep theirs.
+TEST_F(LayersList, APixelLayerByDyeAbsorptionShowsItsOwnIcon) {
+  Build();
+  layer_list_rows(doc_);  // the walk writes the depths
+  const struct {
+    const char* what;
+    layer* l;
+    int16_t method;
+    uint32_t flags;
+    int16_t icon;
+  } cases[] = {
+      {"plain", masked_, 0, 0, CFloThumbList::kPixelIcon},
+      {"dye absorption, in a group", masked_, 1, 0, CFloThumbList::kDyeAbsorptionIcon},
+      {"another method", masked_, 2, 0, CFloThumbList::kPixelIcon},
+      {"the clone source", masked_, 1, kFloaterCloneSource, CFloThumbList::kCloneSourceIcon},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.l->composite_method = c.method;
+    c.l->flags = (c.l->flags & ~kFloaterCloneSource) | c.flags;
+    EXPECT_EQ(list_.KindIcon(c.l), c.icon);
+  }
+  masked_->flags &= ~kFloaterCloneSource;
+  layer* wash = Pixels(doc_, "Wash", 0);
+  wash->kind = kFloaterWaterColour;
+  wash->composite_method = 1;
+  EXPECT_EQ(list_.KindIcon(wash), CFloThumbList::kWatercolourIcon);
+  wash->kind = kFloaterPixel;
+  // The icon's picture ships with the others.
+  bp::Surface surface(20, 20);
+  bp::WindowRef window = bp::NewWindow({0, 0, 20, 20}, "icon", true, 0, true, false, 0);
+  window->surface = &surface;
+  EXPECT_TRUE(palettes::draw_pikt_resource_centered(
+      CFloThumbList::kDyeAbsorptionIcon, QDRect{0, 0, 20, 20}, QDRect{0, 0, 20, 20}, window));
+  window->surface = nullptr;
+  bp::DisposeWindow(window);
+}
+
 TEST_F(LayersList, ALowerListScrollsSoTheLastLineStaysInView) {
   Build();
   thumbnail_list_settings().layer_size = 0;  // 20-pixel rows, 6 lines
