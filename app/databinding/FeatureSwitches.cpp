@@ -51,12 +51,12 @@ constexpr const char* kEssentialsFeatures[] = {
 // ("Chromeless-Mode", "Scriblo-UI", "LegacyDocumentWindow",
 // "LegacyNavigationUI") stay off. "ft_Movies" opens the frame-stack movies
 // (other movie files are refused with their reason); the two portfolios'
-// palettes come with their lists.
+// palettes come with their lists; each workspace has its own light library.
 constexpr const char* kTakenAwayInFull[] = {"NoMenuBar", "NoContextMenus", "NoLayers",
                                             "HideLegacyPalettes"};
-constexpr const char* kAddedInFull[] = {"Scripting",      "UserContent",
-                                        "ft_Movies",      "CompiledInterfaces",
-                                        "ImagePortfolio", "SelectionPortfolio"};
+constexpr const char* kAddedInFull[] = {
+    "Scripting",      "UserContent",        "ft_Movies",      "CompiledInterfaces",
+    "ImagePortfolio", "SelectionPortfolio", "LightingLibrary"};
 
 const std::vector<const char*>& full_features() {
   static const std::vector<const char*> keys = [] {

@@ -217,6 +217,7 @@ bool use_interface_file() {
 // workspace the settings file belongs to.
 bool workspace_settings() {
   const bool opened = CWorkspaceManager::GetInstance().OpenWorkspaceSettings();
+  open_workspace_light_library();
   open_material_libraries_at_start();
   return opened;
 }

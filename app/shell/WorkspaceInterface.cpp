@@ -10,6 +10,8 @@
 #include "app/brushes/LookList.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/colour/ColorSetFile.h"
+#include "app/databinding/FeatureSwitches.h"
+#include "app/effects/dialogs/LightingLibrary.h"
 #include "app/materials/GradientLibrary.h"
 #include "app/materials/LibrarySelectors.h"
 #include "app/materials/PaperLibraryFiles.h"
@@ -52,7 +54,12 @@ bool reload_workspace_interface() {
   return true;
 }
 
+void open_workspace_light_library() {
+  if (IsFeatureEnabled("LightingLibrary")) (void)bw::effectsdialogs::load_lighting_library();
+}
+
 bool reopen_workspace_libraries() {
+  open_workspace_light_library();
   // The brush libraries mirror their categories into the workspace's own
   // brushes folder, which a new workspace does not have yet.
   std::string folder;

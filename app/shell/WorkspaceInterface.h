@@ -20,6 +20,12 @@ void reset_workspace_interface_resources();
 // alert shown), is not a reason to stop.
 bool reload_workspace_interface();
 
+// With "LightingLibrary" on, Apply Lighting's light library becomes the one
+// of the workspace whose settings file has just opened (a library file the
+// user opened in the workspace before is closed). Start-up and every switch,
+// right after the settings file.
+void open_workspace_light_library();
+
 // The records and libraries of a workspace that has just become current:
 // the general preferences and shape settings, then the brush library, the
 // looks, paper, weave, gradient, pattern and nozzle libraries. False when

@@ -117,6 +117,14 @@ bool open_light_library(const std::string& path) {
   return true;
 }
 
+bool load_lighting_library() {
+  const int16_t settings = stroke_settings_file();
+  if (lld::g_library.refnum > 0 && lld::g_library.refnum != settings)
+    CloseResFile(lld::g_library.refnum);
+  lld::g_library = lld::Library{};
+  return settings > 0;
+}
+
 const std::string& get_light_library_path() {
   return lld::g_library.path;
 }

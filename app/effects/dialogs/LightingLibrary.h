@@ -60,6 +60,12 @@ bool open_light_library(const std::string& path);
 const std::string& get_light_library_path();
 // The library's reference number; -1 when there is none.
 int16_t get_light_library_refnum();
+// The light library of a workspace just loaded, at start and at each
+// switch: the workspace's settings file serves again and a library file
+// opened by path before is closed. No path is passed: the settings file is
+// open by then and serves by its number. False when the workspace has no
+// settings file open.
+bool load_lighting_library();
 
 struct LightPresetCell {
   int16_t id = 0;                  // the thumbnail's id

@@ -43,7 +43,7 @@ TEST(FeatureSwitches, TheFullConfigurationIsTheDefault) {
   for (const char* key :
        {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT", "ft_GIF", "ft_TIFF",
         "ft_PNG", "ft_JPEG", "ft_EPS", "Scripting", "UserContent", "ft_Movies",
-        "CompiledInterfaces", "ImagePortfolio", "SelectionPortfolio"})
+        "CompiledInterfaces", "ImagePortfolio", "SelectionPortfolio", "LightingLibrary"})
     EXPECT_TRUE(IsFeatureEnabled(key)) << key;
   for (const char* key :
        {"NoMenuBar", "NoContextMenus", "NoLayers", "HideLegacyPalettes", "Chromeless-Mode",
@@ -52,9 +52,10 @@ TEST(FeatureSwitches, TheFullConfigurationIsTheDefault) {
   std::set<std::string> expected = KeysOf(qb::Configuration::kEssentials);
   for (const char* gone : {"NoMenuBar", "NoContextMenus", "NoLayers", "HideLegacyPalettes"})
     expected.erase(gone);
-  for (const char* added : {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT",
-                            "ft_GIF", "ft_EPS", "Scripting", "UserContent", "ft_Movies",
-                            "CompiledInterfaces", "ImagePortfolio", "SelectionPortfolio"})
+  for (const char* added :
+       {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT", "ft_GIF", "ft_EPS",
+        "Scripting", "UserContent", "ft_Movies", "CompiledInterfaces", "ImagePortfolio",
+        "SelectionPortfolio", "LightingLibrary"})
     expected.insert(added);
   EXPECT_EQ(qb::GetFeatureSet().Keys(), expected);
   EXPECT_EQ(qb::configuration_keys(qb::Configuration::kFull).size(), expected.size())

@@ -22,6 +22,7 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/StringPreferences.h"
+#include "app/effects/dialogs/LightingLibrary.h"
 #include "app/materials/LibrarySelectors.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/PatternSelectors.h"
@@ -35,6 +36,7 @@
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptText.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
@@ -363,7 +365,8 @@ TEST_F(Startup, ThePatternAndNozzleLibrariesOpenWithTheUsersContent) {
 
 // The Window menu's Workspace submenu lists the workspaces; choosing one
 // switches to it through the whole stack and back again, each workspace with
-// its own settings file and libraries.
+// its own settings file and libraries (a light library the user opened in
+// the one left is closed: the new one's settings file serves).
 TEST_F(Startup, TheWorkspaceMenuSwitchesBetweenWorkspaces) {
   namespace fs = std::filesystem;
   const fs::path workspaces = fs::path(std::getenv("XDG_DATA_HOME")) / "brushwerk/Workspaces";
@@ -381,7 +384,17 @@ TEST_F(Startup, TheWorkspaceMenuSwitchesBetweenWorkspaces) {
   };
   ASSERT_NE(item_named("Studio"), 0);
   EXPECT_TRUE(bw::platform::IsMenuItemChecked(menu, item_named("Default")));
+  namespace fxd = bw::effectsdialogs;
+  EXPECT_EQ(fxd::get_light_library_refnum(), GetContentsManager().GetSettingsFile().GetRefNum());
+  const std::string lights = (workspaces / "Default/Lights.lit").string();
+  ASSERT_TRUE(create_resource_file(TVXStringUTF8(lights.c_str()), fxd::kLightLibraryType,
+                                   fxd::kLightLibraryCreator));
+  ASSERT_TRUE(fxd::open_light_library(lights));
+  EXPECT_EQ(fxd::get_light_library_path(), lights);
   EXPECT_TRUE(manager.SwitchToMenuItem(item_named("Studio")));
+  EXPECT_EQ(fxd::get_light_library_path(), "");
+  EXPECT_GT(fxd::get_light_library_refnum(), 0);
+  EXPECT_EQ(fxd::get_light_library_refnum(), GetContentsManager().GetSettingsFile().GetRefNum());
   EXPECT_EQ(bwtest::ReadFileBytes(workspaces / "Workspace.name"), "Studio\r");
   EXPECT_TRUE(fs::is_regular_file(workspaces / "Studio/Support Files"));
   EXPECT_TRUE(fs::is_directory(workspaces / "Studio/Brushes/Brushwerk Brushes"));

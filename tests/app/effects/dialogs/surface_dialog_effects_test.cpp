@@ -719,6 +719,17 @@ TEST_F(LightLibraryTest, ALibraryThatDoesNotOpenLeavesThePreviousOne) {
   bp::SetAlertRunner(nullptr);
 }
 
+// A workspace just loaded takes its settings file as its light library
+// again: the library opened by path is closed and forgotten.
+TEST_F(LightLibraryTest, AWorkspaceLoadGoesBackToItsSettingsFile) {
+  const int16_t opened = get_light_library_refnum();
+  ASSERT_GT(opened, 0);
+  EXPECT_EQ(load_lighting_library(), stroke_settings_file() > 0);
+  EXPECT_EQ(get_light_library_path(), "");
+  EXPECT_NE(get_light_library_refnum(), opened);
+  EXPECT_EQ(ResourceMapOf(opened), nullptr);
+}
+
 // --- Apply Marbling ---------------------------------------------------------------------
 
 TEST(MarblingSteps, TablesAndTheInverseAtTheEdges) {
