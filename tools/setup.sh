@@ -11,6 +11,8 @@ PACKAGES=(
   liblcms2-dev libpoppler-cpp-dev libhwy-dev libpixman-1-dev libcairo2-dev
   # Workspace archives (ZIP).
   libarchive-dev
+  # Crash reports sent, when the user agrees, to the configured collector.
+  libcurl4-openssl-dev
   # Movie files of other programs: read and written through the codec libraries.
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   python3 clang-format clang-tidy

@@ -34,10 +34,12 @@
 #include "app/shell/EventLoop.h"
 #include "app/shell/Quit.h"
 #include "app/shell/Startup.h"
+#include "app/workspace/platform/CrashCheck.h"
 #include "foundation/VXFlippers.h"
 #include "platform/display/alert_window.h"
 #include "platform/display/color_picker_window.h"
 #include "platform/display/dialog_window.h"
+#include "platform/os/crash_log.h"
 #include "platform/os/paths.h"
 #include "platform/os/system.h"
 #include "platform/toolbox/appleevents.h"
@@ -189,6 +191,7 @@ bool use_home(const std::string& home, std::string* error) {
   setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
   setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
   setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+  setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
   // The documents folder follows the home folder too.
   unsetenv("XDG_DOCUMENTS_DIR");
   return true;
@@ -538,6 +541,11 @@ int run_application(const RunnerOptions& options) {
 #endif
     return kExitUsage;
   }
+  // A crash of this run leaves its report for the next start to offer.
+  if (options.capture_crashes &&
+      !pf::InstallCrashLog(pf::CrashLogFolder(), kCrashLogApplicationName))
+    std::fprintf(stderr, "brushwerk: crash reports cannot be kept in %s\n",
+                 pf::CrashLogFolder().c_str());
   for (const std::string& key : options.features) Quarn::Brushwerk::enable_feature_for_run(key);
   set_startup_trace(options.trace_startup ? &print_trace_line : nullptr);
   set_startup_alert_log(alerts_logged_unshown(options), options.alert_log);

@@ -55,6 +55,10 @@ struct RunnerOptions {
   std::string script_test;  // "baseline", "compare", "current" or empty
   std::string script_test_folder;
   bool regression = false;
+  // Fatal signals write a crash report (platform/os/crash_log.h): the
+  // program's entry point asks for it; runs inside tests never do, their
+  // sanitizer keeps the signals.
+  bool capture_crashes = false;
   // 0 by 0: the default size.
   int32_t screen_width = 0;
   int32_t screen_height = 0;

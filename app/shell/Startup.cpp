@@ -86,6 +86,7 @@
 #include "app/workspace/GridControlsRefresh.h"
 #include "app/workspace/WorkspaceManager.h"
 #include "app/workspace/WorkspaceSettings.h"
+#include "app/workspace/platform/CrashCheck.h"
 #include "app/workspace/platform/SoftwareUpdate.h"
 #include "app/workspace/welcome/SplashScreen.h"
 #include "foundation/StartupFoundation.h"
@@ -512,7 +513,7 @@ const StartupPhaseRow kPhases[] = {
     waiting(56, "workspace", "welcome dialog", 0, "workspaces", kWelcomeDialog),
     built(57, "workspace", kPendingImportPhase),
     built(58, "sketchpad", kSketchPadPagesPhase),
-    waiting(59, "workspace", "crash check", 0, "workspaces", "app/workspace/CrashCheck.cpp"),
+    built(59, "workspace", kCrashCheckPhase),
     built(60, "workspace", kSoftwareUpdatePhase),
     built(61, "framework", kApplicationLoadedPhase),
     built(62, "shell", kReopenDocumentsPhase),
@@ -595,6 +596,7 @@ const StartupTeardownRow kTeardowns[] = {
     built(32, "views", kImageBrowserBundleTeardown),
     built(33, "shell", kContentsManagerTeardown),
     built(34, "workspace", kSoftwareUpdateTeardown),
+    built(35, "workspace", kCrashCheckTeardown),
 };
 static_assert(std::size(kTeardowns) == size_t(kTeardownCount));
 

@@ -128,7 +128,7 @@ std::span<const StartupTeardownRow> startup_teardown_rows();
 
 // Number of phases and teardowns in the tables.
 inline constexpr int16_t kStartupPhaseCount = 62;
-inline constexpr int16_t kTeardownCount = 34;
+inline constexpr int16_t kTeardownCount = 35;
 
 // Tests: phase `phase` fails instead of running (0: none).
 void fail_startup_phase_for_tests(int16_t phase);

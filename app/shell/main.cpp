@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     std::printf("%s", runner_usage());
     return 0;
   }
+  options.capture_crashes = true;
   const int status = run_application(options);
   end_process_after_run(options, status);
   return status;

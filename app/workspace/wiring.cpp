@@ -8,6 +8,7 @@
 #include "app/workspace/WorkspaceArchive.h"
 #include "app/workspace/WorkspaceManager.h"
 #include "app/workspace/WorkspaceSeams.h"
+#include "app/workspace/platform/CrashCheck.h"
 #include "app/workspace/platform/SoftwareUpdate.h"
 #include "app/workspace/welcome/SplashScreen.h"
 #include "platform/os/seams.h"
@@ -32,4 +33,5 @@ void reset_workspace_for_tests() {
   reset_splash_messages_for_tests();
   reset_update_bridge_for_tests();
   reset_splash_screen_for_tests();
+  reset_crash_check_for_tests();
 }

@@ -98,6 +98,9 @@ std::string UserDataHome() {
 std::string UserCacheDir() {
   return AppDir("XDG_CACHE_HOME", ".cache");
 }
+std::string UserStateDir() {
+  return AppDir("XDG_STATE_HOME", ".local/state");
+}
 
 namespace {
 

@@ -18,6 +18,7 @@ std::string HomeDir();
 std::string UserConfigDir();  // $XDG_CONFIG_HOME/brushwerk
 std::string UserDataDir();    // $XDG_DATA_HOME/brushwerk
 std::string UserCacheDir();   // $XDG_CACHE_HOME/brushwerk
+std::string UserStateDir();   // $XDG_STATE_HOME/brushwerk (~/.local/state)
 // The user's documents folder: $XDG_DOCUMENTS_DIR, else its entry in
 // user-dirs.dirs of the configuration folder, else ~/Documents. Not created.
 std::string DocumentsDir();

@@ -1,5 +1,6 @@
 #include "platform/os/system.h"
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -14,7 +15,7 @@ struct SystemState {
   uint32_t ui_mode = 0;
   uint32_t ui_options = 0;
   int32_t version = kSystemVersion;
-  std::map<std::string, bool> user_defaults;
+  std::map<std::string, std::string> user_defaults;
   bool user_defaults_read = false;
 };
 
@@ -73,18 +74,16 @@ bool storable_key(const std::string& key) {
   return !key.empty() && key.find_first_of("\t\r\n") == std::string::npos;
 }
 
-std::map<std::string, bool>& user_defaults() {
+std::map<std::string, std::string>& user_defaults() {
   SystemState& state = system_state();
   if (!state.user_defaults_read) {
     state.user_defaults_read = true;
     std::ifstream in(user_defaults_path());
     for (std::string line; std::getline(in, line);) {
       const size_t tab = line.rfind('\t');
-      if (tab == std::string::npos || tab + 2 != line.size()) continue;
-      const char value = line[tab + 1];
-      if (value != '0' && value != '1') continue;
+      if (tab == std::string::npos || tab + 1 == line.size()) continue;
       const std::string key = line.substr(0, tab);
-      if (storable_key(key)) state.user_defaults[key] = value == '1';
+      if (storable_key(key)) state.user_defaults[key] = line.substr(tab + 1);
     }
   }
   return state.user_defaults;
@@ -93,9 +92,17 @@ std::map<std::string, bool>& user_defaults() {
 void write_user_defaults() {
   std::string text;
   for (const auto& [key, value] : system_state().user_defaults)
-    if (storable_key(key)) text += key + "\t" + (value ? "1" : "0") + "\n";
+    if (storable_key(key)) text.append(key).append("\t").append(value).append("\n");
   if (!MakeDirs(UserConfigDir())) return;
   WriteFileAtomically(user_defaults_path(), text.data(), text.size());
+}
+
+void set_user_default(const std::string& key, const std::string& value) {
+  auto& defaults = user_defaults();
+  const auto it = defaults.find(key);
+  if (it != defaults.end() && it->second == value) return;
+  defaults[key] = value;
+  write_user_defaults();
 }
 
 }  // namespace
@@ -104,15 +111,27 @@ bool GetUserDefaultBool(const char* key) {
   if (key == nullptr) return false;
   const auto& defaults = user_defaults();
   const auto it = defaults.find(key);
-  return it != defaults.end() && it->second;
+  return it != defaults.end() && it->second == "1";
 }
 
 void SetUserDefaultBool(const std::string& key, bool value) {
-  auto& defaults = user_defaults();
+  set_user_default(key, value ? "1" : "0");
+}
+
+int64_t GetUserDefaultInt64(const char* key) {
+  if (key == nullptr) return 0;
+  const auto& defaults = user_defaults();
   const auto it = defaults.find(key);
-  if (it != defaults.end() && it->second == value) return;
-  defaults[key] = value;
-  write_user_defaults();
+  if (it == defaults.end()) return 0;
+  int64_t value = 0;
+  const char* first = it->second.data();
+  const char* last = first + it->second.size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  return error == std::errc() && end == last ? value : 0;
+}
+
+void SetUserDefaultInt64(const std::string& key, int64_t value) {
+  set_user_default(key, std::to_string(value));
 }
 
 void reset_system_for_tests() {

@@ -40,13 +40,17 @@ bool EventAvail(uint16_t mask);
 bool matches_platform_key(std::string_view key, int32_t version);
 bool matches_platform_key(std::string_view key);
 
-// The application's user defaults: named booleans kept between runs in
+// The application's user defaults: named values kept between runs in
 // "user-defaults" of the configuration folder (UserConfigDir), one
-// "key<TAB>0|1" line each, read on first use and written whole (atomically)
-// at every change. A key never set reads false; a line that cannot be read
-// is skipped, and a file that cannot be written leaves the run's value.
+// "key<TAB>value" line each, read on first use and written whole
+// (atomically) at every change. A boolean is stored as 0 or 1, a number in
+// decimal. A key never set reads false or 0, as does a value of the other
+// kind; a line that cannot be read is skipped, and a file that cannot be
+// written leaves the run's value.
 bool GetUserDefaultBool(const char* key);
 void SetUserDefaultBool(const std::string& key, bool value);
+int64_t GetUserDefaultInt64(const char* key);
+void SetUserDefaultInt64(const std::string& key, int64_t value);
 // The file, for tests.
 std::string user_defaults_path();
 

@@ -55,5 +55,24 @@ TEST_F(UserDefaults, DamagedLinesAndUnstorableKeysCostOnlyThemselves) {
   EXPECT_TRUE(bp::GetUserDefaultBool("Good"));
 }
 
+// A time in milliseconds keeps every digit; a number and a flag never read
+// as each other.
+TEST_F(UserDefaults, NumbersKeepEveryDigitAndNeverReadAsFlags) {
+  EXPECT_EQ(bp::GetUserDefaultInt64("LastQuestion"), 0);
+  bp::SetUserDefaultInt64("LastQuestion", 1798840200123);
+  bp::SetUserDefaultInt64("Below", -5);
+  bp::SetUserDefaultBool("Flag", true);
+  NewRun();
+  EXPECT_EQ(bp::GetUserDefaultInt64("LastQuestion"), 1798840200123);
+  EXPECT_EQ(bp::GetUserDefaultInt64("Below"), -5);
+  EXPECT_FALSE(bp::GetUserDefaultBool("LastQuestion"));
+  EXPECT_TRUE(bp::GetUserDefaultBool("Flag"));
+  bp::reset_system_for_tests();
+  std::ofstream(bp::user_defaults_path()) << "Junk\t12x\nHuge\t99999999999999999999\n";
+  EXPECT_EQ(bp::GetUserDefaultInt64("Junk"), 0);
+  EXPECT_EQ(bp::GetUserDefaultInt64("Huge"), 0);
+  EXPECT_EQ(bp::GetUserDefaultInt64(nullptr), 0);
+}
+
 }  // namespace
 }  // namespace user_defaults_test
