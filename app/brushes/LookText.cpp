@@ -21,23 +21,6 @@ constexpr uint32_t kLookTextCreator = 0x74747874;  // 'ttxt'
 
 }  // namespace
 
-std::string file_url_for_path(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : path) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
-    if (plain) {
-      url += char(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 0xF];
-    }
-  }
-  return url;
-}
-
 bool write_look_text(const std::string& path) {
   const std::string& name = current_look_name();
   const auto exporter = bw::seams::current<LookTextServices>().export_look_text;
@@ -68,7 +51,7 @@ bool edit_look() {
 
   bool changed = false;
   if (write_look_text(path) && std::filesystem::exists(path) &&
-      bw::platform::OpenURLWithDefaultApplication(file_url_for_path(path)) == 0) {
+      bw::platform::OpenURLWithDefaultApplication(bw::platform::FileURLOfPath(path)) == 0) {
     const LookTextServices& text = bw::seams::current<LookTextServices>();
     if (text.confirm_look_edited != nullptr && text.confirm_look_edited() &&
         text.import_look_text != nullptr &&

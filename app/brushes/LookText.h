@@ -37,7 +37,3 @@ bool write_look_text(const std::string& path);
 // back into the look. The temporary file and its folder are removed in
 // every case. False when nothing was changed.
 bool edit_look();
-
-// The file:// URL of an absolute path, every byte outside the unreserved
-// set percent-encoded.
-std::string file_url_for_path(const std::string& path);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -60,29 +59,11 @@ std::string utf8_of(const TVXStringUTF8& s) {
   return t != nullptr ? t : "";
 }
 
-// "file://" and the path with every byte a URL may not carry unescaped
-// written as %XX.
-std::string file_url_of(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : path) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-        std::strchr("-._~/", c) != nullptr) {
-      url += char(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
-  return url;
-}
-
 int32_t open_in_preview(const std::string& path) {
   preview_request() = path;
   // Headless runs only record what would have been shown.
   if (silent_mode()) return 0;
-  return bw::platform::OpenURLWithDefaultApplication(file_url_of(path));
+  return bw::platform::OpenURLWithDefaultApplication(bw::platform::FileURLOfPath(path));
 }
 
 // The first document format the session makes that is PDF or PostScript.

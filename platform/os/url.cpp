@@ -65,6 +65,22 @@ bool IsWellFormedURL(const std::string& url) {
   return true;
 }
 
+std::string FileURLOfPath(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : path) {
+    if (IsAlpha(char(c)) || IsDigit(char(c)) || c == '-' || c == '.' || c == '_' || c == '~' ||
+        c == '/') {
+      url += char(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url;
+}
+
 int OpenURLWithDefaultApplication(const std::string& url) {
   if (!IsWellFormedURL(url)) return EINVAL;
   if (url_recording().on) {

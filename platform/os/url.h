@@ -13,6 +13,10 @@ namespace bw::platform {
 // control characters and bytes above 0x7F are refused.
 bool IsWellFormedURL(const std::string& url);
 
+// The file:// URL of an absolute path: letters, digits, "-", ".", "_", "~"
+// and "/" as they are, every other byte (spaces, UTF-8, NUL) as %XX.
+std::string FileURLOfPath(const std::string& path);
+
 // Opens a well-formed URL with the desktop's opener ("xdg-open", found on
 // PATH), run directly from an argument vector, never through a shell, and
 // detached from this process. 0 when the opener was started, EINVAL for a

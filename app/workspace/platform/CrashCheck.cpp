@@ -50,24 +50,6 @@ int64_t now_milliseconds() {
       .count();
 }
 
-// The file's address for the desktop's opener.
-std::string file_url(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : path) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      url += char(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
-  return url;
-}
-
 // One check in progress: its thread, and the hand-over of the question to
 // the main thread.
 struct CrashCheckRun {
@@ -287,7 +269,7 @@ bool AskAboutCrashLog(const std::string& folder, const std::string& log,
   bp::SetUserDefaultInt64(kLastCrashQuestionKey, now_milliseconds());
   if (answer != bp::AlertPanelAnswer::kDefault) return false;
   if (!can_send) {
-    bp::OpenURLWithDefaultApplication(file_url(path));
+    bp::OpenURLWithDefaultApplication(bp::FileURLOfPath(path));
     return false;
   }
   return true;

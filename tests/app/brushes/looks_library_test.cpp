@@ -307,7 +307,6 @@ TEST_F(LooksFileTest, LookListKeepsItsSelectionAndPlaysOnlyOnChoice) {
 }
 
 TEST_F(LooksFileTest, EditLookUsesAPrivateFolderAndReadsTheTextBack) {
-  EXPECT_EQ(file_url_for_path("/a b/\xC3\xA9.txt"), "file:///a%20b/%C3%A9.txt");
   TVXResourceMap* map = NewLibrary("edit.qzbl");
   AddLook(map, "Edit", 2, 1, 900, true, false);
   ASSERT_EQ(map->WriteResourceFile(), kVXNoErr);
