@@ -111,24 +111,31 @@ const char* signal_name(int signal_number) {
   }
 }
 
-void format_file_name(FixedText& text, const char* name, long long seconds) {
+// "YYYY-MM-DD", `between`, then hours, minutes and seconds of two digits
+// each, `time_mark` between them.
+void add_utc_time(FixedText& text, long long seconds, const char* between, const char* time_mark) {
   const UtcTime t = utc_of(seconds);
-  text.add(name);
-  text.add("_");
   text.add_number(t.year, 4);
   text.add("-");
   text.add_number(t.month, 2);
   text.add("-");
   text.add_number(t.day, 2);
-  text.add("-");
+  text.add(between);
   text.add_number(t.hour, 2);
+  text.add(time_mark);
   text.add_number(t.minute, 2);
+  text.add(time_mark);
   text.add_number(t.second, 2);
+}
+
+void format_file_name(FixedText& text, const char* name, long long seconds) {
+  text.add(name);
+  text.add("_");
+  add_utc_time(text, seconds, "-", "");
   text.add(".crash");
 }
 
 void format_head(FixedText& text, const char* name, int signal_number, long long seconds) {
-  const UtcTime t = utc_of(seconds);
   text.add("Process: ");
   text.add(name);
   text.add("\nSignal: ");
@@ -136,17 +143,7 @@ void format_head(FixedText& text, const char* name, int signal_number, long long
   text.add(" (");
   text.add(signal_name(signal_number));
   text.add(")\nDate: ");
-  text.add_number(t.year, 4);
-  text.add("-");
-  text.add_number(t.month, 2);
-  text.add("-");
-  text.add_number(t.day, 2);
-  text.add(" ");
-  text.add_number(t.hour, 2);
-  text.add(":");
-  text.add_number(t.minute, 2);
-  text.add(":");
-  text.add_number(t.second, 2);
+  add_utc_time(text, seconds, " ", ":");
   text.add(" UTC\n\nCall stack:\n");
 }
 
