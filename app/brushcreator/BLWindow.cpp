@@ -28,8 +28,10 @@ uint32_t bl_dialog_background_color() {
   return pf::kDialogBackgroundColour;
 }
 
-BLWindow::BLWindow(pf::WindowRef window)
-    : window_(window), port_(bwd::content_width(window), bwd::content_height(window)) {
+BLWindow::BLWindow(pf::WindowRef window, bool shared)
+    : window_(window),
+      port_(bwd::content_width(window), bwd::content_height(window)),
+      shared_(shared) {
   *GetFrame() = QDRect{0, 0, pf::clamp_to_int16(port_.height()), pf::clamp_to_int16(port_.width())};
   if (window_ == nullptr) return;
   // The legacy slider turns the mouse's global places into the port's.
@@ -38,8 +40,12 @@ BLWindow::BLWindow(pf::WindowRef window)
   MakeSurface();
 }
 
+void BLWindow::ShowAll() {
+  Show(region_rect(Frame()));
+}
+
 void BLWindow::MakeSurface() {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || shared_) return;
   const bool shown = surface_ == nullptr || window_->surface == surface_.get();
   surface_ = std::make_unique<pf::Surface>(port_.width(), port_.height());
   if (shown) window_->surface = surface_.get();
@@ -53,7 +59,8 @@ void BLWindow::ResizeBySelf(int16_t dw, int16_t dh) {
 }
 
 BLWindow::~BLWindow() {
-  if (window_ != nullptr && window_->surface == surface_.get()) window_->surface = nullptr;
+  if (!shared_ && window_ != nullptr && window_->surface == surface_.get())
+    window_->surface = nullptr;
 }
 
 void BLWindow::Draw(const pf::Region* update) {
@@ -93,13 +100,31 @@ void BLWindow::DrawUpdate() {
 }
 
 void BLWindow::Show(const pf::RegionRect& area) {
-  if (surface_ == nullptr || window_ == nullptr || window_->surface != surface_.get()) return;
+  if (window_ == nullptr) return;
+  pf::Surface* target = shared_ ? window_->surface : surface_.get();
+  if (target == nullptr || (!shared_ && window_->surface != surface_.get())) return;
   const int32_t left = std::max(area.left, 0), top = std::max(area.top, 0);
-  const int32_t right = std::min({area.right, port_.width(), surface_->width()});
-  const int32_t bottom = std::min({area.bottom, port_.height(), surface_->height()});
+  const int32_t right = std::min({area.right, port_.width(), target->width()});
+  const int32_t bottom = std::min({area.bottom, port_.height(), target->height()});
   if (right <= left || bottom <= top) return;
-  const uint32_t* from = port_.legacy().pixels.data() + size_t(top) * size_t(port_.width()) + left;
-  surface_->Blit(from, port_.width() * 4, left, top, right - left, bottom - top);
+  const auto blit = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+    if (r <= l || b <= t) return;
+    const uint32_t* from = port_.legacy().pixels.data() + size_t(t) * size_t(port_.width()) + l;
+    target->Blit(from, port_.width() * 4, l, t, r - l, b - t);
+  };
+  if (!shared_ || rect_is_empty(hole_)) {
+    blit(left, top, right, bottom);
+    return;
+  }
+  // Round the hole: the bands above and below it, then beside it.
+  const int32_t ht = std::clamp<int32_t>(hole_.top, top, bottom);
+  const int32_t hb = std::clamp<int32_t>(hole_.bottom, top, bottom);
+  const int32_t hl = std::clamp<int32_t>(hole_.left, left, right);
+  const int32_t hr = std::clamp<int32_t>(hole_.right, left, right);
+  blit(left, top, right, ht);
+  blit(left, hb, right, bottom);
+  blit(left, ht, hl, hb);
+  blit(hr, ht, right, hb);
 }
 
 }  // namespace Quarn::Brushwerk::BrushCreator

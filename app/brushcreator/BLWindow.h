@@ -22,7 +22,9 @@ namespace Quarn::Brushwerk::BrushCreator {
 
 class BLWindow : public BLView {
  public:
-  explicit BLWindow(bw::platform::WindowRef window);
+  // `shared`: the window's pixels belong to another owner (a document
+  // window), see SetSharedHole.
+  explicit BLWindow(bw::platform::WindowRef window, bool shared = false);
   ~BLWindow() override;
 
   bw::platform::WindowRef GetMacWindow() override { return window_; }
@@ -39,6 +41,14 @@ class BLWindow : public BLView {
   // preview render timer (BLPreviewButton.h).
   void DrawUpdate();
 
+  // A shared window's owner shows its own content in `hole` (local): the
+  // tree keeps no surface of its own and lays what it draws into the
+  // window's current surface everywhere but there.
+  void SetSharedHole(const QDRect& hole) { hole_ = hole; }
+  bool SharesWindowSurface() const { return shared_; }
+  // Every pixel of the port (outside the hole) into the window's surface.
+  void ShowAll();
+
  private:
   // The port's pixels of `area` into the window's surface.
   void Show(const bw::platform::RegionRect& area);
@@ -47,6 +57,8 @@ class BLWindow : public BLView {
   bw::platform::WindowRef window_;
   BLPort port_;
   std::unique_ptr<bw::platform::Surface> surface_;
+  bool shared_ = false;
+  QDRect hole_{0, 0, 0, 0};
 };
 
 // The dialog background of an active window (theme brush 1).

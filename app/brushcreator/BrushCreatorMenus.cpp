@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/brushcreator/BLEventHandler.h"
 #include "app/brushcreator/StrokePreview.h"
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/model/Picture.h"
@@ -152,9 +153,14 @@ int32_t run_set_background_image(const menus::EntryArguments& arguments) {
   return 0;
 }
 
-// The scratch pad's Clear: the background again, on the current picture.
+// The scratch pad's Clear: the background again, on the current picture,
+// through its window's handler when it has one.
 int32_t run_clear_view(const menus::EntryArguments&) {
-  DoBackgroundCommand(-1, get_current_picture());
+  canvas* picture = get_current_picture();
+  if (BLEventHandler* handler = BLEventHandler::ForDocument(picture))
+    handler->ReapplyScratchPadBackground();
+  else
+    DoBackgroundCommand(-1, picture);
   return 0;
 }
 

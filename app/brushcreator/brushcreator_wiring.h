@@ -9,11 +9,12 @@
 // variant previews are painted by the stroke preview; the menus'
 // background commands and the scratch pad's Clear reach the Brush
 // Creator's background; a brush-controls palette disposed of while the
-// stroke designer hosts it is let go.
+// stroke designer hosts it is let go; a document window of the Brush
+// Creator's kind gets its panels and follows the front document.
 void install_brushcreator_services();
 
 // Puts the area's process-wide state back as it was at start (tests only):
-// the controller out of every bracket and without listeners, and no
-// brush ghost kept, the background as at start, the randomizer's generator
-// freshly seeded.
+// no Brush Creator window handler, the controller out of every bracket and
+// without listeners, and no brush ghost kept, the background as at start, the randomizer's
+// generator freshly seeded.
 void reset_brushcreator_for_tests();

@@ -3,6 +3,7 @@
 #include "BrushEngine/dabs/PenMaker.h"
 #include "app/brushcreator/BLBrushController.h"
 #include "app/brushcreator/BLCommonTab.h"
+#include "app/brushcreator/BLEventHandler.h"
 #include "app/brushcreator/BLPixmapViews.h"
 #include "app/brushcreator/BLPreviewButton.h"
 #include "app/brushcreator/BLRandomizer.h"
@@ -16,6 +17,7 @@ void install_brushcreator_services() {
   pen_brush_changed.connect(&notify_brush_creator_variant_change);
   Quarn::Brushwerk::BrushCreator::install_brush_ghosts();
   Quarn::Brushwerk::BrushCreator::install_brush_creator_menus();
+  Quarn::Brushwerk::BrushCreator::install_brush_creator_windows();
   // The randomizer's generator is seeded when the application starts.
   Quarn::Brushwerk::BrushCreator::brush_creator_random();
   palette_record_disposing.connect(
@@ -26,6 +28,7 @@ void install_brushcreator_services() {
 }
 
 void reset_brushcreator_for_tests() {
+  Quarn::Brushwerk::BrushCreator::BLEventHandler::ResetForTests();
   Quarn::Brushwerk::BrushCreator::BLBrushController::GetInstance().ResetForTests();
   Quarn::Brushwerk::BrushCreator::BLView::ResetForTests();
   Quarn::Brushwerk::BrushCreator::BLCommonTab::ResetForTests();

@@ -153,6 +153,11 @@ void install_shell_services() {
       &legacy_palette_table_size,
       &commit_active_edit_field,
       &toggle_legacy_palette,
+      [](int16_t id) {
+        static constexpr unsigned char kNoName[] = {0};
+        return save_palette_layout(id, kNoName, kBrushCreatorLayoutType);
+      },
+      [](int16_t id) { return apply_palette_layout_resource(kBrushCreatorLayoutType, id); },
   });
   // The older dialogs store into the contents manager's resource files.
   // The older dialogs store into the contents manager's resource files; a

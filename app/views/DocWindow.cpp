@@ -278,6 +278,10 @@ BwrkDocWindow::BwrkDocWindow(bp::WindowRef window) : BwrkWindow(window) {
 }
 
 BwrkDocWindow::~BwrkDocWindow() {
+  if (DocWindowPanels* going = panels) {
+    panels = nullptr;
+    going->DocWindowGoing();
+  }
   closing = true;
   live_windows().erase(this);
   RemoveDocWindowHelpTagTimer(*this);
@@ -322,10 +326,12 @@ void BwrkDocWindow::MatchSurface() {
 
 void BwrkDocWindow::BoundsChanged() {
   MatchSurface();
-  if (editArea == nullptr || editArea->document == nullptr) return;
-  LayoutDocWindowEditArea(*this);
-  EditAreaUpdateTransform(*editArea);
-  UpdateDocScrollBars(*this);
+  if (editArea != nullptr && editArea->document != nullptr) {
+    LayoutDocWindowEditArea(*this);
+    EditAreaUpdateTransform(*editArea);
+    UpdateDocScrollBars(*this);
+  }
+  if (panels != nullptr) panels->PanelsResized();
 }
 
 BwrkDocWindow* FindViewDocWindow(const BwrkView& view) {
@@ -454,9 +460,11 @@ void LayoutDocWindowEditArea(BwrkDocWindow& w) {
   const Insets& in = insets_of(w);
   int32_t height = 0, width = 0;
   if (!legacy_layout()) {
+    // The panels' insets too: a Brush Creator window's scratch document
+    // is shown between its panels.
     const int32_t room = doc_window_shows_scroll_bars() ? kBarRoom : 0;
-    height = b.bottom - room;
-    width = b.right - room;
+    height = b.bottom - b.top - in.top - in.bottom - room;
+    width = b.right - b.left - in.left - in.right - room;
   } else if (w.fittedToDisplay) {
     height = b.bottom - b.top;
     width = b.right - b.left;

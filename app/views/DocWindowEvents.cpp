@@ -134,6 +134,17 @@ bool DocWindowClick(bp::WindowRef window, const bp::EventRecord& event) {
   if (modal_operation_running()) return true;
   if (bw::views::doc_window_click_activation(window) == bw::views::ClickActivation::kIgnore)
     return true;
+  // The panels round a Brush Creator document take the presses outside
+  // it; a press there on a window behind only brings it forward.
+  if (BwrkDocWindow* doc_window = FindViewDocWindow(*area); doc_window && doc_window->panels) {
+    bw::views::commit_palette_field();
+    if (!IsCurrentEditArea(area) && area->document != get_current_picture()) {
+      bp::SelectWindow(window);
+      bw::views::set_current_document(area->document);
+      return true;
+    }
+    if (doc_window->panels->PanelsClick(event)) return true;
+  }
   // The scroll bars, the buttons and the zoom slider take their own
   // presses; the tools never see them. The press may close the window.
   if (BwrkDocWindow* doc_window = FindViewDocWindow(*area)) {
@@ -211,6 +222,9 @@ bool DocWindowAdjustCursor(bp::WindowRef window, const bp::EventRecord& event) {
   BwrkEditArea* area = area_of(window);
   if (area == nullptr) return false;
   BwrkDocWindow* doc_window = FindViewDocWindow(*area);
+  if (doc_window != nullptr && doc_window->panels != nullptr &&
+      doc_window->panels->PanelsAdjustCursor(event))
+    return true;
   if (doc_window != nullptr) DocWindowNoteHelpCursor(*doc_window, event);
   if (doc_window != nullptr && DocWindowControlCursor(*doc_window, event)) return true;
   CTool* tool = get_current_tool_object();
@@ -263,6 +277,8 @@ bool DocWindowDraw(bp::WindowRef window, const bp::Region& invalid) {
   if (auto* still = dynamic_cast<BwrkPlatformEditArea*>(area_of(window)); still == area) {
     area->drawing = false;
     area->RestartIdleTimer();
+    if (BwrkDocWindow* doc_window = FindViewDocWindow(*area); doc_window && doc_window->panels)
+      doc_window->panels->DrawPanels(invalid);
   }
   return drawn;
 }

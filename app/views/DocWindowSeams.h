@@ -41,10 +41,16 @@ struct DocWindowShellServices {
   // object and, for the bars, their layout follow). Null: the palette's
   // record alone is shown or hidden.
   void (*toggle_legacy_palette)(legacy_palette* palette) = nullptr;
+  // The older palettes' layout kept as the Brush Creator's ('BLSE', id) in
+  // the primary resource file: written from the palettes as they stand
+  // (false when nothing could be written), or applied (false when there is
+  // no usable one). Null: no layouts are kept.
+  bool (*save_brush_creator_layout)(int16_t id) = nullptr;
+  bool (*apply_brush_creator_layout)(int16_t id) = nullptr;
 };
 BW_SEAM_TABLE(DocWindowShellServices, apply_desk_margins, show_tooltip, tooltip_window,
               dispose_tooltip, palette_window, palette_count, commit_palette_field,
-              toggle_legacy_palette)
+              toggle_legacy_palette, save_brush_creator_layout, apply_brush_creator_layout)
 inline const DocWindowShellServices& doc_window_shell_services() {
   return bw::seams::current<DocWindowShellServices>();
 }

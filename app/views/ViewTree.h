@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/region.h"
 #include "platform/toolbox/window.h"
 
 // {left, top, right, bottom}; a point lies inside when left <= h < right and
@@ -100,6 +102,27 @@ class BwrkWindow : public BwrkView {
   bw::platform::WindowRef window_;
 };
 
+// What a window of the Brush Creator's kind carries round its document
+// (its panel layout): the area above that builds those panels hands the
+// window this object. It draws them after each update of the window, takes
+// the presses and pointer moves that land outside the document's part,
+// follows the window's size and hears of the window object's end first,
+// while its edit area still stands. Not owned by the window.
+class DocWindowPanels {
+ public:
+  virtual ~DocWindowPanels() = default;
+  // After the window drew what `invalid` (global; empty: all) asked for.
+  virtual void DrawPanels(const bw::platform::Region& invalid) = 0;
+  // The event's point is global. True when it lies in the panels, which
+  // then took it.
+  virtual bool PanelsClick(const bw::platform::EventRecord& event) = 0;
+  virtual bool PanelsAdjustCursor(const bw::platform::EventRecord& event) = 0;
+  // The window's bounds changed; its surface may be a new one.
+  virtual void PanelsResized() = 0;
+  // The window object is about to go: the panels let go of it.
+  virtual void DocWindowGoing() = 0;
+};
+
 // The root of a document window's tree: what GetDocWindow and
 // GetViewDocWindow climb to. Its layout, activation, resizing and closing
 // are app/views/DocWindow.h.
@@ -137,6 +160,9 @@ class BwrkDocWindow : public BwrkWindow {
   BwrkDocScrollBar* verticalScrollBar = nullptr;
   BwrkDocScrollBar* horizontalScrollBar = nullptr;
   BwrkEditArea* editArea = nullptr;
+  // The panels round the document of a Brush Creator window; null for
+  // every other window.
+  DocWindowPanels* panels = nullptr;
   // The controls other code addresses directly; null while not made (the
   // layout without control rows makes none).
   BwrkView* scaleSlider = nullptr;

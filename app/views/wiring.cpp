@@ -78,16 +78,17 @@ void drop_area(BwrkEditArea* area) {
 void make_edit_area(canvas* document, bw::platform::WindowRef window) {
   if (document == nullptr || window == nullptr) return;
   drop_area(AsBwrkEditArea(FindViewOfWindow(window)));
+  bool brush_creator = false;
+  for (const bw::views::OpenDocumentWindow& e : bw::views::document_windows_state().documents)
+    if (e.window == window) brush_creator = e.brush_creator;
   auto* doc_window = new BwrkDocWindow(window);
   bw::views::install_document_drag_handlers(window);
-  CreateDocWindowViews(*doc_window, document, false);
+  // The Brush Creator's scratch document sits inside its panels.
+  CreateDocWindowViews(*doc_window, document, brush_creator);
   BwrkEditArea* area = doc_window->editArea;
   // The Window menu lists the areas in the order their windows opened, the
   // Brush Creator's scratch document not among them; an area leaves the
   // list as it is destroyed.
-  bool brush_creator = false;
-  for (const bw::views::OpenDocumentWindow& e : bw::views::document_windows_state().documents)
-    if (e.window == window) brush_creator = e.brush_creator;
   if (!brush_creator)
     Quarn::Brushwerk::Menus::menu_dispatch_globals().open_edit_areas.push_back(area);
   UpdateDocWindowTitle(*area);

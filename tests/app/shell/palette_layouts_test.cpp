@@ -388,7 +388,7 @@ TEST_F(PaletteLayouts, AnotherVersionIsIgnoredAndKept) {
   std::vector<uint8_t> v6(kLayoutHeaderSize, 0);
   v6[1] = 6;
   store_raw(kDefaultLayoutType, kDefaultLayoutId, v6);
-  enable_feature_for_run("CompiledInterfaces");
+  Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
   EXPECT_FALSE(read_default_palette_layout_from(file));
   EXPECT_TRUE(default_palette_layout_was_built());
   EXPECT_EQ(stored_raw(kDefaultLayoutType, kDefaultLayoutId), v6);
@@ -429,7 +429,7 @@ TEST_F(PaletteLayouts, TheShippedPalettesComeBackWhereThePainterLeftThem) {
   d.main = true;
   pf::SetHeadlessDisplays({d});
   GetScreenGeometry().Rebuild();
-  enable_feature_for_run("CompiledInterfaces");
+  Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
   start_with_shipped_palettes(file);
   ASSERT_TRUE(default_palette_layout_was_built());
   const std::vector<int16_t> shipped = {
