@@ -24,18 +24,22 @@ inline void PostText(const std::string& text) {
   for (char c : text) PostKey(uint8_t(c));
 }
 
-// A press and release of the mouse button at the global point, with the
-// modifier keys held (kModifierCommand ...).
+// One pointer event of `kind` (kMouseDown, kMouseMoved ...) at the global
+// point, with the modifier keys held (kModifierCommand ...).
+inline void PostPointer(uint32_t kind, int32_t h, int32_t v, uint32_t modifiers = 0) {
+  bw::platform::PointerEvent p;
+  p.kind = kind;
+  p.hasLocation = true;
+  p.h = h;
+  p.v = v;
+  p.modifiers = modifiers;
+  bw::platform::PostPointerEvent(p);
+}
+
+// A press and release of the mouse button at the global point.
 inline void PostClick(int32_t h, int32_t v, uint32_t modifiers = 0) {
-  for (uint32_t kind : {bw::platform::kMouseDown, bw::platform::kMouseUp}) {
-    bw::platform::PointerEvent p;
-    p.kind = kind;
-    p.hasLocation = true;
-    p.h = h;
-    p.v = v;
-    p.modifiers = modifiers;
-    bw::platform::PostPointerEvent(p);
-  }
+  for (uint32_t kind : {bw::platform::kMouseDown, bw::platform::kMouseUp})
+    PostPointer(kind, h, v, modifiers);
 }
 
 }  // namespace bwtest

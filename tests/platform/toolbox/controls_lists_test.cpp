@@ -12,6 +12,7 @@
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
+#include "support/posted_input.h"
 
 namespace controlsliststest {
 
@@ -181,15 +182,6 @@ void LookAtDesktop(void*) {
       frame.pixels()[size_t(g_v - d.top) * size_t(frame.width()) + size_t(g_h - d.left)] & 0xFFFFFF;
 }
 
-void PostMouse(uint32_t kind, int32_t h, int32_t v) {
-  PointerEvent e;
-  e.kind = kind;
-  e.hasLocation = true;
-  e.h = h;
-  e.v = v;
-  PostPointerEvent(e);
-}
-
 TEST_F(Lists, WithNothingQueuedThePopUpFollowsThePointer) {
   MenuRef menu = nullptr;
   CreateNewMenu(7, 0, &menu);
@@ -199,20 +191,20 @@ TEST_F(Lists, WithNothingQueuedThePopUpFollowsThePointer) {
   // Under the button at global (110, 130): item 2 is 18 pixels lower.
   g_h = 115;
   g_v = 130 + kPopUpItemHeight + 5;
-  PostMouse(kMouseDragged, g_h, g_v);
-  PostMouse(kMouseUp, g_h, g_v);
+  bwtest::PostPointer(kMouseDragged, g_h, g_v);
+  bwtest::PostPointer(kMouseUp, g_h, g_v);
   InstallEventLoopTimer(0, LookAtDesktop, nullptr);
   EXPECT_EQ(PopUpMenuSelect(menu, 130, 110, 1), 7 << 16 | 2);
   EXPECT_EQ(g_shown, kPopUpHiliteColour) << "the item under the pointer shows selected";
   EXPECT_EQ(tracking_pop_up(), nullptr);
   // A release over a disabled item or outside chooses nothing.
-  PostMouse(kMouseUp, 115, 130 + 2 * kPopUpItemHeight + 5);
+  bwtest::PostPointer(kMouseUp, 115, 130 + 2 * kPopUpItemHeight + 5);
   EXPECT_EQ(PopUpMenuSelect(menu, 130, 110, 1), 0);
-  PostMouse(kMouseUp, 5, 5);
+  bwtest::PostPointer(kMouseUp, 5, 5);
   EXPECT_EQ(PopUpMenuSelect(menu, 130, 110, 1), 0);
   // A click that never moved, though the menu opened under it: nothing.
   set_last_mouse_location(115, 135);
-  PostMouse(kMouseUp, 115, 135);
+  bwtest::PostPointer(kMouseUp, 115, 135);
   EXPECT_EQ(PopUpMenuSelect(menu, 130, 110, 1), 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
+#include "support/posted_input.h"
 
 namespace controlstest {
 
@@ -176,20 +177,11 @@ TEST(QuickDrawRects, ClampInsteadOfWrapping) {
             Edges(QDRect{INT16_MIN, 30000, INT16_MIN, INT16_MAX}));
 }
 
-void PostMouse(uint32_t kind, int32_t h, int32_t v) {
-  PointerEvent e;
-  e.kind = kind;
-  e.hasLocation = true;
-  e.h = h;
-  e.v = v;
-  PostPointerEvent(e);
-}
-
 TEST(MousePrimitives, FollowDragsButLeaveTheMouseUpQueued) {
   SetMouseCoalescingEnabled(false);
-  PostMouse(kMouseDragged, 12, 10);
-  PostMouse(kMouseDragged, 20, 10);
-  PostMouse(kMouseUp, 21, 10);
+  bwtest::PostPointer(kMouseDragged, 12, 10);
+  bwtest::PostPointer(kMouseDragged, 20, 10);
+  bwtest::PostPointer(kMouseUp, 21, 10);
   EXPECT_TRUE(WaitMouseMoved(QDPoint{10, 10}));
   QDPoint at{};
   GetGlobalMouse(&at);
@@ -253,8 +245,8 @@ TEST(MouseEvents, StandardHandlerClicksAndHitsAButtonReleasedInside) {
   EXPECT_EQ(GetControl32BitValue(button), 1);
   // Released outside: clicked, but no hit.
   SetMouseCoalescingEnabled(false);
-  PostMouse(kMouseDragged, 150, 150);
-  PostMouse(kMouseUp, 150, 150);
+  bwtest::PostPointer(kMouseDragged, 150, 150);
+  bwtest::PostPointer(kMouseUp, 150, 150);
   SendMouseEvent(kEventMouseDown, 20, 120, 1, 0);
   EXPECT_EQ(counts[0], 2);
   EXPECT_EQ(counts[1], 1);
@@ -292,18 +284,18 @@ TEST(SliderControl, ThumbDragStepsLiveAndTrackPressesPage) {
   g_steps = &steps;
   SetMouseCoalescingEnabled(false);
   // The thumb (0..10) grabbed at its centre, dragged right and then beyond.
-  PostMouse(kMouseDragged, 25, 120);
-  PostMouse(kMouseDragged, 55, 120);
-  PostMouse(kMouseDragged, 400, 120);
-  PostMouse(kMouseUp, 400, 120);
+  bwtest::PostPointer(kMouseDragged, 25, 120);
+  bwtest::PostPointer(kMouseDragged, 55, 120);
+  bwtest::PostPointer(kMouseDragged, 400, 120);
+  bwtest::PostPointer(kMouseUp, 400, 120);
   SendMouseEvent(kEventMouseDown, 5, 120, 1, 0);
   EXPECT_EQ(steps, (std::vector<int32_t>{200, 500, 1000}));
   ASSERT_TRUE(TakePendingMouseEvent(kMouseUp).has_value()) << "the up is the window's";
 
   // A press left of the thumb pages down by a tenth, once per event held.
   steps.clear();
-  PostMouse(kMouseDragged, 5, 120);
-  PostMouse(kMouseUp, 5, 120);
+  bwtest::PostPointer(kMouseDragged, 5, 120);
+  bwtest::PostPointer(kMouseUp, 5, 120);
   SendMouseEvent(kEventMouseDown, 5, 120, 1, 0);
   EXPECT_EQ(steps, (std::vector<int32_t>{900, 800}));
   TakePendingMouseEvent(kMouseUp);

@@ -14,6 +14,7 @@
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
+#include "support/posted_input.h"
 
 namespace controlstreetest {
 
@@ -85,15 +86,6 @@ bool Receive(ControlRef, DragRef drag, DataBrowserItemID item) {
 
 void PostProcess(ControlRef, DragRef, OSStatus status) {
   g->heard.push_back("ended " + std::to_string(status));
-}
-
-void Post(uint32_t kind, int32_t h, int32_t v) {
-  PointerEvent e;
-  e.kind = kind;
-  e.hasLocation = true;
-  e.h = h;
-  e.v = v;
-  PostPointerEvent(e);
 }
 
 class Tree : public ::testing::Test {
@@ -260,23 +252,23 @@ TEST_F(Tree, ARowDragsOnlyPastTheThresholdAndDropsOnTheRowUnderTheMouse) {
   SetAutomaticControlDragTrackingEnabledForWindow(window, true);
   AddDataBrowserItems(b, kDataBrowserNoItem, 4, nullptr, 0);
   // Three pixels is a click: row 1 is selected, nothing drags.
-  Post(kMouseDragged, 100 + 30 + kDataBrowserDragThreshold, 105);
-  Post(kMouseUp, 100 + 30 + kDataBrowserDragThreshold, 105);
+  bwtest::PostPointer(kMouseDragged, 100 + 30 + kDataBrowserDragThreshold, 105);
+  bwtest::PostPointer(kMouseUp, 100 + 30 + kDataBrowserDragThreshold, 105);
   Press(30, 5);
   EXPECT_EQ(program.heard, std::vector<std::string>{"5@1"});
   // Four pixels drag it, selected first; the drop lands on row 4.
   program.heard.clear();
-  Post(kMouseDragged, 130, 125 + kDataBrowserDragThreshold + 1);
-  Post(kMouseDragged, 130, 165);
-  Post(kMouseUp, 130, 165);
+  bwtest::PostPointer(kMouseDragged, 130, 125 + kDataBrowserDragThreshold + 1);
+  bwtest::PostPointer(kMouseDragged, 130, 165);
+  bwtest::PostPointer(kMouseUp, 130, 165);
   Press(30, 25);
   EXPECT_EQ(program.heard, (std::vector<std::string>{"6@1", "5@2", "accept 2", "accept 4",
                                                      "receive 2 on 4", "ended 0"}));
   // A refused drag is not received, and the drag says so.
   program.heard.clear();
   program.accept = false;
-  Post(kMouseDragged, 130, 145);
-  Post(kMouseUp, 130, 145);
+  bwtest::PostPointer(kMouseDragged, 130, 145);
+  bwtest::PostPointer(kMouseUp, 130, 145);
   Press(30, 65);
   EXPECT_EQ(program.heard.back(), "ended " + std::to_string(kUserCanceledErr));
   EXPECT_EQ(std::count(program.heard.begin(), program.heard.end(), "receive 4 on 3"), 0);

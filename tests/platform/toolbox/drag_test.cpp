@@ -11,6 +11,7 @@
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
+#include "support/posted_input.h"
 
 namespace dragtest {
 
@@ -36,15 +37,6 @@ int16_t Tracking(int16_t message, WindowRef, void*, Drag*) {
 int16_t Receive(WindowRef, void*, Drag* drag) {
   g_heard->push_back("window:receive at " + std::to_string(drag->h));
   return kNoErr;
-}
-
-void Post(uint32_t kind, int32_t h, int32_t v) {
-  PointerEvent e;
-  e.kind = kind;
-  e.hasLocation = true;
-  e.h = h;
-  e.v = v;
-  PostPointerEvent(e);
 }
 
 class Drags : public ::testing::Test {
@@ -120,9 +112,9 @@ TEST_F(Drags, TrackingVisitsTheAreasAndDropsOnlyOnOneThatAccepts) {
   DragRef drag = nullptr;
   NewDrag(&drag);
   // Content (20, 20) is global (120, 120).
-  Post(kMouseDragged, 210, 120);  // over "no"
-  Post(kMouseDragged, 125, 125);  // back over "yes"
-  Post(kMouseUp, 125, 125);
+  bwtest::PostPointer(kMouseDragged, 210, 120);  // over "no"
+  bwtest::PostPointer(kMouseDragged, 125, 125);  // back over "yes"
+  bwtest::PostPointer(kMouseUp, 125, 125);
   EXPECT_EQ(Run(drag, 120, 120), kNoErr);
   EXPECT_EQ(heard,
             (std::vector<std::string>{"yes:18", "yes:19", "yes:20", "no:18", "no:19", "no:20",
@@ -131,7 +123,7 @@ TEST_F(Drags, TrackingVisitsTheAreasAndDropsOnlyOnOneThatAccepts) {
 
   // A release over the area that declined: no receive.
   heard.clear();
-  Post(kMouseUp, 210, 120);
+  bwtest::PostPointer(kMouseUp, 210, 120);
   EXPECT_EQ(Run(drag, 210, 120), kUserCanceledErr);
   EXPECT_EQ(heard.back(), "no:20");
 
@@ -150,7 +142,7 @@ TEST_F(Drags, AWindowWithoutTrackingControlsGetsItsHandlers) {
   InstallReceiveHandler(Receive, window, nullptr);
   DragRef drag = nullptr;
   NewDrag(&drag);
-  Post(kMouseUp, 130, 130);
+  bwtest::PostPointer(kMouseUp, 130, 130);
   EXPECT_EQ(Run(drag, 120, 120), kNoErr);
   EXPECT_EQ(heard, (std::vector<std::string>{"window:1", "window:2", "window:3", "window:3",
                                              "window:5", "window:4", "window:receive at 130"}));
@@ -210,9 +202,9 @@ TEST_F(Drags, TheDragKnowsWhetherItIsInOrHasLeftItsSenderWindow) {
   SetMouseCoalescingEnabled(false);
   DragRef drag = nullptr;
   NewDrag(&drag);
-  Post(kMouseDragged, 600, 150);  // over the other window
-  Post(kMouseDragged, 150, 150);  // back home
-  Post(kMouseUp, 150, 150);
+  bwtest::PostPointer(kMouseDragged, 600, 150);  // over the other window
+  bwtest::PostPointer(kMouseDragged, 150, 150);  // back home
+  bwtest::PostPointer(kMouseUp, 150, 150);
   Run(drag, 150, 150);
   ASSERT_GE(seen.size(), 3u);
   EXPECT_EQ(seen.front() & (kDragInsideSenderWindow | kDragHasLeftSenderWindow),
