@@ -191,7 +191,10 @@ canvas* new_document(const NewDocumentSettings& settings, uint32_t paper, const 
 Result<canvas*> new_document_with_window(const NewDocumentSettings& settings, uint32_t paper,
                                          int16_t kind, const std::string& name) {
   const bool brush_creator = kind >= 1;
-  std::string title = brush_creator ? GetIndString(800, 1) : name;
+  // The Brush Creator's scratch document is named from its string table
+  // (the localised texts, else the resource list of that number).
+  std::string title = brush_creator ? localized_system_string(800, 1) : name;
+  if (brush_creator && title.empty()) title = GetIndString(800, 1);
   if (title.empty()) title = default_document_name();
   const Status not_made = Status::alert(bw::fileio::kAlertNativeNoDocument, kVXErrNoMemory);
   canvas* document = new_document(settings, paper, title);

@@ -143,6 +143,8 @@ TEST_F(BrushCreatorWindowTest, AFirstOpeningShowsTheStrokeDesignerAndClosingStor
   EXPECT_NE(h->StrokeDesigner(), nullptr);
   EXPECT_EQ(get_current_tool_id(), bc::kBLBrushTool);
   EXPECT_TRUE(CreatorBarShown());
+  // Its document is named from the string table.
+  EXPECT_EQ(std::string(h->Document()->file_name.UTF8CString()), "Brush Creator");
   // The kind label names the current brush's kind.
   EXPECT_EQ(h->KindLabelEntry(), bc::kBLKindLabelOther);
   // The background button from the shipped metrics "22 65 6".
