@@ -157,8 +157,25 @@ void CBrandedWindow::SetMessages(const std::wstring& major, const std::wstring& 
   Redraw(255);
 }
 
+bool CBrandedWindow::DrawnAsNow() const {
+  if (!drawn_ || drawn_background_ != background.pixels.data()) return false;
+  for (int i = 0; i < kLineCount; ++i) {
+    const BrandedText &a = lines[i], &b = drawn_lines_[i];
+    if (a.text != b.text || a.face != b.face || a.size != b.size || a.colour != b.colour ||
+        a.bounds.top != b.bounds.top || a.bounds.left != b.bounds.left ||
+        a.bounds.bottom != b.bounds.bottom || a.bounds.right != b.bounds.right)
+      return false;
+  }
+  return true;
+}
+
 void CBrandedWindow::Redraw(uint8_t alpha) {
   if (window == nullptr || background.IsEmpty() || surface_ == nullptr) return;
+  if (DrawnAsNow()) {
+    bp::SetWindowAlpha(window, float(alpha) / 255.0f);
+    ++redraws;
+    return;
+  }
   std::fill(surface_->pixels(),
             surface_->pixels() + size_t(surface_->width()) * size_t(surface_->height()), 0u);
   cairo_surface_t* target = cairo_image_surface_create_for_data(
@@ -172,6 +189,9 @@ void CBrandedWindow::Redraw(uint8_t alpha) {
   cairo_destroy(cr);
   cairo_surface_flush(target);
   cairo_surface_destroy(target);
+  drawn_ = true;
+  std::copy(lines, lines + kLineCount, drawn_lines_);
+  drawn_background_ = background.pixels.data();
   bp::SetWindowAlpha(window, float(alpha) / 255.0f);
   ++redraws;
 }
@@ -201,6 +221,7 @@ bool CBrandedWindow::GetArtworkFolder(std::string* path) {
 }
 
 void CBrandedWindow::LoadBackground() {
+  drawn_ = false;
   std::string folder;
   if (!GetArtworkFolder(&folder)) return;
   std::string bytes;
@@ -210,6 +231,7 @@ void CBrandedWindow::LoadBackground() {
 
 void CBrandedWindow::ReleaseBackground() {
   background = bp::cg::ArgbImage{};
+  drawn_ = false;
 }
 
 bool CBrandedWindow::LoadLayout(BrandedText* into) {
@@ -279,6 +301,7 @@ bool CBrandedWindow::CreateBrandedWindow(bool show) {
       made == nullptr)
     return false;
   surface_ = std::make_unique<bp::Surface>(background.width, background.height);
+  drawn_ = false;
   window = made;
   window->surface = surface_.get();
   const bp::RegionRect screen = bp::Displays()[size_t(bp::MainDisplayIndex())].bounds;

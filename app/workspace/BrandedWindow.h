@@ -103,7 +103,17 @@ class CBrandedWindow {
   static XmlNode* PickLayoutElement(XmlNode& document, const char* name);
 
  private:
+  // Whether the surface holds a drawing of what the window shows now: the
+  // start sets a message for every content item it resolves, most of them
+  // changing no line.
+  bool DrawnAsNow() const;
+
   std::unique_ptr<bw::platform::Surface> surface_;
+  // What the last whole drawing drew: its lines and its background's pixels
+  // (false: nothing drawn since the background was loaded or released).
+  bool drawn_ = false;
+  BrandedText drawn_lines_[kLineCount];
+  const uint32_t* drawn_background_ = nullptr;
 };
 
 // Draws `line` into its box (see above).

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/databinding/XmlNode.h"
 #include "app/services/Alerts.h"
@@ -220,6 +221,20 @@ TEST_F(SplashScreenFiles, TheSplashFloatsCentredAndDrawsItsMessages) {
   EXPECT_EQ(splash->redraws, drawn + 2);
   // The background shows where no text is.
   EXPECT_EQ(splash->window->surface->pixel(100, 90), 0xFF203040u);
+  // A drawing that changed no line is the same picture; a changed line is
+  // drawn anew, and its old text again gives the first picture.
+  const auto picture = [&] {
+    const bp::Surface& s = *splash->window->surface;
+    return std::vector<uint32_t>(s.pixels(), s.pixels() + size_t(s.width()) * size_t(s.height()));
+  };
+  const std::vector<uint32_t> first = picture();
+  SetSplashMessage("", "");
+  EXPECT_EQ(picture(), first);
+  SetSplashMessage("Loading papers", "");
+  EXPECT_NE(picture(), first);
+  SetSplashMessage("Loading brushes", "");
+  EXPECT_EQ(picture(), first);
+  EXPECT_EQ(splash->redraws, drawn + 5);
   CloseSplashScreen();
   EXPECT_EQ(splash_screen(), nullptr);
 }
