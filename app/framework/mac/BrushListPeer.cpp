@@ -24,14 +24,6 @@ namespace Quarn::Brushwerk::Framework::Mac {
 
 namespace brush_list_peer_detail {
 
-int64_t unset_is_zero(int32_t length) {
-  return length == ut::kUnsetLength ? 0 : length;
-}
-
-int32_t clamp32(int64_t value) {
-  return int32_t(std::clamp<int64_t>(value, INT32_MIN + 1, INT32_MAX));
-}
-
 BrushList* peer_of(ControlRef browser) {
   return reinterpret_cast<BrushList*>(bp::GetControlReference(browser));
 }
@@ -79,12 +71,7 @@ WindowRef BrushList::GetWindow() {
 }
 
 ut::Rect BrushList::GetControlFrame() {
-  IFrameworkObject* parent = GetParent();
-  const Point origin = parent != nullptr ? parent->GetClientOrigin() : Point{};
-  return Rect{blp::clamp32(blp::unset_is_zero(X().Resolve()) + origin.x),
-              blp::clamp32(blp::unset_is_zero(Y().Resolve()) + origin.y),
-              blp::clamp32(blp::unset_is_zero(Width().Resolve())),
-              blp::clamp32(blp::unset_is_zero(Height().Resolve()))};
+  return ObjectFrameInWindow(*this);
 }
 
 void BrushList::Create() {

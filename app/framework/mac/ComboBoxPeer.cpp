@@ -13,22 +13,8 @@ namespace Quarn::Brushwerk::Framework::Mac {
 
 namespace combo_box_peer_detail {
 
-int64_t unset_is_zero(int32_t length) {
-  return length == ut::kUnsetLength ? 0 : length;
-}
-
 int32_t clamp32(int64_t value) {
   return int32_t(std::clamp<int64_t>(value, INT32_MIN + 1, INT32_MAX));
-}
-
-// (X, Y, W, H): the widget's place in the window and its size.
-ut::Rect widget_frame(Object& object) {
-  IFrameworkObject* parent = object.GetParent();
-  const Point origin = parent != nullptr ? parent->GetClientOrigin() : Point{};
-  return ut::Rect{clamp32(unset_is_zero(object.X().Resolve()) + origin.x),
-                  clamp32(unset_is_zero(object.Y().Resolve()) + origin.y),
-                  clamp32(unset_is_zero(object.Width().Resolve())),
-                  clamp32(unset_is_zero(object.Height().Resolve()))};
 }
 
 }  // namespace combo_box_peer_detail
@@ -48,13 +34,13 @@ WindowRef ComboBox::GetWindow() {
 }
 
 ut::Rect ComboBox::GetMenuBounds() {
-  const Rect f = cpd::widget_frame(*this);
+  const Rect f = ObjectFrameInWindow(*this);
   const int32_t d = GetCaption().empty() ? 0 : kCaptionHeight;
   return Rect{f.x, cpd::clamp32(int64_t(f.y) + d), f.width, std::max(0, f.height - d)};
 }
 
 ut::Rect ComboBox::GetLabelBounds() {
-  const Rect f = cpd::widget_frame(*this);
+  const Rect f = ObjectFrameInWindow(*this);
   return Rect{f.x, f.y, f.width, kCaptionHeight};
 }
 

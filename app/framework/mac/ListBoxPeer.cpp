@@ -9,14 +9,6 @@ namespace Quarn::Brushwerk::Framework::Mac {
 
 namespace list_box_peer_detail {
 
-int64_t unset_is_zero(int32_t length) {
-  return length == ut::kUnsetLength ? 0 : length;
-}
-
-int32_t clamp32(int64_t value) {
-  return int32_t(std::clamp<int64_t>(value, INT32_MIN + 1, INT32_MAX));
-}
-
 ListBox* peer_of(ControlRef browser) {
   return reinterpret_cast<ListBox*>(bp::GetControlReference(browser));
 }
@@ -36,12 +28,7 @@ WindowRef ListBox::GetWindow() {
 }
 
 ut::Rect ListBox::GetControlFrame() {
-  IFrameworkObject* parent = GetParent();
-  const Point origin = parent != nullptr ? parent->GetClientOrigin() : Point{};
-  return Rect{lpd::clamp32(lpd::unset_is_zero(X().Resolve()) + origin.x),
-              lpd::clamp32(lpd::unset_is_zero(Y().Resolve()) + origin.y),
-              lpd::clamp32(lpd::unset_is_zero(Width().Resolve())),
-              lpd::clamp32(lpd::unset_is_zero(Height().Resolve()))};
+  return ObjectFrameInWindow(*this);
 }
 
 void ListBox::Create() {

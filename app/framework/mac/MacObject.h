@@ -27,6 +27,10 @@
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/qd.h"
 
+namespace Quarn::Brushwerk::Framework {
+class Object;
+}
+
 namespace Quarn::Brushwerk::Framework::Mac {
 
 using bw::platform::ControlRef;
@@ -91,6 +95,11 @@ OSStatus WindowEventProc(EventHandlerCallRef call, EventRef event, void* user);
 // The parent as a native object; null without a parent or when the parent
 // is no native object.
 IMacObject* GetParentMacObject(IFrameworkObject* object);
+
+// The object's place in its parent's window (its x and y plus the parent's
+// client origin) and its resolved size: an unset length counts as 0, the
+// sums are made in 64 bits and clamped to 32.
+Utility::Rect ObjectFrameInWindow(Object& object);
 
 // Theme text at the system size, as layouts want it: the measure of
 // bp::GetThemeTextDimensions (0 x 0 without a face) and the cut of
