@@ -159,7 +159,6 @@ void install_shell_services() {
       },
       [](int16_t id) { return apply_palette_layout_resource(kBrushCreatorLayoutType, id); },
   });
-  // The older dialogs store into the contents manager's resource files.
   // The older dialogs store into the contents manager's resource files; a
   // long run (an auto-painting) lets events through to the main dispatcher.
   bw::seams::install(ServicesShellServices{
