@@ -195,6 +195,8 @@ void BLTabControl::SelectTab(int32_t index) {
     Subviews()[size_t(current_)]->SetVisible(false);
   current_ = index;
   Subviews()[size_t(index)]->SetVisible(true);
+  // The strip too: its highlight follows the page shown.
+  Refresh();
   BroadcastValueMessage(&current_);
 }
 

@@ -135,11 +135,18 @@ TEST(BLControlTest, TabsShowOnePageAndBroadcastTheIndex) {
   EXPECT_EQ(window.heard[0].message, 11);
   EXPECT_EQ(*static_cast<int32_t*>(window.heard[0].parameter), 2);
 
+  // The strip is drawn again, so the highlight follows the page shown.
+  t.window->update_region = pf::Region();
+  tabs->SelectTab(0);
+  const QDPoint first = Centre(pf::small_tab_bounds(tabs->GetControl(), 1));
+  EXPECT_TRUE(t.window->update_region.contains(kLeft + first.h, kTop + first.v));
+  tabs->SelectTab(2);
+
   // Out of range or the current one: nothing.
   tabs->SelectTab(3);
   tabs->SelectTab(2);
   tabs->SelectTab(-1);
-  EXPECT_EQ(window.heard.size(), 1u);
+  EXPECT_EQ(window.heard.size(), 3u);
 }
 
 TEST(BLSliderTest, TrackGeometryAndValues) {
