@@ -1,6 +1,8 @@
 #include "app/brushcreator/BLCommonTab.h"
 
+#include "app/brushcreator/BLControls.h"
 #include "app/brushcreator/BLSelectors.h"
+#include "app/brushcreator/StrokePreview.h"
 #include "platform/toolbox/events.h"
 
 namespace Quarn::Brushwerk::BrushCreator {
@@ -38,6 +40,19 @@ void BLCommonTab::AttachedToSuperView() {
     return;
   }
   bp::SetControlReference(control_, reinterpret_cast<uintptr_t>(this));
+}
+
+void BLCommonTab::AddHeaderButton(int32_t icon_id, int32_t message, int16_t help) {
+  const QDRect f = Frame();
+  auto* button = new BLBevelButton(
+      QDRect{f.top, int16_t(f.right - 31), int16_t(f.top + 30), int16_t(f.right - 1)}, nullptr,
+      icon_id);
+  button->SetValueMessage(message);
+  button->AddListener(this);
+  button->SetHelpTextFromTable(kBrushCreatorStrings, help);
+  AddSubview(button);
+  AddSubview(new BLSeparator(
+      QDRect{int16_t(f.top + 34), int16_t(f.left + 1), int16_t(f.top + 35), int16_t(f.right - 1)}));
 }
 
 bp::OSStatus BLCommonTab::DrawControlHandler(bp::EventHandlerCallRef /*call*/, bp::EventRef event,

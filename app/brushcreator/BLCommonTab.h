@@ -49,6 +49,10 @@ class BLCommonTab : public BLView, public BLListener {
   void CreateSelectorRow(int16_t top, int16_t left, int16_t bottom, int16_t right,
                          BLBrushSelector** categories, BLVariantSelector** variants,
                          bool bind_bottom);
+  // The page's action button at the right end of the header row (icon
+  // `icon_id`, sending `message`, its help entry `help` of the Brush
+  // Creator's strings) and the line under the header row.
+  void AddHeaderButton(int32_t icon_id, int32_t message, int16_t help);
   void SyncSelectors(bool reload);
   static void SyncCurrentTabSelectors(bool reload);
 

@@ -137,15 +137,7 @@ BLRandomizer::~BLRandomizer() = default;
 void BLRandomizer::AttachedToSuperView() {
   BLCommonTab::AttachedToSuperView();
   const QDRect f = Frame();
-  auto* button = new BLBevelButton(
-      QDRect{f.top, int16_t(f.right - 31), int16_t(f.top + 30), int16_t(f.right - 1)}, nullptr,
-      kRandomizeIcon);
-  button->SetValueMessage(kBLMsgRandomizeFromCurrent);
-  button->AddListener(this);
-  button->SetHelpTextFromTable(kBrushCreatorStrings, kRandomizeHelp);
-  AddSubview(button);
-  AddSubview(new BLSeparator(
-      QDRect{int16_t(f.top + 34), int16_t(f.left + 1), int16_t(f.top + 35), int16_t(f.right - 1)}));
+  AddHeaderButton(kRandomizeIcon, kBLMsgRandomizeFromCurrent, kRandomizeHelp);
   auto* slider = new BLSlider(QDRect{int16_t(f.bottom - 30), int16_t(f.left + 1),
                                      int16_t(f.bottom - 4), int16_t(f.right - 1)},
                               1, 10, 8);

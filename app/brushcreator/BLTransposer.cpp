@@ -129,15 +129,7 @@ void BLTransposer::DeleteRow(Row& row) {
 void BLTransposer::AttachedToSuperView() {
   BLCommonTab::AttachedToSuperView();
   const QDRect f = Frame();
-  auto* button = new BLBevelButton(
-      QDRect{f.top, int16_t(f.right - 31), int16_t(f.top + 30), int16_t(f.right - 1)}, nullptr,
-      kTransposeIcon);
-  button->SetValueMessage(kBLMsgTranspose);
-  button->AddListener(this);
-  button->SetHelpTextFromTable(kBrushCreatorStrings, kTransposeHelp);
-  AddSubview(button);
-  AddSubview(new BLSeparator(
-      QDRect{int16_t(f.top + 34), int16_t(f.left + 1), int16_t(f.top + 35), int16_t(f.right - 1)}));
+  AddHeaderButton(kTransposeIcon, kBLMsgTranspose, kTransposeHelp);
   auto* lower_line = new BLSeparator(QDRect{int16_t(f.bottom - 37), int16_t(f.left + 1),
                                             int16_t(f.bottom - 36), int16_t(f.right - 1)});
   lower_line->GetBindings()->bottom = true;
