@@ -34,6 +34,7 @@
 #include "app/shell/EventLoop.h"
 #include "app/shell/Quit.h"
 #include "app/shell/Startup.h"
+#include "app/workspace/platform/Backdrop.h"
 #include "app/workspace/platform/CrashCheck.h"
 #include "foundation/VXFlippers.h"
 #include "platform/display/alert_window.h"
@@ -561,6 +562,7 @@ int run_application(const RunnerOptions& options) {
   // alone.
   set_progress_suppressed(true);
   const bool toolbox = InitToolbox();
+  if (toolbox) StartCocoa(IsFeatureEnabled("FullScreenMode"));
   const bool started = toolbox && StartApplication();
   set_progress_suppressed(false);
   set_progress_terminal(stderr);

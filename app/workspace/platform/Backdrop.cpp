@@ -1,0 +1,81 @@
+#include "app/workspace/platform/Backdrop.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window_classes.h"
+
+namespace backdrop_detail {
+
+namespace bp = bw::platform;
+
+struct Backdrop {
+  bp::WindowRef window = nullptr;
+  std::unique_ptr<bp::Surface> surface;
+};
+
+Backdrop& backdrop() {
+  static Backdrop b;
+  return b;
+}
+
+void paint(Backdrop& b) {
+  const bp::RegionRect& r = b.window->bounds;
+  const int32_t w = std::max(0, r.right - r.left), h = std::max(0, r.bottom - r.top);
+  if (!b.surface || b.surface->width() != w || b.surface->height() != h)
+    b.surface = std::make_unique<bp::Surface>(w, h);
+  std::fill_n(b.surface->pixels(), size_t(w) * size_t(h), kBackdropColour);
+  b.window->surface = b.surface.get();
+  bp::InvalWindowRegion(b.window, bp::Region(r));
+}
+
+}  // namespace backdrop_detail
+
+namespace bp = bw::platform;
+using backdrop_detail::backdrop;
+using backdrop_detail::Backdrop;
+using backdrop_detail::paint;
+
+void StartCocoa(bool full_screen) {
+  (void)ShowBackdropWindow(full_screen);
+}
+
+bool ShowBackdropWindow(bool show) {
+  if (!show) return true;
+  Backdrop& b = backdrop();
+  if (b.window == nullptr) {
+    const std::vector<bp::DisplayInfo>& displays = bp::Displays();
+    if (displays.empty()) return false;
+    const bp::RegionRect& whole = displays[size_t(bp::MainDisplayIndex())].bounds;
+    const QDRect bounds{int16_t(whole.top), int16_t(whole.left), int16_t(whole.bottom),
+                        int16_t(whole.right)};
+    const uint32_t attributes = bp::kWindowHideOnSuspendAttribute |
+                                bp::kWindowDoesNotCycleAttribute | bp::kWindowNoTitleBarAttribute;
+    bp::WindowRef window = nullptr;
+    if (bp::CreateNewWindow(bp::kSimpleWindowClass, attributes, &bounds, &window) != bp::kNoErr ||
+        window == nullptr)
+      return false;
+    b.window = window;
+    bp::ShowWindow(window);
+    bp::SelectWindow(window);
+  } else {
+    bp::SendBehind(b.window, nullptr);
+  }
+  paint(b);
+  return true;
+}
+
+bp::WindowRef backdrop_window() {
+  return backdrop().window;
+}
+
+void reset_backdrop_for_tests() {
+  Backdrop& b = backdrop();
+  if (b.window != nullptr) {
+    b.window->surface = nullptr;
+    bp::DisposeWindow(b.window);
+  }
+  b = Backdrop{};
+}
