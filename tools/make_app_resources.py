@@ -1294,6 +1294,11 @@ def alert_resources():
          "The light library holds a preset of that name already. Replace it?"),
         (312, ["OK"], "The light library could not be opened."),
         (202, ["Replace", "Cancel"], "A marbling recipe of that name exists already. Replace it?"),
+    ]
+    # Customize Workspace's Delete: 1 deletes the workspace ^0 and its folder.
+    own += [
+        (500, ["Delete", "Cancel"],
+         "Delete the workspace \u201c^0\u201d and everything in it? This cannot be undone."),
         (206, ["Delete", "Cancel"], "Delete the marbling recipe \u201c^0\u201d?"),
     ]
     # The Layers card's brush caution: the current brush does not show on
@@ -1666,7 +1671,44 @@ def dialog_resources():
             (b"DLOG", 32, dialog_template((0, 0, 168, 288), 32, "Edit Gradient")),
             (b"DITL", 32, item_list(editor_items)),
             (b"DLOG", 38, dialog_template((0, 0, 296, 304), 38, "Express in Image")),
-            (b"DITL", 38, item_list(express_items))]
+            (b"DITL", 38, item_list(express_items))] + workspace_dialog_resources()
+
+
+def workspace_dialog_resources():
+    """Customize Workspace (122): 1 Done, 2 Import, 3 Export, 4 the tree's
+    group box, 5 the tree, 6 the item list (in a group box titled with its
+    text), 7 the preview, 8 the selected item's name, 9 its label, 10 the
+    workspace pop-up's label, 11 the pop-up, 12 New, 13 Delete. Import, the
+    pop-up and the two icon buttons are user items the application draws.
+    New Workspace (123): 1 OK, 2 Cancel, 3 the name, 4 the base pop-up, 5
+    and 6 their labels."""
+    customize = [
+        (BUTTON, (384, 468, 404, 548), "Done"),
+        (USER_ITEM, (384, 12, 404, 112), "Import\u2026"),
+        (BUTTON, (384, 120, 404, 220), "Export\u2026"),
+        (USER_ITEM, (44, 12, 372, 220), "Media"),
+        (USER_ITEM, (62, 18, 366, 214), ""),
+        (USER_ITEM, (44, 228, 244, 548), "Items"),
+        (USER_ITEM, (252, 228, 372, 388), ""),
+        (EDIT_TEXT, (276, 396, 292, 548), ""),
+        (STATIC_TEXT, (254, 396, 270, 548), "Name:"),
+        (STATIC_TEXT, (14, 12, 30, 104), "Workspace:"),
+        (USER_ITEM, (10, 108, 32, 300), ""),
+        (USER_ITEM, (10, 308, 32, 332), ""),
+        (USER_ITEM, (10, 338, 32, 362), ""),
+    ]
+    new = [
+        (BUTTON, (112, 228, 132, 308), "OK"),
+        (BUTTON, (112, 136, 132, 216), "Cancel"),
+        (EDIT_TEXT, (16, 100, 32, 308), ""),
+        (USER_ITEM, (48, 100, 70, 308), ""),
+        (STATIC_TEXT, (16, 16, 32, 96), "Name:"),
+        (STATIC_TEXT, (50, 16, 66, 96), "Based on:"),
+    ]
+    return [(b"DLOG", 122, dialog_template((0, 0, 416, 560), 122, "Customize Workspace")),
+            (b"DITL", 122, item_list(customize)),
+            (b"DLOG", 123, dialog_template((0, 0, 144, 320), 123, "New Workspace")),
+            (b"DITL", 123, item_list(new))]
 
 
 def layer_attribute_dialog_resources():

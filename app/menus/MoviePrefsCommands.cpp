@@ -12,6 +12,7 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/WorkspaceArchiveCommands.h"
+#include "app/menus/WorkspaceDialogs.h"
 #include "app/services/Alerts.h"
 #include "platform/os/clock.h"
 #include "platform/toolbox/events.h"
@@ -29,8 +30,6 @@ constexpr const char* kRunPreferencesDialog = "run_preferences_dialog";
 constexpr const char* kShowColourManagementSettings = "ShowCMSettingsDialog";
 constexpr const char* kShowWelcomeDialog = "ShowWelcomeDialog";
 constexpr const char* kCheckForUpdates = "check_for_updates";
-constexpr const char* kCustomizeWorkspace = "run_customize_workspace_dialog";
-constexpr const char* kNewWorkspace = "new_workspace";
 constexpr const char* kStartVideoCapture = "start_video_capture";
 constexpr const char* kGrabVideoFrame = "grab_video_frame";
 constexpr const char* kEndVideoCapture = "end_video_capture";
@@ -192,8 +191,7 @@ VideoGrabResult grab_video(int16_t source) {
 void register_movie_prefs_commands() {
   declare_named_entry_points({kRunFrameStackCommand, kRunPreferencesDialog,
                               kShowColourManagementSettings, kShowWelcomeDialog, kCheckForUpdates,
-                              kCustomizeWorkspace, kNewWorkspace, kStartVideoCapture,
-                              kGrabVideoFrame, kEndVideoCapture});
+                              kStartVideoCapture, kGrabVideoFrame, kEndVideoCapture});
   for (const MovieCommand& m : kMovieCommands) {
     CommandEnabler enabler;  // the table's shared movie rule
     if (m.operation == 6) enabler = &EnableClearNewFrames;
@@ -237,8 +235,10 @@ void register_movie_prefs_commands() {
   register_command("MenuHelp|CheckForUpdates", kNoCommandId,
                    [](const CommandCall&) { run_named_entry_point(kCheckForUpdates, {1}); });
 
-  add_movie_entry("MenuWorkspace|Customize_Workspace", kCustomizeWorkspace);
-  add_movie_entry("MenuWorkspace|New_Workspace", kNewWorkspace);
+  register_command("MenuWorkspace|Customize_Workspace", kNoCommandId,
+                   [](const CommandCall&) { RunCustomizeWorkspaceDialog(); });
+  register_command("MenuWorkspace|New_Workspace", kNoCommandId,
+                   [](const CommandCall&) { RunNewWorkspaceCommand(); });
   register_command("MenuWorkspace|Import_Workspace", kNoCommandId,
                    [](const CommandCall&) { run_import_workspace(); });
   register_command("MenuWorkspace|Export_Workspace", kNoCommandId,

@@ -34,6 +34,11 @@ void remember_folder(const std::string& path) {
 }  // namespace
 
 void run_import_workspace() {
+  std::string name;
+  (void)import_chosen_workspace(&name);
+}
+
+bool import_chosen_workspace(std::string* name) {
   fio::OpenDialogSetup setup;
   setup.title = title(kImportTitle, "Import Workspace");
   setup.types = {kWorkspaceArchiveType};
@@ -44,14 +49,14 @@ void run_import_workspace() {
   const bp::FileDialogOutcome outcome = fio::run_open_dialog(setup, &paths);
   if (outcome == bp::FileDialogOutcome::kUnavailable) {
     report_failure(Status::from_code(kVXErrNotSupported, setup.title));
-    return;
+    return false;
   }
-  if (outcome != bp::FileDialogOutcome::kChosen || paths.empty()) return;
+  if (outcome != bp::FileDialogOutcome::kChosen || paths.empty()) return false;
   remember_folder(paths.front());
-  std::string name;
   Status why;
-  if (!CWorkspaceManager::GetInstance().ImportWorkspace(&name, paths.front(), &why))
-    report_unless_cancelled(why);
+  if (CWorkspaceManager::GetInstance().ImportWorkspace(name, paths.front(), &why)) return true;
+  report_unless_cancelled(why);
+  return false;
 }
 
 void run_export_workspace() {

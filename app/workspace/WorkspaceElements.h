@@ -28,14 +28,6 @@
 
 #include "app/workspace/WorkspaceTree.h"
 
-// The part of a row the element kinds hit-test: window coordinates.
-struct WorkspaceRowRect {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = 0;
-  int32_t bottom = 0;
-};
-
 class CWSMListElement : public CWSMElement {
  public:
   CWSMListElement(std::string tag, std::string itemName);
@@ -47,6 +39,11 @@ class CWSMListElement : public CWSMElement {
   bool IsContainer() const override { return false; }
   const std::string& GetTag() const override { return tag_; }
   bool IsReorderable() const override { return true; }
+
+  // The base row, then the visibility icon centred in the square at the
+  // row's right end: an open eye while shown, a struck-out one while hidden.
+  void DrawRow(bw::platform::cg::Context& context, const WorkspaceRowRect& row,
+               bool highlight) override;
 
   // The visibility square at the right end of a row: as wide as the row
   // height, the row's full height.

@@ -31,6 +31,17 @@
 #include <vector>
 
 class XmlNode;
+namespace bw::platform::cg {
+class Context;
+}
+
+// A row or preview rectangle of the workspace dialog: window coordinates.
+struct WorkspaceRowRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+};
 
 // The workspace version written into every file's root element.
 inline constexpr const char* kWorkspaceVersion = "Tintly!";
@@ -77,6 +88,12 @@ class CWSMElement {
   virtual bool IsPlaceholder() const { return false; }
   virtual bool IsReorderable() const { return false; }
   virtual void Activate() {}
+  // The element's row of the dialog's item list: the row filled (a two-tone
+  // highlight when selected) and the display name; remembers the highlight.
+  virtual void DrawRow(bw::platform::cg::Context& context, const WorkspaceRowRect& row,
+                       bool highlight);
+  // The dialog's preview of the element: its row without highlight.
+  virtual void DrawPreview(bw::platform::cg::Context& context, const WorkspaceRowRect& area);
 
   // Deletes every child; the next GetChildCount builds again.
   void ClearChildren();

@@ -1,0 +1,252 @@
+// Customize Workspace and New Workspace: the new name's rules, Delete's
+// condition, and Done writing the tree.
+#include "app/menus/WorkspaceDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/menus/menu_command_fixture.h"
+#include "app/workspace/WorkspaceManager.h"
+#include "app/workspace/WorkspaceTree.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "support/test_env.h"
+
+namespace workspace_dialogs_test {
+
+using namespace Quarn::Brushwerk::Menus;
+namespace bp = bw::platform;
+namespace fs = std::filesystem;
+
+// The scripted user: one answer per dialog id.
+std::function<bp::ModalDialogResult(bp::ModalDialog&)>& answer_for(int16_t id) {
+  static std::function<bp::ModalDialogResult(bp::ModalDialog&)> answers[2];
+  return answers[id == kNewWorkspaceDialog ? 1 : 0];
+}
+bp::ModalDialogResult scripted(bp::ModalDialog& dialog) {
+  auto& answer = answer_for(dialog.resource_id);
+  return answer ? answer(dialog) : bp::ModalDialogResult::kCancelled;
+}
+
+void type_name(bp::ModalDialog& dialog, const std::string& text) {
+  dialog.Find(3)->text = text;
+  bp::NotifyDialogItemHit(dialog, 3);
+}
+
+class WorkspaceDialogsTest : public menu_command_fixture::MenuCommandFixture {
+ protected:
+  void SetUp() override {
+    MenuCommandFixture::SetUp();
+    TVXStringUTF8 path;
+    path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
+    resources_ = OpenResFileAtPath(path, kResPermRead, true);
+    ASSERT_GT(resources_, 0);
+    answer_for(kCustomizeWorkspaceDialog) = nullptr;
+    answer_for(kNewWorkspaceDialog) = nullptr;
+    bp::SetModalDialogRunner(&scripted);
+    workspace_menu = bp::NewMenu(300, "Workspace");
+    manager().SetWorkspacesFolder(workspaces.string());
+    fs::create_directories(workspaces / manager().GetCurrentName());
+    manager().InstallMenu(workspace_menu);
+  }
+  void TearDown() override {
+    bp::SetModalDialogRunner(nullptr);
+    bp::DisposeMenu(workspace_menu);
+    reset_workspace_manager_for_tests();
+    if (resources_ > 0) CloseResFile(resources_);
+    MenuCommandFixture::TearDown();
+  }
+  static CWorkspaceManager& manager() { return CWorkspaceManager::GetInstance(); }
+
+  fs::path workspaces = bwtest::FreshDir("workspaces");
+  bp::MenuRef workspace_menu = nullptr;
+  ResFileRefNum resources_ = 0;
+};
+
+TEST_F(WorkspaceDialogsTest, ANewNameMustBeAUsableFileNameThatNoWorkspaceOrTheNoBaseEntryHas) {
+  const std::vector<std::string> existing{"Default", "Studio"};
+  struct Case {
+    const char* name;
+    bool accepted;
+  } const cases[] = {
+      {"Travel", true}, {"it's $ ws", true}, {"Studio", false}, {"studio", true}, {"(None)", false},
+      {"a/b", false},   {"..", false},       {" x", false},     {"x.", false},    {"x ", false},
+      {"   ", false},   {"", false},         {"a:b", false},    {"a\rb", false},  {"x.y", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsAcceptableWorkspaceName(c.name, "(None)", existing), c.accepted) << c.name;
+}
+
+TEST_F(WorkspaceDialogsTest, OKOfTheNewDialogFollowsTheTypedNameAndConfirmsOnlyAUsableOne) {
+  NewWorkspaceRequest request = MakeNewWorkspaceRequest();
+  const std::string current = manager().GetCurrentName();
+  std::vector<bool> ok_states;
+  answer_for(kNewWorkspaceDialog) = [&](bp::ModalDialog& d) {
+    ok_states.push_back(d.Find(1)->enabled);
+    // The base pop-up: the no-base entry first, the current one chosen.
+    const bp::DialogChoice* base = d.FindChoice(4);
+    EXPECT_EQ(base->texts.front(), request.noBaseLabel);
+    EXPECT_EQ(base->texts[size_t(base->chosen)], current);
+    for (const std::string& name :
+         {current, request.noBaseLabel, std::string("a/b"), std::string(".."), std::string(" x"),
+          std::string("x."), std::string("Travel")}) {
+      type_name(d, name);
+      ok_states.push_back(d.Find(1)->enabled);
+    }
+    d.FindChoice(4)->chosen = 0;
+    bp::NotifyDialogItemHit(d, 4);
+    return bp::ModalDialogResult::kConfirmed;
+  };
+  EXPECT_EQ(RunNewWorkspaceDialog(request, true), 0);
+  EXPECT_EQ(ok_states, (std::vector<bool>{false, false, false, false, false, false, false, true}));
+  EXPECT_EQ(request.name, "Travel");
+  EXPECT_EQ(GetBaseWorkspaceName(request), "");
+
+  answer_for(kNewWorkspaceDialog) = [](bp::ModalDialog&) {
+    return bp::ModalDialogResult::kCancelled;
+  };
+  EXPECT_EQ(RunNewWorkspaceDialog(request, true), -128);
+}
+
+TEST_F(WorkspaceDialogsTest, DeleteIsOffWithOneWorkspaceAndOnWithTwoAndNewMakesTheWorkspace) {
+  std::vector<bool> delete_states;
+  answer_for(kNewWorkspaceDialog) = [](bp::ModalDialog& d) {
+    type_name(d, "Second");
+    return bp::ModalDialogResult::kConfirmed;
+  };
+  answer_for(kCustomizeWorkspaceDialog) = [&](bp::ModalDialog& d) {
+    delete_states.push_back(d.Find(13)->enabled);
+    return bp::ModalDialogResult::kConfirmed;
+  };
+  EXPECT_TRUE(RunWorkspaceManagerDialog());
+  ASSERT_TRUE(manager().CreateWorkspace("Second", ""));
+  EXPECT_TRUE(RunWorkspaceManagerDialog());
+  EXPECT_EQ(delete_states, (std::vector<bool>{false, true}));
+
+  // New in the dialog: the named workspace is made from the chosen base.
+  answer_for(kNewWorkspaceDialog) = [](bp::ModalDialog& d) {
+    type_name(d, "Third");
+    return bp::ModalDialogResult::kConfirmed;
+  };
+  answer_for(kCustomizeWorkspaceDialog) = [&](bp::ModalDialog& d) {
+    d.item_hit(d.item_hit_data, d, 12);
+    return bp::ModalDialogResult::kConfirmed;
+  };
+  EXPECT_TRUE(RunWorkspaceManagerDialog());
+  EXPECT_TRUE(fs::is_directory(workspaces / "Third"));
+}
+
+TEST_F(WorkspaceDialogsTest, DoneWritesTheCurrentWorkspacesTree) {
+  const fs::path file = manager().GetWorkspaceFilePath();
+  fs::remove(file);
+  answer_for(kCustomizeWorkspaceDialog) = [](bp::ModalDialog&) {
+    return bp::ModalDialogResult::kConfirmed;
+  };
+  EXPECT_TRUE(RunWorkspaceManagerDialog());
+  EXPECT_EQ(bwtest::ReadFileBytes(file), WorkspaceTreeText(manager().GetRootElement()));
+}
+
+TEST_F(WorkspaceDialogsTest, TheTreeListsGroupsThatHoldChildrenAsContainersAndSkipsPlaceholders) {
+  CWSMRootElement root;
+  const auto items = BuildWorkspaceBrowserItems(root);
+  ASSERT_FALSE(items.empty());
+  uint32_t expected = 1;
+  for (const auto& [id, item] : items) {
+    EXPECT_EQ(id, expected++);
+    EXPECT_FALSE(item.element->IsPlaceholder());
+    if (item.parent != 0) {
+      EXPECT_EQ(item.level, items.at(item.parent).level + 1);
+    }
+    if (item.container) {
+      EXPECT_GT(item.element->GetChildCount(), 0u);
+    }
+  }
+  // The three fixed groups at the top, in order.
+  std::vector<std::string> top;
+  for (const auto& [id, item] : items)
+    if (item.parent == 0) top.push_back(item.element->GetTag());
+  EXPECT_EQ(top, (std::vector<std::string>{"brushes", "libraries", "portfolios"}));
+}
+
+}  // namespace workspace_dialogs_test
+
+#include "app/brushes/BrushLibrary.h"
+#include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/brush_tree.h"
+
+namespace workspace_dialogs_brushes_test {
+
+using namespace Quarn::Brushwerk::Menus;
+namespace bp = bw::platform;
+namespace fs = std::filesystem;
+
+bp::ModalDialogResult (*g_script)(bp::ModalDialog&) = nullptr;
+bp::ModalDialogResult run_script(bp::ModalDialog& dialog) {
+  return g_script != nullptr ? g_script(dialog) : bp::ModalDialogResult::kCancelled;
+}
+
+class WorkspaceDialogBrushes : public brushtest::BrushTree {
+ protected:
+  void SetUp() override {
+    brushtest::BrushTree::SetUp();
+    TVXStringUTF8 path;
+    path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
+    resources_ = OpenResFileAtPath(path, kResPermRead, true);
+    ASSERT_GT(resources_, 0);
+    bp::SetModalDialogRunner(&run_script);
+    CWorkspaceManager::GetInstance().SetWorkspacesFolder(workspaces.string());
+    fs::create_directories(workspaces / CWorkspaceManager::GetInstance().GetCurrentName());
+  }
+  void TearDown() override {
+    g_script = nullptr;
+    bp::SetModalDialogRunner(nullptr);
+    reset_workspace_manager_for_tests();
+    if (resources_ > 0) CloseResFile(resources_);
+    brushtest::BrushTree::TearDown();
+  }
+  // A library of the application's location with one category.
+  void library(const std::string& name, const std::string& category) {
+    fs::create_directories(app / name / category);
+    brushtest::write_image(app / name / (category + ".jpg"), 30, 30);
+    write_variant(app / name / category / "Tip.xml");
+  }
+  fs::path workspaces = bwtest::FreshDir("workspaces");
+  ResFileRefNum resources_ = 0;
+};
+
+// Presses the tree (item 5, its rows 18 high from the item's top-left).
+void press_tree(bp::ModalDialog& d, int32_t h, int32_t row) {
+  const bp::RegionRect& tree = d.Find(5)->bounds;
+  d.click_h = tree.left + h;
+  d.click_v = tree.top + row * 18 + 5;
+  d.item_hit(d.item_hit_data, d, 5);
+}
+
+TEST_F(WorkspaceDialogBrushes, SelectingAnotherLibrarysCategoryChangesTheBrushesUntilDone) {
+  library("Lib", "Pens");
+  library("Lib", "Brights");
+  library("Other", "Inks");
+  ASSERT_TRUE(open_brush_library_by_name("Lib", true).ok());
+  ASSERT_TRUE(select_category_by_name("Pens").ok());
+  static std::string seen_in_dialog;
+  g_script = [](bp::ModalDialog& d) {
+    press_tree(d, 3, 0);   // opens Brushes: Lib, Other below it
+    press_tree(d, 17, 2);  // opens Other: Inks below it
+    press_tree(d, 80, 3);  // selects Inks
+    seen_in_dialog = current_library_folder_name() + "/" + current_brush_category_name();
+    return bp::ModalDialogResult::kConfirmed;
+  };
+  RunCustomizeWorkspaceDialog();
+  EXPECT_EQ(seen_in_dialog, "Other/Inks");
+  EXPECT_EQ(current_library_folder_name(), "Lib");
+  EXPECT_EQ(current_brush_category_name(), "Pens");
+}
+
+}  // namespace workspace_dialogs_brushes_test
