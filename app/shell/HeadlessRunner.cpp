@@ -647,6 +647,7 @@ int run_application(const RunnerOptions& options) {
     }
   }
   end_application(false);
+  close_backdrop_window();
   SetTileResidentLimit(UINT32_MAX);
   set_progress_terminal(nullptr);
   if (headless_desktop) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/surface.h"
@@ -19,6 +20,14 @@ struct Backdrop {
 Backdrop& backdrop() {
   static Backdrop b;
   return b;
+}
+
+// The toolbox's teardown of an earlier run disposes of every window: a
+// backdrop it took is forgotten here, never touched again.
+void forget_if_gone(Backdrop& b) {
+  if (b.window == nullptr) return;
+  const std::vector<bp::WindowRef>& all = bp::WindowOrder();
+  if (std::find(all.begin(), all.end(), b.window) == all.end()) b = Backdrop{};
 }
 
 void paint(Backdrop& b) {
@@ -45,14 +54,18 @@ void StartCocoa(bool full_screen) {
 bool ShowBackdropWindow(bool show) {
   if (!show) return true;
   Backdrop& b = backdrop();
+  forget_if_gone(b);
   if (b.window == nullptr) {
     const std::vector<bp::DisplayInfo>& displays = bp::Displays();
     if (displays.empty()) return false;
     const bp::RegionRect& whole = displays[size_t(bp::MainDisplayIndex())].bounds;
     const QDRect bounds{int16_t(whole.top), int16_t(whole.left), int16_t(whole.bottom),
                         int16_t(whole.right)};
+    // Clicks go through it: a press on the backdrop must not bring it in
+    // front of the documents it lies behind.
     const uint32_t attributes = bp::kWindowHideOnSuspendAttribute |
-                                bp::kWindowDoesNotCycleAttribute | bp::kWindowNoTitleBarAttribute;
+                                bp::kWindowDoesNotCycleAttribute | bp::kWindowNoTitleBarAttribute |
+                                bp::kWindowIgnoreClicksAttribute;
     bp::WindowRef window = nullptr;
     if (bp::CreateNewWindow(bp::kSimpleWindowClass, attributes, &bounds, &window) != bp::kNoErr ||
         window == nullptr)
@@ -68,14 +81,20 @@ bool ShowBackdropWindow(bool show) {
 }
 
 bp::WindowRef backdrop_window() {
+  forget_if_gone(backdrop());
   return backdrop().window;
 }
 
-void reset_backdrop_for_tests() {
+void close_backdrop_window() {
   Backdrop& b = backdrop();
+  forget_if_gone(b);
   if (b.window != nullptr) {
     b.window->surface = nullptr;
     bp::DisposeWindow(b.window);
   }
   b = Backdrop{};
+}
+
+void reset_backdrop_for_tests() {
+  close_backdrop_window();
 }

@@ -4,8 +4,10 @@
 // documents. It is hidden while the application is in the background.
 //
 // The window is made on the first ShowBackdropWindow(true) and lives for
-// the rest of the run (the toolbox's teardown takes it with the other
-// windows). Main thread only.
+// the rest of the run: the run's end closes it (close_backdrop_window), and
+// one the toolbox disposed of with the other windows is forgotten, so a
+// later run in the same process makes a new one. Clicks pass through it.
+// Main thread only.
 #pragma once
 
 #include "platform/toolbox/window.h"
@@ -25,5 +27,8 @@ bool ShowBackdropWindow(bool show);
 // The backdrop, null before it is made.
 bw::platform::WindowRef backdrop_window();
 
-// Tests: the window disposed of and forgotten.
+// The run's end: the window disposed of and forgotten.
+void close_backdrop_window();
+
+// Tests: the same.
 void reset_backdrop_for_tests();

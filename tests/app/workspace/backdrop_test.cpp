@@ -54,4 +54,21 @@ TEST_F(Backdrop, TheFirstShowCoversTheMainDisplayInFrontThenLaterShowsSendItBehi
   EXPECT_EQ(bp::FrontWindow(), document);
 }
 
+// A second run in the same process: the toolbox disposed of every window
+// at the first run's end, and the backdrop is made again, not painted into
+// the window that is gone.
+TEST_F(Backdrop, AWindowTheToolboxDisposedOfIsMadeAgainAndClicksPassThroughIt) {
+  StartCocoa(true);
+  ASSERT_NE(backdrop_window(), nullptr);
+  EXPECT_NE(backdrop_window()->attributes & bp::kWindowIgnoreClicksAttribute, 0u);
+  bp::reset_windows_for_tests();
+  EXPECT_EQ(backdrop_window(), nullptr);
+  StartCocoa(true);
+  ASSERT_NE(backdrop_window(), nullptr);
+  EXPECT_EQ(bp::WindowOrder().size(), 1u);
+  close_backdrop_window();
+  EXPECT_EQ(backdrop_window(), nullptr);
+  EXPECT_TRUE(bp::WindowOrder().empty());
+}
+
 }  // namespace
