@@ -33,6 +33,11 @@ rebuilt byte for byte:
             with a mask: 803 the randomizer's re-roll (a die), 804 the
             transposer's blend (swatches from red to blue down a column).
 
+  'PIKT' 790, 791  the Customize Workspace dialog's New (a plus) and Delete
+            (a minus) buttons, as the list icons.
+
+  'PNG ' 803  the workspace dialog's preview with nothing to show.
+
   'STRK' 1-4  the strokes the brush previews play: a 16-bit count n, then n
             points of eight 32-bit fields (x, y in 16.16 pixels about the
             stroke's centre, time in ticks, pressure 16.16, tilt, bearing,
@@ -1004,6 +1009,73 @@ def preview_stroke(count, half_width, half_height):
 
 def preview_stroke_resources():
     return [(b"STRK", rid, preview_stroke(*shape)) for rid, shape in sorted(PREVIEW_STROKES.items())]
+
+
+# The workspace dialog's New and Delete buttons: 'PIKT' 790 a plus, 791 a
+# minus, 16 x 16, in the list icons' layout.
+WORKSPACE_BUTTON_ICONS = {
+    790: ["................",
+          "................",
+          "................",
+          "......####......",
+          "......#gg#......",
+          "......#gg#......",
+          "...####gg####...",
+          "...#gggggggg#...",
+          "...#gggggggg#...",
+          "...####gg####...",
+          "......#gg#......",
+          "......#gg#......",
+          "......####......",
+          "................",
+          "................",
+          "................"],
+    791: ["................",
+          "................",
+          "................",
+          "................",
+          "................",
+          "................",
+          "...##########...",
+          "...#gggggggg#...",
+          "...#gggggggg#...",
+          "...##########...",
+          "................",
+          "................",
+          "................",
+          "................",
+          "................",
+          "................"],
+}
+
+
+def workspace_button_icon_resources():
+    return [(b"PIKT", rid, list_icon(art)) for rid, art in sorted(WORKSPACE_BUTTON_ICONS.items())]
+
+
+def no_preview_picture():
+    """The workspace dialog's preview with nothing to show, 'PNG ' 803
+    (48 x 40): a grey framed picture of a hill under a sun on white."""
+    width, height = 48, 40
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            colour = (255, 255, 255)
+            inside = 4 <= x < width - 4 and 4 <= y < height - 4
+            if inside:
+                colour = (236, 236, 236)
+                if (x - 34) ** 2 + (y - 13) ** 2 <= 16:
+                    colour = (200, 200, 200)
+                hill = height - 4 - 14 * math.exp(-((x - 18) / 10.0) ** 2)
+                if y >= hill:
+                    colour = (176, 176, 176)
+            if (x in (4, width - 5) and 4 <= y < height - 4) or \
+               (y in (4, height - 5) and 4 <= x < width - 4):
+                colour = (128, 128, 128)
+            row.append(colour)
+        rows.append(row)
+    return [(b"PNG ", 803, png_bytes(width, height, rows))]
 
 
 def list_icon_resources():
@@ -2773,6 +2845,7 @@ def main():
             [(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
             list_icon_resources() + slider_picture_resources() + button_icon_resources() + preview_stroke_resources() +
             new_picture_resources() + pop_art_screen_resources() + lighting_sample_picture() +
+            workspace_button_icon_resources() + no_preview_picture() +
             marbling_pattern_resources() + postscript_resources(root) + substitution_tables(root) +
             alert_resources() +
             dialog_resources() + autopaint_dialog_resources() + layer_attribute_dialog_resources() +

@@ -102,7 +102,17 @@ struct State {
   bool deleteEnabled = false;
   bp::RegionRect treeArea{}, listArea{}, previewArea{};
   bp::ModalDialog* dialog = nullptr;
+  // Where each user item was drawn last, to draw it again during a drag.
+  std::map<int16_t, bp::DialogCanvas> canvases;
+  // The icon button being pressed while the pointer is over it (0: none).
+  int16_t pressedButton = 0;
 };
+
+void redraw(State& s, int16_t n) {
+  const auto found = s.canvases.find(n);
+  if (s.dialog != nullptr && found != s.canvases.end())
+    bp::redraw_dialog_item(*s.dialog, n, found->second);
+}
 
 bool is_opened(const State& s, uint32_t id) {
   return std::find(s.opened.begin(), s.opened.end(), id) != s.opened.end();
@@ -297,6 +307,7 @@ bool drag_row(State& s, int32_t row) {
       std::swap(s.listed[size_t(at)], s.listed[size_t(to)]);
       at = to;
       s.list.selected = at;
+      redraw(s, kItemList);
     }
   });
   return dragged;
@@ -376,6 +387,29 @@ void on_delete(State& s) {
   fill_popup(s, manager.GetCurrentName());
 }
 
+// A press on an icon button: drawn pressed while the pointer stays over it;
+// true when released there. A hit that did not come from a press on the
+// button (a played or scripted hit) counts at once.
+bool track_button(State& s, int16_t n) {
+  const bp::DialogItem* button = item(s, n);
+  if (button == nullptr) return false;
+  const bp::RegionRect bounds = button->bounds;
+  if (!inside(bounds, s.dialog->click_h, s.dialog->click_v)) return true;
+  bool over = true;
+  s.pressedButton = n;
+  redraw(s, n);
+  const bool released = bp::track_dialog_press(*s.dialog, [&](int32_t h, int32_t v) {
+    const bool now = inside(bounds, h, v);
+    if (now == over) return;
+    over = now;
+    s.pressedButton = over ? n : 0;
+    redraw(s, n);
+  });
+  s.pressedButton = 0;
+  redraw(s, n);
+  return released && over;
+}
+
 void item_hit(void* data, bp::ModalDialog& dialog, int16_t hit) {
   State& s = *static_cast<State*>(data);
   s.dialog = &dialog;
@@ -411,10 +445,10 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t hit) {
       fill_popup(s, CWorkspaceManager::GetInstance().GetCurrentName());
       break;
     case kNew:
-      on_new(s);
+      if (track_button(s, kNew)) on_new(s);
       break;
     case kDelete:
-      if (s.deleteEnabled) on_delete(s);
+      if (s.deleteEnabled && track_button(s, kDelete)) on_delete(s);
       break;
     default:
       break;
@@ -448,13 +482,15 @@ bool filter(void* data, bp::ModalDialog& dialog, const bp::EventRecord& event, i
 
 // --- Drawing ----------------------------------------------------------------------
 
-void draw_group_box(void*, bp::ModalDialog& dialog, int16_t n, bp::DialogCanvas& canvas) {
+void draw_group_box(void* data, bp::ModalDialog& dialog, int16_t n, bp::DialogCanvas& canvas) {
+  static_cast<State*>(data)->canvases[n] = canvas;
   const bp::DialogItem* it = dialog.Find(n);
   bp::DrawDialogGroupBox(canvas, canvas.bounds, it != nullptr ? it->text : std::string());
 }
 
-void draw_tree(void* data, bp::ModalDialog&, int16_t, bp::DialogCanvas& canvas) {
+void draw_tree(void* data, bp::ModalDialog&, int16_t n, bp::DialogCanvas& canvas) {
   State& s = *static_cast<State*>(data);
+  s.canvases[n] = canvas;
   bp::FillDialogRect(canvas, canvas.bounds, 0xFFFFFF);
   ItemContext ic(canvas);
   const int32_t shown = bp::list_visible_rows(s.tree);
@@ -491,6 +527,7 @@ void draw_tree(void* data, bp::ModalDialog&, int16_t, bp::DialogCanvas& canvas) 
 
 void draw_item_list(void* data, bp::ModalDialog& dialog, int16_t n, bp::DialogCanvas& canvas) {
   State& s = *static_cast<State*>(data);
+  s.canvases[n] = canvas;
   draw_group_box(data, dialog, n, canvas);
   bp::FillDialogRect(canvas, s.listArea, 0xFFFFFF);
   if (!s.listShown) return;
@@ -508,14 +545,21 @@ void draw_item_list(void* data, bp::ModalDialog& dialog, int16_t n, bp::DialogCa
     bp::FillDialogRect(canvas, thumb, 0xBBBBBB);
 }
 
-void draw_preview(void* data, bp::ModalDialog&, int16_t, bp::DialogCanvas& canvas) {
+// The selected element's preview in the frame, or, with none, the picture
+// of an empty preview centred on white.
+void draw_preview(void* data, bp::ModalDialog&, int16_t n, bp::DialogCanvas& canvas) {
   State& s = *static_cast<State*>(data);
+  s.canvases[n] = canvas;
   bp::FillDialogRect(canvas, canvas.bounds, 0xFFFFFF);
-  bp::FrameDialogRect(canvas, canvas.bounds, 0x000000);
-  if (s.shown == nullptr) return;
   ItemContext ic(canvas);
   const bp::RegionRect& b = canvas.bounds;
-  s.shown->DrawPreview(ic.context, {b.left + 1, b.top + 1, b.right - 1, b.bottom - 1});
+  if (s.shown != nullptr) {
+    bp::FrameDialogRect(canvas, canvas.bounds, 0x000000);
+    s.shown->DrawPreview(ic.context, {b.left + 1, b.top + 1, b.right - 1, b.bottom - 1});
+  } else {
+    DrawWorkspacePictureCentred(ic.context, LoadWorkspacePng(kNoPreviewPicture),
+                                row_rect(canvas.bounds));
+  }
 }
 
 void draw_button(bp::DialogCanvas& canvas, const std::string& label, bool enabled) {
@@ -530,11 +574,24 @@ void draw_import(void*, bp::ModalDialog& dialog, int16_t n, bp::DialogCanvas& ca
   draw_button(canvas, it != nullptr ? it->text : "Import", true);
 }
 
-void draw_icon_button(void* data, bp::ModalDialog& dialog, int16_t n, bp::DialogCanvas& canvas) {
+// A small bevel button with its icon centred: sunken while pressed, the
+// icon faded while the button is off.
+void draw_icon_button(void* data, bp::ModalDialog&, int16_t n, bp::DialogCanvas& canvas) {
   State& s = *static_cast<State*>(data);
+  s.canvases[n] = canvas;
   const bool enabled = n != kDelete || s.deleteEnabled;
-  (void)dialog;
-  draw_button(canvas, n == kNew ? "+" : "\u2212", enabled);
+  const bool pressed = enabled && s.pressedButton == n;
+  const bp::RegionRect& b = canvas.bounds;
+  bp::FillDialogRect(canvas, b, pressed ? 0xB8B8B8 : 0xEEEEEE);
+  bp::FrameDialogRect(canvas, b, enabled ? 0x555555 : 0xBBBBBB);
+  if (!pressed && b.right - b.left > 2 && b.bottom - b.top > 2) {
+    bp::FillDialogRect(canvas, {b.left + 1, b.top + 1, b.right - 1, b.top + 2}, 0xFFFFFF);
+    bp::FillDialogRect(canvas, {b.left + 1, b.bottom - 2, b.right - 1, b.bottom - 1}, 0xC8C8C8);
+  }
+  cg::ArgbImage icon = LoadWorkspacePicture(n == kNew ? kNewWorkspaceIcon : kDeleteWorkspaceIcon);
+  if (!enabled) icon = cg::AlphaScaledImage(icon, 0.35);
+  ItemContext ic(canvas);
+  DrawWorkspacePictureCentred(ic.context, icon, row_rect(b));
 }
 
 void place(State& s, bp::ModalDialog& dialog, int16_t n, bp::DialogItemDrawProc draw) {

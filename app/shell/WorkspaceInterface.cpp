@@ -1,5 +1,7 @@
 #include "app/shell/WorkspaceInterface.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "app/brushes/LooksLibrary.h"
 #include "app/colour/ColorSetFile.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/compositing/PixelBlocks.h"
 #include "app/effects/dialogs/LightingLibrary.h"
 #include "app/materials/GradientLibrary.h"
 #include "app/materials/LibrarySelectors.h"
@@ -140,4 +143,51 @@ bool list_workspace_library_items(const char* group_tag, std::vector<std::string
     return false;
   }
   return true;
+}
+
+namespace {
+
+// A selector's cell picture: a pixel block of host-order words whose top
+// byte is the transparency (0 opaque, 255 clear), as an image.
+bw::platform::cg::ArgbImage picture_of_block(bw::platform::Handle block) {
+  QDRect r{0, 0, 0, 0};
+  if (block == nullptr || !get_pixel_handle_rect(block, &r)) return {};
+  const int32_t width = int32_t(r.right) - r.left, height = int32_t(r.bottom) - r.top;
+  const size_t count = size_t(std::max(0, width)) * size_t(std::max(0, height));
+  if (count == 0 || size_t(bw::platform::GetHandleSize(block)) < kPixelBlockHeaderBytes + count * 4)
+    return {};
+  bw::platform::cg::ArgbImage image = bw::platform::cg::MakeArgbImage(width, height);
+  const uint8_t* at = reinterpret_cast<const uint8_t*>(*block) + kPixelBlockHeaderBytes;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t word = 0;
+    std::memcpy(&word, at + i * 4, 4);
+    image.pixels[i] = (0xFF000000u - (word & 0xFF000000u)) | (word & 0x00FFFFFFu);
+  }
+  return image;
+}
+
+Quarn::Brushwerk::Commands::CDropDownListControl* workspace_selector_for_item(
+    const std::string& tag) {
+  if (tag == "paper") return &get_workspace_paper_selector();
+  if (tag == "gradient") return &get_workspace_grad_selector();
+  if (tag == "weave") return &GetWeaveSelector();
+  if (tag == "pattern") return &GetSecondPatternSelector();
+  if (tag == "nozzle") return &GetSecondNozzleSelector();
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t workspace_library_item_picture(const char* item_tag, const char* name,
+                                       bw::platform::cg::ArgbImage* picture) {
+  Quarn::Brushwerk::Commands::CDropDownListControl* selector =
+      workspace_selector_for_item(item_tag != nullptr ? item_tag : "");
+  if (selector == nullptr) return -1;
+  const std::string wanted = name != nullptr ? name : "";
+  for (int32_t i = 0; i < selector->GetItemCount(); ++i) {
+    if (selector->GetItemName(i) != wanted) continue;
+    if (picture != nullptr) *picture = picture_of_block(selector->GetItemData(i));
+    return 1;
+  }
+  return 0;
 }

@@ -5,8 +5,11 @@
 // shell's wiring fills from here. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/toolbox/cg/argb_image.h"
 
 // The interface resources the new workspace's settings file keeps: its
 // function keys and its palette layout record ('PLOC' 2). A switch, before
@@ -46,3 +49,8 @@ void apply_workspace_palette_layout();
 // ("papers", "patterns", ...), from the workspace's own library selectors
 // (loaded afresh); false for a group without one (the portfolios).
 bool list_workspace_library_items(const char* group_tag, std::vector<std::string>* names);
+
+// The cell picture of a material library item in its workspace selector
+// (WorkspaceShellServices::library_item_picture).
+int32_t workspace_library_item_picture(const char* item_tag, const char* name,
+                                       bw::platform::cg::ArgbImage* picture);

@@ -193,6 +193,7 @@ void install_shell_services() {
       &move_palettes_onscreen,
       &notify_documents_cm_changed,
       &open_portfolio_library_file,
+      &workspace_library_item_picture,
   });
   // A framework dialog's loop hands the other windows' events to the same
   // routing as the older dialogs.

@@ -40,10 +40,18 @@ class CWSMListElement : public CWSMElement {
   const std::string& GetTag() const override { return tag_; }
   bool IsReorderable() const override { return true; }
 
-  // The base row, then the visibility icon centred in the square at the
-  // row's right end: an open eye while shown, a struck-out one while hidden.
+  // The item's cell as its library selector draws it (the picture, then
+  // the name, which stops GetRowHeight + 15 pixels before the row's end);
+  // no cell when the selector does not list the item; the base row for a
+  // kind no selector draws. Then the visibility icon centred in the square
+  // at the row's right end: picture 128 while shown, 129 while hidden.
   void DrawRow(bw::platform::cg::Context& context, const WorkspaceRowRect& row,
                bool highlight) override;
+  // The selector's picture of the item in the element's view mode (0
+  // fitted to the area, 1 at its own size centred, 2 repeated over it);
+  // nothing when the selector does not list the item; the base row without
+  // highlight for a kind no selector draws.
+  void DrawPreview(bw::platform::cg::Context& context, const WorkspaceRowRect& area) override;
 
   // The visibility square at the right end of a row: as wide as the row
   // height, the row's full height.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/os/seams.h"
+#include "platform/toolbox/cg/argb_image.h"
 
 struct LibraryRecordFile;
 using LibraryFileCloser = void (*)(LibraryRecordFile*);
@@ -75,13 +76,21 @@ struct WorkspaceShellServices {
   // no portfolio. Null: the portfolio item opens nothing (-43).
   LibraryRecordFile* (*open_portfolio_library_file)(const char* path,
                                                     LibraryFileCloser* close) = nullptr;
+  // The picture the library selector of an item kind ("paper", "pattern",
+  // "gradient", "weave", "nozzle") shows in its cells for the item named
+  // `name`: 1 with the picture in *picture (empty when the item has none),
+  // 0 when the selector does not list the item, -1 when no selector
+  // draws that kind (the workspace dialog then draws the name alone).
+  // Null: -1 for every kind.
+  int32_t (*library_item_picture)(const char* item_tag, const char* name,
+                                  bw::platform::cg::ArgbImage* picture) = nullptr;
 };
 BW_SEAM_TABLE(WorkspaceShellServices, save_application_state, reset_colour_mixer,
               open_workspace_libraries, reload_workspace_interface, reload_library_selectors,
               refresh_brush_selectors, apply_palette_layout, menu_command_number,
               list_library_items, load_menu_data, reset_menu_model, load_shortcut_table,
               reset_interface_resources, move_palettes_onscreen, refresh_colour_management,
-              open_portfolio_library_file)
+              open_portfolio_library_file, library_item_picture)
 inline const WorkspaceShellServices& workspace_shell_services() {
   return bw::seams::current<WorkspaceShellServices>();
 }

@@ -24,11 +24,14 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/toolbox/cg/argb_image.h"
 
 class XmlNode;
 namespace bw::platform::cg {
@@ -42,6 +45,34 @@ struct WorkspaceRowRect {
   int32_t right = 0;
   int32_t bottom = 0;
 };
+
+// The dialog's pictures in the application's resources: the shown and
+// hidden visibility icons of an item row and the New and Delete buttons'
+// icons ('PIKT'), and the picture of a preview with nothing to show
+// ('PNG ').
+inline constexpr int16_t kShownIconPicture = 128;
+inline constexpr int16_t kHiddenIconPicture = 129;
+inline constexpr int16_t kNewWorkspaceIcon = 790;
+inline constexpr int16_t kDeleteWorkspaceIcon = 791;
+inline constexpr int16_t kNoPreviewPicture = 803;
+
+// A 'PIKT' picture: an 8-byte big-endian rectangle (top, left, bottom,
+// right), then the pixels row by row as big-endian words, the transparency
+// in the top byte (0 opaque, 255 clear) over 0xRRGGBB. Empty for a
+// rectangle without area, sides above 1024 or bytes short of the pixels.
+bw::platform::cg::ArgbImage DecodeWorkspacePicture(const uint8_t* data, size_t size);
+// 'PIKT' `id` (or 'PNG ' `id`) of the open resource chain; empty when it
+// is missing or damaged.
+bw::platform::cg::ArgbImage LoadWorkspacePicture(int16_t id);
+bw::platform::cg::ArgbImage LoadWorkspacePng(int16_t id);
+// Draws `image` upright, scaled into the rectangle of a y-down context.
+void DrawWorkspaceImage(bw::platform::cg::Context& context,
+                        const bw::platform::cg::ArgbImage& image, double x, double y, double width,
+                        double height);
+// Draws `image` at its own size centred in `area`, clipped to it.
+void DrawWorkspacePictureCentred(bw::platform::cg::Context& context,
+                                 const bw::platform::cg::ArgbImage& image,
+                                 const WorkspaceRowRect& area);
 
 // The workspace version written into every file's root element.
 inline constexpr const char* kWorkspaceVersion = "Tintly!";
@@ -88,11 +119,13 @@ class CWSMElement {
   virtual bool IsPlaceholder() const { return false; }
   virtual bool IsReorderable() const { return false; }
   virtual void Activate() {}
-  // The element's row of the dialog's item list: the row filled (a two-tone
-  // highlight when selected) and the display name; remembers the highlight.
+  // The element's row of the dialog's item list: the row inset by 1 filled
+  // (the two-tone highlight when selected, else white) and the display name
+  // in black, cut to the row; remembers the highlight.
   virtual void DrawRow(bw::platform::cg::Context& context, const WorkspaceRowRect& row,
                        bool highlight);
-  // The dialog's preview of the element: its row without highlight.
+  // The dialog's preview of an element with nothing to show: the area inset
+  // by 1 painted white, picture 803 centred.
   virtual void DrawPreview(bw::platform::cg::Context& context, const WorkspaceRowRect& area);
 
   // Deletes every child; the next GetChildCount builds again.
