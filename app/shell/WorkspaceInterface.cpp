@@ -33,6 +33,7 @@
 #include "app/shell/Quit.h"
 #include "app/shell/ShapeDefaultsLoading.h"
 #include "app/workspace/ContentsManager.h"
+#include "app/workspace/WorkspaceSeams.h"
 #include "platform/os/paths.h"
 
 void reset_workspace_interface_resources() {
@@ -182,12 +183,12 @@ int32_t workspace_library_item_picture(const char* item_tag, const char* name,
                                        bw::platform::cg::ArgbImage* picture) {
   Quarn::Brushwerk::Commands::CDropDownListControl* selector =
       workspace_selector_for_item(item_tag != nullptr ? item_tag : "");
-  if (selector == nullptr) return -1;
+  if (selector == nullptr) return kNoLibrarySelector;
   const std::string wanted = name != nullptr ? name : "";
   for (int32_t i = 0; i < selector->GetItemCount(); ++i) {
     if (selector->GetItemName(i) != wanted) continue;
     if (picture != nullptr) *picture = picture_of_block(selector->GetItemData(i));
-    return 1;
+    return kLibraryItemPictured;
   }
-  return 0;
+  return kLibraryItemNotListed;
 }

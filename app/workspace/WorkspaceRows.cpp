@@ -161,9 +161,9 @@ void draw_item_cell(cg::Context& context, const cg::ArgbImage& picture, const st
   draw_name(context, name, row, text_left, row.right - margin - text_left);
 }
 
-// A library item's preview in view mode 0 (the picture fitted to the area,
-// its proportions kept), 1 (at its own size, centred) or 2 (repeated over
-// the area from its top-left, as a texture lies on the canvas).
+// A library item's preview in its view mode: fitted to the area, its
+// proportions kept; at its own size, centred; or repeated over the area
+// from its top-left, as a texture lies on the canvas.
 void draw_item_preview(cg::Context& context, const cg::ArgbImage& picture,
                        const WorkspaceRowRect& area, uint8_t mode) {
   context.SetRGBFillColor(1, 1, 1, 1);
@@ -171,9 +171,9 @@ void draw_item_preview(cg::Context& context, const cg::ArgbImage& picture,
   if (picture.IsEmpty()) return;
   context.SaveState();
   context.ClipToRect(area.left, area.top, width_of(area), height_of(area));
-  if (mode == 1) {
+  if (mode == kPreviewOwnSize) {
     DrawWorkspacePictureCentred(context, picture, area);
-  } else if (mode == 2) {
+  } else if (mode == kPreviewRepeated) {
     for (int32_t y = area.top; y < area.bottom; y += picture.height)
       for (int32_t x = area.left; x < area.right; x += picture.width)
         DrawWorkspaceImage(context, picture, x, y, picture.width, picture.height);
@@ -186,11 +186,9 @@ void draw_item_preview(cg::Context& context, const cg::ArgbImage& picture,
   context.RestoreState();
 }
 
-// -1: no selector draws this kind; 0: its selector lacks the item; 1: the
-// picture.
 int32_t selector_picture(const std::string& tag, const std::string& name, cg::ArgbImage* out) {
   const auto picture = workspace_shell_services().library_item_picture;
-  return picture != nullptr ? picture(tag.c_str(), name.c_str(), out) : -1;
+  return picture != nullptr ? picture(tag.c_str(), name.c_str(), out) : kNoLibrarySelector;
 }
 
 }  // namespace workspace_rows_detail
@@ -214,10 +212,10 @@ void CWSMListElement::DrawRow(bw::platform::cg::Context& context, const Workspac
   const WorkspaceRowRect square = VisibilitySquare(row);
   bw::platform::cg::ArgbImage picture;
   switch (wrd::selector_picture(GetTag(), ItemName(), &picture)) {
-    case 1:
+    case kLibraryItemPictured:
       wrd::draw_item_cell(context, picture, GetName(), row, GetRowHeight() + 15, highlight);
       break;
-    case 0:
+    case kLibraryItemNotListed:
       break;  // the selector does not know the item: no cell
     default:
       wrd::draw_base_row(context, *this, row, square.left - row.left, highlight);
@@ -231,10 +229,10 @@ void CWSMListElement::DrawPreview(bw::platform::cg::Context& context,
                                   const WorkspaceRowRect& area) {
   bw::platform::cg::ArgbImage picture;
   switch (wrd::selector_picture(GetTag(), ItemName(), &picture)) {
-    case 1:
+    case kLibraryItemPictured:
       wrd::draw_item_preview(context, picture, area, GetViewMode());
       break;
-    case 0:
+    case kLibraryItemNotListed:
       break;
     default:
       wrd::draw_base_row(context, *this, area, area.right - area.left, false);

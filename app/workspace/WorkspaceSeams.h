@@ -16,6 +16,11 @@
 #include "platform/os/seams.h"
 #include "platform/toolbox/cg/argb_image.h"
 
+// The answers of WorkspaceShellServices::library_item_picture.
+inline constexpr int32_t kNoLibrarySelector = -1;
+inline constexpr int32_t kLibraryItemNotListed = 0;
+inline constexpr int32_t kLibraryItemPictured = 1;
+
 struct LibraryRecordFile;
 using LibraryFileCloser = void (*)(LibraryRecordFile*);
 
@@ -78,10 +83,11 @@ struct WorkspaceShellServices {
                                                     LibraryFileCloser* close) = nullptr;
   // The picture the library selector of an item kind ("paper", "pattern",
   // "gradient", "weave", "nozzle") shows in its cells for the item named
-  // `name`: 1 with the picture in *picture (empty when the item has none),
-  // 0 when the selector does not list the item, -1 when no selector
-  // draws that kind (the workspace dialog then draws the name alone).
-  // Null: -1 for every kind.
+  // `name`: kLibraryItemPictured with the picture in *picture (empty when
+  // the item has none), kLibraryItemNotListed when the selector does not
+  // list the item, kNoLibrarySelector when no selector draws that kind
+  // (the workspace dialog then draws the name alone). Null:
+  // kNoLibrarySelector for every kind.
   int32_t (*library_item_picture)(const char* item_tag, const char* name,
                                   bw::platform::cg::ArgbImage* picture) = nullptr;
 };

@@ -56,6 +56,12 @@ inline constexpr int16_t kNewWorkspaceIcon = 790;
 inline constexpr int16_t kDeleteWorkspaceIcon = 791;
 inline constexpr int16_t kNoPreviewPicture = 803;
 
+// The view modes of a library item's preview, which a click on the preview
+// cycles through (CWSMElement::CycleViewMode).
+inline constexpr uint8_t kPreviewFitted = 0;
+inline constexpr uint8_t kPreviewOwnSize = 1;
+inline constexpr uint8_t kPreviewRepeated = 2;
+
 // A 'PIKT' picture: an 8-byte big-endian rectangle (top, left, bottom,
 // right), then the pixels row by row as big-endian words, the transparency
 // in the top byte (0 opaque, 255 clear) over 0xRRGGBB. Empty for a

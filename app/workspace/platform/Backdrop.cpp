@@ -58,8 +58,11 @@ bool ShowBackdropWindow(bool show) {
   if (b.window == nullptr) {
     const std::vector<bp::DisplayInfo>& displays = bp::Displays();
     if (displays.empty()) return false;
+    // The menu bar stays usable: the desktop draws it under the windows,
+    // so the backdrop starts below it.
     const bp::RegionRect& whole = displays[size_t(bp::MainDisplayIndex())].bounds;
-    const QDRect bounds{int16_t(whole.top), int16_t(whole.left), int16_t(whole.bottom),
+    const int32_t top = std::min(whole.bottom, whole.top + bp::kMenuBarHeight);
+    const QDRect bounds{int16_t(top), int16_t(whole.left), int16_t(whole.bottom),
                         int16_t(whole.right)};
     // Clicks go through it: a press on the backdrop must not bring it in
     // front of the documents it lies behind.

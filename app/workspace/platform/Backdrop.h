@@ -1,7 +1,7 @@
-// The full-screen backdrop: a borderless dark grey window over the whole
-// main display, behind every other window, so that in full-screen mode the
-// desktop and other programs do not show between the palettes and the
-// documents. It is hidden while the application is in the background.
+// The full-screen backdrop: a borderless dark grey window over the main
+// display below the menu bar, behind every other window, so that in
+// full-screen mode the desktop and other programs do not show between the
+// palettes and the documents. It is hidden while the application is in the background.
 //
 // The window is made on the first ShowBackdropWindow(true) and lives for
 // the rest of the run: the run's end closes it (close_backdrop_window), and

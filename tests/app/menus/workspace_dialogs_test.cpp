@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -140,6 +141,55 @@ TEST_F(WorkspaceDialogsTest, DeleteIsOffWithOneWorkspaceAndOnWithTwoAndNewMakesT
   };
   EXPECT_TRUE(RunWorkspaceManagerDialog());
   EXPECT_TRUE(fs::is_directory(workspaces / "Third"));
+}
+
+// The caution's answers, one per showing, and what it said.
+std::vector<int16_t> g_caution_answers;
+std::string g_caution_text;
+int16_t answer_caution(bp::Alert& alert) {
+  if (alert.resource_id != kDeleteWorkspaceAlert) return 1;  // any other message: OK
+  g_caution_text.clear();
+  for (const bp::AlertItem& it : alert.items) g_caution_text += it.text + "|";
+  if (g_caution_answers.empty()) return 2;
+  const int16_t answer = g_caution_answers.front();
+  g_caution_answers.erase(g_caution_answers.begin());
+  return answer;
+}
+
+TEST_F(WorkspaceDialogsTest, DeleteRemovesThePopUpsWorkspaceOnlyAfterTheCaution) {
+  ASSERT_TRUE(manager().CreateWorkspace("Second", ""));
+  bp::SetAlertRunner(&answer_caution);
+  g_caution_answers = {2, 1};
+  static std::vector<bool> delete_states;
+  static std::vector<std::string> popup_after;
+  delete_states.clear();
+  answer_for(kCustomizeWorkspaceDialog) = [](bp::ModalDialog& d) {
+    // "Second" chosen in the pop-up, then Delete twice: cancelled, then
+    // confirmed.
+    bp::DialogChoice* popup = d.FindChoice(11);
+    const auto second = std::find(popup->texts.begin(), popup->texts.end(), "Second");
+    EXPECT_NE(second, popup->texts.end());
+    popup->chosen = int32_t(second - popup->texts.begin());
+    delete_states.push_back(d.Find(13)->enabled);
+    d.item_hit(d.item_hit_data, d, 13);
+    delete_states.push_back(d.Find(13)->enabled);
+    d.item_hit(d.item_hit_data, d, 13);
+    delete_states.push_back(d.Find(13)->enabled);
+    // With one workspace left Delete does nothing, not even ask.
+    d.item_hit(d.item_hit_data, d, 13);
+    popup_after = d.FindChoice(11)->texts;
+    return bp::ModalDialogResult::kConfirmed;
+  };
+  const std::string first = manager().GetCurrentName();
+  EXPECT_TRUE(RunWorkspaceManagerDialog());
+  bp::SetAlertRunner(nullptr);
+  EXPECT_EQ(delete_states, (std::vector<bool>{true, true, false}));
+  EXPECT_FALSE(fs::exists(workspaces / "Second"));
+  EXPECT_TRUE(fs::is_directory(workspaces / first));
+  EXPECT_EQ(manager().GetCurrentName(), first);
+  EXPECT_EQ(popup_after, std::vector<std::string>{first});
+  EXPECT_NE(g_caution_text.find("Second"), std::string::npos) << g_caution_text;
+  EXPECT_TRUE(g_caution_answers.empty());  // asked twice, not a third time
 }
 
 TEST_F(WorkspaceDialogsTest, DoneWritesTheCurrentWorkspacesTree) {

@@ -30,13 +30,13 @@ TEST_F(Backdrop, NotRunningFullScreenMakesNoWindow) {
   EXPECT_TRUE(bp::WindowOrder().empty());
 }
 
-TEST_F(Backdrop, TheFirstShowCoversTheMainDisplayInFrontThenLaterShowsSendItBehind) {
+TEST_F(Backdrop, TheFirstShowCoversTheMainDisplayBelowTheMenuBarInFrontThenLaterShowsSendItBehind) {
   StartCocoa(true);
   bp::WindowRef backdrop = backdrop_window();
   ASSERT_NE(backdrop, nullptr);
   const bp::RegionRect& main = bp::Displays()[size_t(bp::MainDisplayIndex())].bounds;
   EXPECT_EQ(backdrop->bounds.left, main.left);
-  EXPECT_EQ(backdrop->bounds.top, main.top);
+  EXPECT_EQ(backdrop->bounds.top, main.top + bp::kMenuBarHeight);  // the menu bar stays clear
   EXPECT_EQ(backdrop->bounds.right, main.right);
   EXPECT_EQ(backdrop->bounds.bottom, main.bottom);
   EXPECT_TRUE(bp::IsWindowVisible(backdrop));

@@ -36,11 +36,11 @@ bool bluish(uint32_t p) {
 // of two pixels side by side (red, blue) or stacked (red over blue).
 bool g_stacked = false;
 int32_t fake_picture(const char* tag, const char* name, cg::ArgbImage* picture) {
-  if (std::string(tag) != "paper") return -1;
-  if (std::string(name) != "Known") return 0;
+  if (std::string(tag) != "paper") return kNoLibrarySelector;
+  if (std::string(name) != "Known") return kLibraryItemNotListed;
   *picture = cg::MakeArgbImage(g_stacked ? 1 : 2, g_stacked ? 2 : 1);
   picture->pixels = {kRed, kBlue};
-  return 1;
+  return kLibraryItemPictured;
 }
 
 class WorkspaceRows : public ::testing::Test {
