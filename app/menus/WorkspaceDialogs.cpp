@@ -20,6 +20,7 @@
 #include "app/workspace/WorkspaceTree.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/display/dialog_window.h"
+#include "platform/os/clock.h"
 #include "platform/toolbox/cg/context.h"
 #include "platform/toolbox/listbox.h"
 #include "platform/toolbox/surface.h"
@@ -55,6 +56,8 @@ constexpr int32_t kTreeIndent = 14;
 constexpr int32_t kGroupTitleBand = 16;
 constexpr uint8_t kEscapeChar = 27;
 constexpr uint8_t kTabChar = 9;
+// A press on an item row becomes a drag only when it moves this soon.
+constexpr uint32_t kDragStartTicks = 30;
 
 std::string text_1005(int16_t index, const char* fallback) {
   const TVXStringUTF8 text = localized_string_or(kWorkspaceDialogTexts, index, fallback);
@@ -286,14 +289,21 @@ bp::RegionRect list_row(const State& s, int32_t row) {
   return {s.list.view.left, top, s.list.view.right, top + s.list.cell_height};
 }
 
-// A press on a row that moves is a drag: the row follows the pointer up and
-// down one place at a time, each move swapping the group's children too.
+// A press that moves within half a second is a drag: the row follows the
+// pointer up and down one place at a time, each move swapping the group's
+// children too. A press held still longer stays a click, wherever the
+// pointer goes after.
 bool drag_row(State& s, int32_t row) {
-  bool dragged = false;
+  bool dragged = false, held = false;
   int32_t at = row;
   const int32_t h0 = s.dialog->click_h, v0 = s.dialog->click_v;
+  const uint32_t pressed_at = TickCount();
   (void)bp::track_dialog_press(*s.dialog, [&](int32_t h, int32_t v) {
-    if (h == h0 && v == v0 && !dragged) return;
+    if (held || (h == h0 && v == v0 && !dragged)) return;
+    if (!dragged && TickCount() - pressed_at > kDragStartTicks) {
+      held = true;
+      return;
+    }
     dragged = true;
     for (;;) {
       const bp::RegionRect r = list_row(s, at);

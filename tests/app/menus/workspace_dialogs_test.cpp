@@ -8,15 +8,19 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/menus/menu_command_fixture.h"
 #include "app/workspace/WorkspaceManager.h"
+#include "app/workspace/WorkspaceSeams.h"
 #include "app/workspace/WorkspaceTree.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/toolbox/listbox.h"
 #include "platform/toolbox/menus.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "support/posted_input.h"
 #include "support/test_env.h"
 
 namespace workspace_dialogs_test {
@@ -57,6 +61,7 @@ class WorkspaceDialogsTest : public menu_command_fixture::MenuCommandFixture {
     manager().InstallMenu(workspace_menu);
   }
   void TearDown() override {
+    bw::seams::clear<WorkspaceShellServices>();
     bp::SetModalDialogRunner(nullptr);
     bp::DisposeMenu(workspace_menu);
     reset_workspace_manager_for_tests();
@@ -190,6 +195,81 @@ TEST_F(WorkspaceDialogsTest, DeleteRemovesThePopUpsWorkspaceOnlyAfterTheCaution)
   EXPECT_EQ(popup_after, std::vector<std::string>{first});
   EXPECT_NE(g_caution_text.find("Second"), std::string::npos) << g_caution_text;
   EXPECT_TRUE(g_caution_answers.empty());  // asked twice, not a third time
+}
+
+// The papers group lists three items; Libraries is opened and Papers
+// selected in the tree, then a row of the item list is pressed with the
+// pointer moves queued.
+bool three_papers(const char* tag, std::vector<std::string>* names) {
+  if (std::string(tag) != "papers") return false;
+  *names = {"A", "B", "C"};
+  return true;
+}
+struct ListPress {
+  int32_t h = 0, row = 0;
+  std::vector<std::pair<uint32_t, int32_t>> moves;  // pointer kind, rows down
+};
+ListPress g_press;
+std::vector<std::string> g_order;
+std::vector<bool> g_visible;
+
+TEST_F(WorkspaceDialogsTest, APressThatMovesReordersTheItemsAndAStillOneInTheSquareHidesIt) {
+  WorkspaceShellServices shell;
+  shell.list_library_items = &three_papers;
+  bw::seams::install(shell);
+  reset_workspace_manager_for_tests();
+  manager().SetWorkspacesFolder(workspaces.string());
+  answer_for(kCustomizeWorkspaceDialog) = [](bp::ModalDialog& d) {
+    const bp::RegionRect tree = d.Find(5)->bounds;
+    const auto press_tree = [&](int32_t h, int32_t row) {
+      d.click_h = tree.left + h;
+      d.click_v = tree.top + row * 18 + 5;
+      d.item_hit(d.item_hit_data, d, 5);
+    };
+    press_tree(3, 1);   // opens Libraries
+    press_tree(40, 2);  // selects Papers
+    // The item list's rows (20 high) start 16 below the group box's top,
+    // 6 in from its left.
+    const bp::RegionRect list = d.Find(6)->bounds;
+    const int32_t top = list.top + 16;
+    d.click_h = g_press.h < 0 ? list.right - 6 - bp::kListScrollBarWidth + g_press.h
+                              : list.left + 6 + g_press.h;
+    d.click_v = top + g_press.row * 20 + 10;
+    for (const auto& [kind, rows] : g_press.moves)
+      bwtest::PostPointer(kind, d.click_h, d.click_v + rows * 20);
+    d.item_hit(d.item_hit_data, d, 6);
+    return bp::ModalDialogResult::kConfirmed;
+  };
+  const auto run = [&]() {
+    EXPECT_TRUE(RunWorkspaceManagerDialog());
+    CWSMElement* papers = manager().GetRootElement().Find("papers", "Papers");
+    g_order.clear();
+    g_visible.clear();
+    if (papers == nullptr) return;
+    for (size_t i = 0; i < papers->GetChildCount(); ++i) {
+      g_order.push_back(papers->GetChild(i)->GetKey());
+      g_visible.push_back(papers->GetChild(i)->IsVisible());
+    }
+  };
+  using Order = std::vector<std::string>;
+  // Row 0 dragged two rows down: it ends last, the others move up.
+  g_press = {20, 0, {{bp::kMouseDragged, 1}, {bp::kMouseDragged, 2}, {bp::kMouseUp, 2}}};
+  run();
+  EXPECT_EQ(g_order, (Order{"B", "C", "A"}));
+  // The last row dragged further down stays where it is.
+  g_press = {20, 2, {{bp::kMouseDragged, 3}, {bp::kMouseUp, 3}}};
+  run();
+  EXPECT_EQ(g_order, (Order{"B", "C", "A"}));
+  EXPECT_EQ(g_visible, (std::vector<bool>{true, true, true}));
+  // A press released where it was, in the row's right-hand square, hides
+  // the item and moves nothing; one elsewhere in the row changes nothing.
+  g_press = {-10, 1, {{bp::kMouseUp, 0}}};
+  run();
+  EXPECT_EQ(g_order, (Order{"B", "C", "A"}));
+  EXPECT_EQ(g_visible, (std::vector<bool>{true, false, true}));
+  g_press = {60, 0, {{bp::kMouseUp, 0}}};
+  run();
+  EXPECT_EQ(g_visible, (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(WorkspaceDialogsTest, DoneWritesTheCurrentWorkspacesTree) {
