@@ -480,6 +480,13 @@ bool BLEventHandler::PanelsAdjustCursor(const pf::EventRecord& event) {
   return true;
 }
 
+bool BLEventHandler::PanelsHelpTag(int16_t h, int16_t v) {
+  pf::WindowRef window = GetMacWindow();
+  if (window == nullptr || !InPanels(window->bounds.left + h, window->bounds.top + v)) return false;
+  ShowHelpTag(QDPoint{v, h});
+  return true;
+}
+
 void BLEventHandler::PanelsResized() {
   pf::WindowRef window = GetMacWindow();
   if (window == nullptr) return;

@@ -123,6 +123,8 @@ class BLEventHandler : public BLWindow, public BLListener, public DocWindowPanel
   void DrawPanels(const bw::platform::Region& invalid) override;
   bool PanelsClick(const bw::platform::EventRecord& event) override;
   bool PanelsAdjustCursor(const bw::platform::EventRecord& event) override;
+  // The hover view's help text (ShowHelpTag).
+  bool PanelsHelpTag(int16_t h, int16_t v) override;
   void PanelsResized() override;
   void DocWindowGoing() override;
 

@@ -222,10 +222,10 @@ bool DocWindowAdjustCursor(bp::WindowRef window, const bp::EventRecord& event) {
   BwrkEditArea* area = area_of(window);
   if (area == nullptr) return false;
   BwrkDocWindow* doc_window = FindViewDocWindow(*area);
+  if (doc_window != nullptr) DocWindowNoteHelpCursor(*doc_window, event);
   if (doc_window != nullptr && doc_window->panels != nullptr &&
       doc_window->panels->PanelsAdjustCursor(event))
     return true;
-  if (doc_window != nullptr) DocWindowNoteHelpCursor(*doc_window, event);
   if (doc_window != nullptr && DocWindowControlCursor(*doc_window, event)) return true;
   CTool* tool = get_current_tool_object();
   // A stroke or drag in progress keeps its own cursor.

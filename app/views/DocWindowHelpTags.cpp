@@ -48,6 +48,7 @@ void ShowDocWindowHelpTag(BwrkDocWindow& w, int16_t h, int16_t v) {
   const DocWindowShellServices& hooks = doc_window_shell_services();
   if (!tooltips_enabled() || hooks.show_tooltip == nullptr) return;
   if (hooks.tooltip_window != nullptr && hooks.tooltip_window() != nullptr) return;
+  if (w.panels != nullptr && w.panels->PanelsHelpTag(h, v)) return;
   BwrkView* child = w.FindChildAt(h, v);
   if (child == nullptr) return;
   const std::wstring text = child->GetHelpText();

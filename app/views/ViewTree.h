@@ -117,6 +117,9 @@ class DocWindowPanels {
   // then took it.
   virtual bool PanelsClick(const bw::platform::EventRecord& event) = 0;
   virtual bool PanelsAdjustCursor(const bw::platform::EventRecord& event) = 0;
+  // The help tag for a point (local) the pointer rests on; true when the
+  // point lies in the panels, which then showed what they have for it.
+  virtual bool PanelsHelpTag(int16_t h, int16_t v) = 0;
   // The window's bounds changed; its surface may be a new one.
   virtual void PanelsResized() = 0;
   // The window object is about to go: the panels let go of it.

@@ -39,6 +39,8 @@
 #include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowEvents.h"
+#include "app/views/DocWindowHelpTags.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/GridMenuCommands.h"
 #include "app/workspace/ContentsManager.h"
 #include "foundation/VXResourceFiles.h"
@@ -348,6 +350,26 @@ TEST_F(BrushCreatorWindowTest, ARandomizerCellClickedInTheWindowBecomesTheBrush)
   EXPECT_TRUE(h->PanelsClick(Press(h, x, y)));
   EXPECT_GE(counter.changes, 1);
   bc::BLBrushController::GetInstance().RemoveListener(&counter);
+}
+
+// The pointer resting on a panel control shows its help text; on the bare
+// background nothing.
+TEST_F(BrushCreatorWindowTest, APanelControlShowsItsHelpTag) {
+  bc::BLEventHandler* h = Open();
+  ASSERT_NE(h, nullptr);
+  BwrkDocWindow* w = FindDocWindow(h->GetMacWindow());
+  ASSERT_NE(w, nullptr);
+  const auto& shell = doc_window_shell_services();
+  ASSERT_NE(shell.tooltip_window, nullptr);
+  const QDRect r = h->BackgroundButton()->Frame();
+  const int16_t x = int16_t((r.left + r.right) / 2), y = int16_t((r.top + r.bottom) / 2);
+  EXPECT_TRUE(h->PanelsAdjustCursor(Press(h, h->Frame().right - 3, 3)));
+  ShowDocWindowHelpTag(*w, int16_t(h->Frame().right - 3), 3);
+  EXPECT_EQ(shell.tooltip_window(), nullptr);
+  EXPECT_TRUE(h->PanelsAdjustCursor(Press(h, x, y)));
+  ShowDocWindowHelpTag(*w, x, y);
+  EXPECT_NE(shell.tooltip_window(), nullptr);
+  DismissDocWindowHelpTag();
 }
 
 TEST(BLBackgroundButtonFrame, TakesTheNumbersTheTextHolds) {
