@@ -32,6 +32,7 @@
 
 #include <cstdint>
 
+#include "app/menus/MenuBuilder.h"
 #include "platform/toolbox/menus.h"
 #include "platform/toolbox/window.h"
 
@@ -39,8 +40,8 @@ class canvas;
 
 namespace Quarn::Brushwerk::BrushCreator {
 
-inline constexpr const char* kMainMenuBar = "MainBrushwerkMenuBar";
-inline constexpr const char* kMainShortcutTable = "MainShortcutKeyTable";
+using Menus::kMainMenuBar;
+using Menus::kMainShortcutTable;
 inline constexpr const char* kBrushCreatorMenuBar = "BrushCreatorMenuBar";
 inline constexpr const char* kBrushCreatorShortcutTable = "BrushCreatorShortcutKeyTable";
 inline constexpr const char* kBackgroundImageMenuKey = "MenuFile|Background_Image";

@@ -571,7 +571,7 @@ void disable_menus(bool off) {
       bw::platform::DisableMenuItem(app, 1);
     }
     f.menus_disabled = true;
-    enable_menu_bar("MainBrushwerkMenuBar", false);
+    enable_menu_bar(kMainMenuBar, false);
     enable_menu_bar("PaletteMenus", false);
     bw::platform::DrawMenuBar();
     modal_state_broadcast(Quarn::Brushwerk::DataBinding::kEventShowModal);
@@ -585,7 +585,7 @@ void disable_menus(bool off) {
   f.modal_depth = 0;
   f.menus_disabled = false;
   if (was_locked) {
-    enable_menu_bar("MainBrushwerkMenuBar", true);
+    enable_menu_bar(kMainMenuBar, true);
     enable_menu_bar("PaletteMenus", true);
   }
   update_menus();

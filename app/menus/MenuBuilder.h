@@ -22,6 +22,11 @@ namespace Quarn::Brushwerk::Menus {
 
 struct CommandBar;
 
+// The main window's menu bar (CommandBars.xml) and its shortcut table
+// (ShortcutKeyTable.xml).
+inline constexpr const char* kMainMenuBar = "MainBrushwerkMenuBar";
+inline constexpr const char* kMainShortcutTable = "MainShortcutKeyTable";
+
 // The application menu's key: never put into the menu bar.
 inline constexpr std::string_view kApplicationMenuKey = "MenuFile|Brushwerk_Menu";
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cwctype>
 
+#include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuModel.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
@@ -64,7 +65,7 @@ void add_child_rows(const std::string& bar_name, uint32_t parent, int16_t level,
 const char* shortcut_bar_name(int16_t bar) {
   switch (bar) {
     case kMainBar:
-      return "MainBrushwerkMenuBar";
+      return kMainMenuBar;
     case kPaletteBar:
       return "PaletteMenus";
     case kToolboxBar:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/brushcreator/BrushCreatorMenus.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/MenuBuilder.h"
@@ -21,6 +22,7 @@
 namespace Quarn::Brushwerk::Shell {
 namespace {
 
+namespace bc = Quarn::Brushwerk::BrushCreator;
 namespace menus = Quarn::Brushwerk::Menus;
 namespace pm = bw::platform;
 
@@ -105,15 +107,15 @@ void BuildMenuBars() {
   // The view settings of the layer and mask thumbnail lists belong to the
   // legacy palettes, which are not part of this build.
 
-  menus::build_menu_bar("MainBrushwerkMenuBar", true, false);
+  menus::build_menu_bar(menus::kMainMenuBar, true, false);
   menus::build_menu_bar("PaletteMenus", false, false);
   // The workspace load that lists the templates again is not part of this
   // build yet, so the list is made here, before its menu.
   menus::RebuildTemplateList();
   menus::rebuild_template_menu();
-  if (menus::select_shortcut_table("BrushCreatorShortcutKeyTable"))
-    menus::build_menu_bar("BrushCreatorMenuBar", true, true);
-  menus::select_shortcut_table("MainShortcutKeyTable");
+  if (menus::select_shortcut_table(bc::kBrushCreatorShortcutTable))
+    menus::build_menu_bar(bc::kBrushCreatorMenuBar, true, true);
+  menus::select_shortcut_table(menus::kMainShortcutTable);
 
   // The strokes menu was built with its bar; the stroke library fills it.
 
@@ -163,7 +165,7 @@ bool load_workspace_menu_data() {
   const bool read = menus::reload_menu_data();
   // The data files' shortcuts are kept as the factory set, and the user's
   // current set replaces them, before any item shows a shortcut.
-  if (read && menus::select_shortcut_table("MainShortcutKeyTable")) {
+  if (read && menus::select_shortcut_table(menus::kMainShortcutTable)) {
     const int16_t file = GetContentsManager().GetPrimaryResourceFile().GetRefNum();
     menus::save_factory_shortcuts(file);
     menus::load_current_shortcut_set(file);
@@ -172,7 +174,8 @@ bool load_workspace_menu_data() {
 }
 
 void reset_workspace_menu_model() {
-  if (!menus::reload_menu_data() || !menus::select_shortcut_table("MainShortcutKeyTable")) return;
+  if (!menus::reload_menu_data() || !menus::select_shortcut_table(menus::kMainShortcutTable))
+    return;
   menus::save_factory_shortcuts(GetContentsManager().GetPrimaryResourceFile().GetRefNum());
 }
 
