@@ -21,18 +21,12 @@ int64_t coordinate(int32_t length) {
   return unset(length) ? 0 : int64_t(length);
 }
 
-int32_t clamp32(int64_t value) {
-  return int32_t(std::clamp<int64_t>(value, INT32_MIN + 1, INT32_MAX));
-}
-
 // The resolved x and y plus the parent's client origin: the object's place
 // in the window, summed through any nesting. It is also where the control
 // goes (the parent's origin plus the object's own x and y).
 Point client_origin(Object& object) {
-  IFrameworkObject* parent = object.GetParent();
-  const Point up = parent != nullptr ? parent->GetClientOrigin() : Point{};
-  return Point{clamp32(coordinate(object.X().Resolve()) + up.x),
-               clamp32(coordinate(object.Y().Resolve()) + up.y)};
+  const Utility::Rect frame = ObjectFrameInWindow(object);
+  return Point{frame.x, frame.y};
 }
 
 WindowRef parent_window(IFrameworkObject* object) {
