@@ -87,10 +87,32 @@ void CWSMBrushLibrary::BuildChildren() {
   // user's place (AddChild puts it where it already stands).
   const std::string folder = brush_library_folder_name(libraryName_);
   std::vector<CategoryEntry> categories;
+  icons_.clear();
   list_category_entries(kUserLocation, &categories, folder);
   list_category_entries(kApplicationLocation, &categories, folder);
-  for (const CategoryEntry& category : categories)
+  for (const CategoryEntry& category : categories) {
+    icons_.try_emplace(category.name, category.pixels);
     AddChild(std::make_unique<CWSMBrushCategory>(category.name, this));
+  }
+}
+
+const std::vector<uint32_t>* CWSMBrushLibrary::CategoryIcon(const std::string& category) const {
+  const auto found = icons_.find(category);
+  return found != icons_.end() ? &found->second : nullptr;
+}
+
+int32_t CWSMBrushCategory::ItemPicture(bw::platform::cg::ArgbImage* picture) const {
+  if (library_ == nullptr) return kNoLibrarySelector;
+  const std::vector<uint32_t>* icon = library_->CategoryIcon(ItemName());
+  if (icon == nullptr) return kLibraryItemNotListed;
+  if (picture != nullptr && icon->size() == size_t(kCategoryIconSize) * kCategoryIconSize) {
+    // The icon's words keep the selectors' form: the top byte is the
+    // transparency (0, opaque, as read from its file).
+    *picture = bw::platform::cg::MakeArgbImage(kCategoryIconSize, kCategoryIconSize);
+    for (size_t i = 0; i < icon->size(); ++i)
+      picture->pixels[i] = (0xFF000000u - ((*icon)[i] & 0xFF000000u)) | ((*icon)[i] & 0xFFFFFFu);
+  }
+  return kLibraryItemPictured;
 }
 
 void CWSMBrushLibrary::Activate() {

@@ -24,7 +24,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/workspace/WorkspaceTree.h"
 
@@ -52,6 +54,12 @@ class CWSMListElement : public CWSMElement {
   // nothing when the selector does not list the item; the base row without
   // highlight for a kind no selector draws.
   void DrawPreview(bw::platform::cg::Context& context, const WorkspaceRowRect& area) override;
+
+  // The picture of the item in its selector's cells: kLibraryItemPictured
+  // with *picture set, kLibraryItemNotListed when the selector does not
+  // list it, kNoLibrarySelector when no selector draws the kind
+  // (WorkspaceShellServices::library_item_picture, by tag and item name).
+  virtual int32_t ItemPicture(bw::platform::cg::ArgbImage* picture) const;
 
   // The visibility square at the right end of a row: as wide as the row
   // height, the row's full height.
@@ -84,9 +92,13 @@ class CWSMBrushLibrary : public CWSMElement {
   void BuildChildren() override;
   // Makes the library current, its variant lists read afresh.
   void Activate() override;
+  // The 30 x 30 icon a category of this library showed when the categories
+  // were built; null for a category it does not have.
+  const std::vector<uint32_t>* CategoryIcon(const std::string& category) const;
 
  private:
   std::string libraryName_;
+  std::map<std::string, std::vector<uint32_t>> icons_;
 };
 
 class CWSMBrushCategory : public CWSMListElement {
@@ -99,6 +111,8 @@ class CWSMBrushCategory : public CWSMListElement {
   void BuildChildren() override;
   // Makes its library current, then the category, without naming a variant.
   void Activate() override;
+  // Its icon in the library's category selector.
+  int32_t ItemPicture(bw::platform::cg::ArgbImage* picture) const override;
   CWSMBrushLibrary* GetLibraryElement() const { return library_; }
 
  private:

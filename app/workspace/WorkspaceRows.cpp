@@ -186,12 +186,13 @@ void draw_item_preview(cg::Context& context, const cg::ArgbImage& picture,
   context.RestoreState();
 }
 
-int32_t selector_picture(const std::string& tag, const std::string& name, cg::ArgbImage* out) {
-  const auto picture = workspace_shell_services().library_item_picture;
-  return picture != nullptr ? picture(tag.c_str(), name.c_str(), out) : kNoLibrarySelector;
-}
-
 }  // namespace workspace_rows_detail
+
+int32_t CWSMListElement::ItemPicture(bw::platform::cg::ArgbImage* picture) const {
+  const auto answer = workspace_shell_services().library_item_picture;
+  return answer != nullptr ? answer(GetTag().c_str(), ItemName().c_str(), picture)
+                           : kNoLibrarySelector;
+}
 
 void CWSMElement::DrawRow(bw::platform::cg::Context& context, const WorkspaceRowRect& row,
                           bool highlight) {
@@ -211,7 +212,7 @@ void CWSMListElement::DrawRow(bw::platform::cg::Context& context, const Workspac
   SetHighlighted(highlight);
   const WorkspaceRowRect square = VisibilitySquare(row);
   bw::platform::cg::ArgbImage picture;
-  switch (wrd::selector_picture(GetTag(), ItemName(), &picture)) {
+  switch (ItemPicture(&picture)) {
     case kLibraryItemPictured:
       wrd::draw_item_cell(context, picture, GetName(), row, GetRowHeight() + 15, highlight);
       break;
@@ -228,7 +229,7 @@ void CWSMListElement::DrawRow(bw::platform::cg::Context& context, const Workspac
 void CWSMListElement::DrawPreview(bw::platform::cg::Context& context,
                                   const WorkspaceRowRect& area) {
   bw::platform::cg::ArgbImage picture;
-  switch (wrd::selector_picture(GetTag(), ItemName(), &picture)) {
+  switch (ItemPicture(&picture)) {
     case kLibraryItemPictured:
       wrd::draw_item_preview(context, picture, area, GetViewMode());
       break;

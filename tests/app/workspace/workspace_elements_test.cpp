@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/brushes/brush_tree.h"
 #include "app/services/StringTables.h"
 #include "app/workspace/WorkspaceSeams.h"
+#include "platform/toolbox/cg/context.h"
 
 namespace {
 
@@ -126,6 +128,31 @@ TEST_F(WorkspaceElements, OnlyTheRightHandSquareTogglesVisibility) {
   EXPECT_EQ(invalid.right, 210);
   EXPECT_EQ(invalid.top, 40);
   EXPECT_EQ(invalid.bottom, 61);
+}
+
+// A category's row in the workspace dialog shows the icon its selector
+// shows; a category the library no longer lists draws no cell.
+TEST_F(WorkspaceElements, ACategoryRowShowsItsIcon) {
+  fs::create_directories(app / "Lib" / "Reds");
+  brushtest::write_image(app / "Lib" / "Reds.jpg", 30, 30, 0xD02020);
+  write_variant(app / "Lib" / "Reds" / "Tip.xml");
+  std::unique_ptr<CWSMElement> brushes = MakeWorkspaceGroup("brushes");
+  ASSERT_EQ(keys(*brushes->GetChild(0)), std::vector<std::string>{"Reds"});
+  CWSMElement* reds = brushes->Find("brushcategory", make_category_key("Lib", "Reds"));
+  ASSERT_NE(reds, nullptr);
+  bw::platform::cg::Context c(200, 21);
+  reds->DrawRow(c, {0, 0, 200, 21}, false);
+  const uint32_t p = c.PixelAt(10, 10);
+  EXPECT_GT(p >> 16 & 0xFF, 180u);
+  EXPECT_LT(p & 0xFF, 80u);
+  EXPECT_EQ(c.PixelAt(150, 10), 0xFFFFFFFFu);
+
+  CWSMBrushCategory gone("Gone", static_cast<CWSMBrushLibrary*>(brushes->GetChild(0)));
+  bw::platform::cg::Context none(200, 21);
+  none.SetRGBFillColor(0, 1, 0, 1);
+  none.FillRect(0, 0, 200, 21);
+  gone.DrawRow(none, {0, 0, 200, 21}, false);
+  EXPECT_EQ(none.PixelAt(150, 10), 0xFF00FF00u);
 }
 
 TEST_F(WorkspaceElements, LibraryGroupsListTheirSelectorsItems) {
