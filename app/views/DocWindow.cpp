@@ -687,10 +687,12 @@ void SetDocWindowBounds(BwrkDocWindow& w, const bp::RegionRect& bounds) {
   const int32_t dw = (bounds.right - bounds.left) - width_of(*w.GetBounds());
   const int32_t dh = (bounds.bottom - bounds.top) - height_of(*w.GetBounds());
   window->bounds = bounds;
-  if (dw != 0 || dh != 0)
+  if (dw != 0 || dh != 0) {
     w.ResizeBy(dw, dh, true, true);
-  else
+  } else {
     w.MatchSurface();  // a move may show more of the window
+    if (w.panels != nullptr) w.panels->PanelsResized();
+  }
 }
 
 bool CloseDocWindow(BwrkDocWindow& w, bool ask_to_save) {
@@ -744,6 +746,7 @@ bool DocWindowDrag(bp::WindowRef window, const bp::EventRecord& event) {
   }
   // Moved up or left, more of a window larger than the desktop shows.
   w->MatchSurface();
+  if (w->panels != nullptr) w->panels->PanelsResized();
   // A colour-managed picture dropped on another display is drawn again for
   // that display.
   if (w->editArea != nullptr) EditAreaCheckDisplay(*w->editArea);

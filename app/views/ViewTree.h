@@ -120,7 +120,8 @@ class DocWindowPanels {
   // The help tag for a point (local) the pointer rests on; true when the
   // point lies in the panels, which then showed what they have for it.
   virtual bool PanelsHelpTag(int16_t h, int16_t v) = 0;
-  // The window's bounds changed; its surface may be a new one.
+  // The window's bounds changed (its place or its size); its surface may
+  // be a new one.
   virtual void PanelsResized() = 0;
   // The window object is about to go: the panels let go of it.
   virtual void DocWindowGoing() = 0;

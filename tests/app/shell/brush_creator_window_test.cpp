@@ -204,6 +204,13 @@ TEST_F(BrushCreatorWindowTest, AChangeIsStoredWhileTheWindowIsOpen) {
   bc::BrushCreatorSettings s;
   ASSERT_TRUE(Stored(&s));
   EXPECT_EQ(s.tab, 1);
+  // So is a new place of the window.
+  pf::RegionRect moved = h->GetMacWindow()->bounds;
+  moved.left += 40;
+  moved.right += 40;
+  SetDocWindowBounds(*FindDocWindow(h->GetMacWindow()), moved);
+  ASSERT_TRUE(Stored(&s));
+  EXPECT_EQ(s.bounds.left, moved.left);
   // A press on the scratch document is the document's.
   const QDRect hole = h->DocumentHole();
   EXPECT_FALSE(h->PanelsClick(Press(h, hole.left + 5, hole.top + 5)));
