@@ -214,8 +214,9 @@ void BLEventHandler::BuildControls() {
 
   auto* preview = new BLMainPreview(QDRect{486, 10, 576, 369});
   preview->GetBindings()->bottom = true;
-  preview->SetStroke(3);
   AddSubview(preview);
+  // Its stroke preview is made at attachment: the stroke after it.
+  preview->SetStroke(3);
   main_preview_ = preview;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,10 +15,12 @@
 
 #include "app/brushcreator/BLBrushController.h"
 #include "app/brushcreator/BLControls.h"
+#include "app/brushcreator/BLPreviewButton.h"
 #include "app/brushcreator/BLRandomizer.h"
 #include "app/brushcreator/BLScratchPad.h"
 #include "app/brushcreator/BrushCreatorMenus.h"
 #include "app/brushcreator/BrushCreatorSettings.h"
+#include "app/brushcreator/StrokePreview.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
@@ -147,6 +150,11 @@ TEST_F(BrushCreatorWindowTest, AFirstOpeningShowsTheStrokeDesignerAndClosingStor
   EXPECT_TRUE(CreatorBarShown());
   // Its document is named from the string table.
   EXPECT_EQ(std::string(h->Document()->file_name.UTF8CString()), "Brush Creator");
+  // The main preview plays its stroke and waits to be rendered.
+  ASSERT_NE(h->MainPreview()->Preview(), nullptr);
+  EXPECT_GT(h->MainPreview()->Preview()->GetStrokePointCount(), 0);
+  const auto& queue = bc::BLPreviewButton::RenderQueue();
+  EXPECT_NE(std::find(queue.begin(), queue.end(), h->MainPreview()), queue.end());
   // The kind label names the current brush's kind.
   EXPECT_EQ(h->KindLabelEntry(), bc::kBLKindLabelOther);
   // The background button from the shipped metrics "22 65 6".
