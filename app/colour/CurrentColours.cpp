@@ -453,6 +453,14 @@ void save_colors_to_settings() {
   prefs.set_i32(gp::kBackgroundColour, int32_t(colours().background.rgb));
 }
 
+void restore_colors_from_settings() {
+  const GeneralPreferences& prefs = general_preferences();
+  // Only the colour bytes: a damaged record's top byte must not reach the
+  // paint words.
+  set_current_and_background_colors(uint32_t(prefs.i32(gp::kMainColour)) & 0x00FFFFFFu,
+                                    uint32_t(prefs.i32(gp::kBackgroundColour)) & 0x00FFFFFFu);
+}
+
 void reset_current_colours_for_tests() {
   colours() = Colours{};
   ccd::Bindings& b = ccd::bindings();

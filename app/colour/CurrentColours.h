@@ -102,6 +102,11 @@ void reset_colors();
 void init_colors();
 // Quit: the two RGB words into the general preferences record.
 void save_colors_to_settings();
+// A workspace load (start-up and every switch): the two RGB words of the
+// general preferences record become the current and background colours,
+// the workspace's own from its last quit or switch, dark grey on white for
+// one that has none.
+void restore_colors_from_settings();
 
 // The named sources "current-color" (the edited slot's HLS) and
 // "current-color-rgb" (its RGB) with their listeners, and the responder

@@ -78,6 +78,7 @@
 #include "app/views/ScreenGeometry.h"
 #include "app/views/SendImageByEmail.h"
 #include "app/views/StartupViews.h"
+#include "app/views/dialogs/NewImageDialog.h"
 #include "app/wetmedia/StartupWetmedia.h"
 #include "app/windows/PopupWindow.h"
 #include "app/windows/StartupWindows.h"
@@ -324,6 +325,7 @@ bool make_popup_window() {
 bool legacy_palettes() {
   read_default_palette_layout();
   load_function_keys();
+  take_new_image_preset();
   const ShellGlobals& g = shell_globals();
   const bool loaded =
       load_compiled_palettes(g.interface_res_file != -1 ? g.interface_res_file : g.app_res_file);

@@ -12,6 +12,7 @@
 #include "app/brushes/LookList.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/colour/ColorSetFile.h"
+#include "app/colour/CurrentColours.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/compositing/PixelBlocks.h"
 #include "app/effects/dialogs/LightingLibrary.h"
@@ -32,6 +33,7 @@
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Quit.h"
 #include "app/shell/ShapeDefaultsLoading.h"
+#include "app/views/dialogs/NewImageDialog.h"
 #include "app/workspace/ContentsManager.h"
 #include "app/workspace/WorkspaceSeams.h"
 #include "platform/os/paths.h"
@@ -41,6 +43,7 @@ void reset_workspace_interface_resources() {
   clear_function_keys();
   load_function_keys();
   (void)read_default_palette_layout();
+  take_new_image_preset();
 }
 
 bool reload_workspace_interface() {
@@ -55,6 +58,7 @@ bool reload_workspace_interface() {
     show_palette_group();
   rebuild_arrange_palettes_menu();
   refresh_palettes_hidden();
+  restore_colors_from_settings();
   return true;
 }
 

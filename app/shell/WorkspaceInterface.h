@@ -12,13 +12,14 @@
 #include "platform/toolbox/cg/argb_image.h"
 
 // The interface resources the new workspace's settings file keeps: its
-// function keys and its palette layout record ('PLOC' 2). A switch, before
-// reload_workspace_interface.
+// function keys, its palette layout record ('PLOC' 2) and its new-image
+// preset's resolution. A switch, before reload_workspace_interface.
 void reset_workspace_interface_resources();
 
 // Makes the colour set the workspace names current, shows the palettes the
-// workspace marks visible, lists its saved layouts and brings the
-// palettes-hidden state up to date. Phase 45 and every switch. Always true: a
+// workspace marks visible, lists its saved layouts, brings the
+// palettes-hidden state up to date and restores the current and background
+// colours the workspace kept. Phase 45 and every switch. Always true: a
 // palette that cannot be shown, or a colour set that cannot be read (its
 // alert shown), is not a reason to stop.
 bool reload_workspace_interface();

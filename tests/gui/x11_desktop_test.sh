@@ -263,7 +263,8 @@ if [[ "${1:-}" == "--inside" ]]; then
   refused=$last
   for point in 300,400 500,425 700,450; do
     ink=$(convert "$refused" -format "%[hex:p{$point}]" info:)
-    [[ "$ink" == 000000 ]] || fail "after Escape the stroke does not show at $point ($ink)"
+    # A first start paints in dark grey.
+    [[ "$ink" == 2A2A2A ]] || fail "after Escape the stroke does not show at $point ($ink)"
   done
   sleep 2
   alive || fail "Escape at the question ended the program"

@@ -368,6 +368,20 @@ bool read_new_image_defaults(int16_t file, NewImageDefaults* out) {
   return whole;
 }
 
+bool current_new_image_preset(NewImageDefaults* out) {
+  return read_new_image_defaults(primary_file(), out) ||
+         read_new_image_defaults(settings_file(), out);
+}
+
+void take_new_image_preset() {
+  NewImageDefaults preset;
+  if (!current_new_image_preset(&preset)) return;
+  // A damaged record must not give new documents a resolution the user
+  // could never have typed.
+  if (!(preset.resolution >= kFieldMinimum && preset.resolution <= kResolutionMaximum)) return;
+  bw::views::new_document_defaults().resolution = preset.resolution;
+}
+
 bool write_new_image_defaults(int16_t file, const NewImageDefaults& d) {
   TVXResourceMap* map = file > 0 ? ResourceMapOf(file) : nullptr;
   if (map == nullptr) return false;
@@ -427,8 +441,7 @@ int16_t run_new_image_dialog(int16_t& width, int16_t& height, double& resolution
   run.paper = paper;
   if (!keep_values) {
     NewImageDefaults stored;
-    if (read_new_image_defaults(primary_file(), &stored) ||
-        read_new_image_defaults(settings_file(), &stored)) {
+    if (current_new_image_preset(&stored)) {
       width_px = stored.width;
       height_px = stored.height;
       run.ppi = stored.resolution;

@@ -72,6 +72,15 @@ NewImageDefaults unpack_new_image_defaults(const uint8_t* bytes);
 
 // The record of `file` alone; false when it has none of 22 bytes.
 bool read_new_image_defaults(int16_t file, NewImageDefaults* out);
+// The current new-image preset: the record of the primary file, else that
+// of the settings file, where the dialog starts from; false when neither
+// has one.
+bool current_new_image_preset(NewImageDefaults* out);
+// A workspace load (start-up and every switch) takes the resolution of the
+// workspace's preset for File New's remembered settings, which a library
+// item checked out as a document takes too. Without a preset, or with one
+// whose resolution the dialog's field would refuse, they stay as they were.
+void take_new_image_preset();
 // Writes the record into `file` (a stored one of another size is replaced)
 // and the file to disk; false when it could not be written.
 bool write_new_image_defaults(int16_t file, const NewImageDefaults& d);

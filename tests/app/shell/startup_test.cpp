@@ -20,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "app/colour/CurrentColours.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/StringPreferences.h"
 #include "app/effects/dialogs/LightingLibrary.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/materials/LibrarySelectors.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/PatternSelectors.h"
@@ -48,6 +50,7 @@
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "app/views/ScreenGeometry.h"
+#include "app/views/dialogs/NewImageDialog.h"
 #include "app/workspace/ContentsManager.h"
 #include "app/workspace/WorkspaceManager.h"
 #include "platform/os/system.h"
@@ -405,6 +408,49 @@ TEST_F(Startup, TheWorkspaceMenuSwitchesBetweenWorkspaces) {
   EXPECT_EQ(manager.GetCurrentName(), "Default");
   end_application(false);
   EXPECT_FALSE(CWorkspaceManager::HasInstance());
+}
+
+// Each workspace keeps its own current and background colours and its own
+// new-image preset: a first start and a new workspace paint dark grey on
+// white, a switch brings back the colours the workspace had when it was
+// left and gives new documents its preset's resolution, and so does the
+// next start.
+TEST_F(Startup, EachWorkspaceKeepsItsOwnColoursAndNewImagePreset) {
+  using Pair = std::pair<uint32_t, uint32_t>;
+  const auto colours = [] { return Pair{current_colour_slot().rgb, background_colour_slot().rgb}; };
+  const auto keep_resolution = [](double ppi) {
+    const int16_t primary = GetContentsManager().GetPrimaryResourceFile().GetRefNum();
+    return write_new_image_defaults(primary, {800, 600, ppi, 1, 0xFFFFFF});
+  };
+  const auto new_document_resolution = [] { return bw::views::new_document_defaults().resolution; };
+  ASSERT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  EXPECT_EQ(colours(), Pair(0x2A2A2A, 0xFFFFFF));
+  CWorkspaceManager& manager = CWorkspaceManager::GetInstance();
+  ASSERT_TRUE(manager.CreateWorkspace("Studio", ""));
+  set_current_and_background_colors(0x102030, 0xF0E0D0);
+  ASSERT_TRUE(keep_resolution(150));
+  ASSERT_TRUE(manager.SwitchWorkspace("Studio", false));
+  EXPECT_EQ(colours(), Pair(0x2A2A2A, 0xFFFFFF));
+  set_current_and_background_colors(0xC04000, 0x00FF80);
+  ASSERT_TRUE(keep_resolution(240));
+  ASSERT_TRUE(manager.SwitchWorkspace("Default", false));
+  EXPECT_EQ(colours(), Pair(0x102030, 0xF0E0D0));
+  EXPECT_EQ(new_document_resolution(), 150);
+  ASSERT_TRUE(manager.SwitchWorkspace("Studio", false));
+  EXPECT_EQ(colours(), Pair(0xC04000, 0x00FF80));
+  EXPECT_EQ(new_document_resolution(), 240);
+  ASSERT_TRUE(save_state_for_quit());
+  end_application(false);
+
+  bw::views::new_document_defaults() = NewDocumentSettings{};
+  ASSERT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  EXPECT_EQ(CWorkspaceManager::GetInstance().GetCurrentName(), "Studio");
+  EXPECT_EQ(colours(), Pair(0xC04000, 0x00FF80));
+  EXPECT_EQ(new_document_resolution(), 240);
+  end_application(false);
+  bw::views::new_document_defaults() = NewDocumentSettings{};
 }
 
 // The workspace tree lists the shipped brushes and papers, and a paper the

@@ -352,6 +352,41 @@ TEST_F(NewImageDialogTest, ARecordInTheSettingsFileIsUsedAndThenWrittenToThePrim
   EXPECT_EQ(stored.height, 256);
 }
 
+// A workspace load takes the resolution of the workspace's preset (the
+// primary file's, else the settings file's) for new documents; without one,
+// or with one the dialog would refuse, they keep theirs.
+TEST_F(NewImageDialogTest, AWorkspaceLoadTakesThePresetResolutionForNewDocuments) {
+  struct Case {
+    const char* what;
+    double in_primary;   // 0: no record there
+    double in_settings;  // 0: no record there
+    double expected;
+  };
+  const Case cases[] = {
+      {"the primary file's", 150, 300, 150},
+      {"the settings file's", 0, 300, 300},
+      {"none", 0, 0, 72},
+      {"a resolution the field refuses", 0.1, 300, 72},
+      {"a resolution above the field", 20000, 0, 72},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const int16_t file : {primary_file, settings_file})
+      (void)remove_resources_of_type(file, kNewImageDefaultsType);
+    if (c.in_primary != 0) {
+      ASSERT_TRUE(write_new_image_defaults(primary_file, {800, 600, c.in_primary, 1, 0xFFFFFF}));
+    }
+    if (c.in_settings != 0) {
+      ASSERT_TRUE(write_new_image_defaults(settings_file, {800, 600, c.in_settings, 1, 0xFFFFFF}));
+    }
+    bw::views::new_document_defaults() = NewDocumentSettings{};
+    take_new_image_preset();
+    EXPECT_EQ(bw::views::new_document_defaults().resolution, c.expected);
+    EXPECT_EQ(bw::views::new_document_defaults().width, NewDocumentSettings{}.width);
+  }
+  bw::views::new_document_defaults() = NewDocumentSettings{};
+}
+
 TEST_F(NewImageDialogTest, KeepValuesNeitherReadsNorWritesTheRecord) {
   ASSERT_TRUE(write_new_image_defaults(primary_file, {1024, 256, 150, 1, 0x00FF00}));
   width_unit = height_unit = 1;
