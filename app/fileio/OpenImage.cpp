@@ -5,6 +5,7 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/QuickTimeMovies.h"
@@ -48,12 +49,12 @@ const std::vector<std::string>& save_extensions() {
   return extensions;
 }
 
-// The folder keeps its closing '/', as every other setter of it does: the
-// full path (a later Save, the recorded "open") is folder + name.
+// The full path (a later Save, the recorded "open") is folder + name. A
+// file named from the working folder ("picture.png" on the command line)
+// keeps its whole folder as a saved one does: without it the save dialog
+// started in the default folder and Save asked for a name.
 void name_opened_document(canvas* c, const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  c->folder.AssignUTF8(slash == std::string::npos ? "" : path.substr(0, slash + 1).c_str());
-  c->file_name.AssignUTF8(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+  set_picture_path(c, path);
 }
 
 // A movie opens as a document showing its first frame; its frames stay in

@@ -139,7 +139,10 @@ bool open_document_with_options(const std::string& path, bool ask, const char* b
   }
   const std::string full = get_picture_full_path(document).UTF8String();
   const std::string opened = full.empty() ? (chosen.empty() ? path : chosen) : full;
-  for (const Status& s : said.take_all()) tell_opened_file(opened, s);
+  // Told by the name the user gave (the command line's relative one); the
+  // document itself keeps the whole path, which the record names.
+  const std::string named = chosen.empty() ? path : chosen;
+  for (const Status& s : said.take_all()) tell_opened_file(named.empty() ? opened : named, s);
   if (record) record_open(opened);
   return true;
 }

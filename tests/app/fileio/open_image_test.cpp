@@ -112,6 +112,35 @@ TEST_F(OpenImageTest, SavedNativeFileOpensWithItsTypeAndName) {
   EXPECT_EQ(row[4], 5u);
 }
 
+// A file named from the working folder (the command line's "picture.rif",
+// "sub/picture.rif") opens with its whole folder: the save dialog starts
+// there and Save writes the same file.
+TEST_F(OpenImageTest, RelativePathOpensWithTheWholeFolder) {
+  std::filesystem::create_directory(dir_ + "/sub");
+  const std::string path = SavedDocument(dir_ + "/sub", "picture.rif");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  for (const char* relative : {"sub/picture.rif", "./sub/picture.rif"}) {
+    SCOPED_TRACE(relative);
+    canvas* opened = nullptr;
+    int16_t format = 0;
+    ASSERT_TRUE(bf::open_image_file(relative, {}, &opened, &format));
+    CanvasPtr holder(opened);
+    const std::string folder = opened->folder.UTF8String();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.front(), '/');
+    EXPECT_EQ(opened->file_name, TVXStringUTF8("picture.rif"));
+    EXPECT_TRUE(std::filesystem::equivalent(get_picture_full_path(opened).UTF8String(), path));
+  }
+  std::filesystem::current_path(dir_ + "/sub");
+  canvas* opened = nullptr;
+  int16_t format = 0;
+  ASSERT_TRUE(bf::open_image_file("picture.rif", {}, &opened, &format));
+  CanvasPtr holder(opened);
+  EXPECT_TRUE(std::filesystem::equivalent(get_picture_full_path(opened).UTF8String(), path));
+  std::filesystem::current_path(before);
+}
+
 TEST_F(OpenImageTest, RefusalsReportOnce) {
   const std::string native = SavedDocument(dir_, "n.rif");
   {
