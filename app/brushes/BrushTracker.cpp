@@ -91,9 +91,13 @@ BLTrackerItem* BLTrackerBuddy::item_at(int32_t n) {
   return &items_[size_t(n) - 1];
 }
 
+// The change is counted before it is told: the list redrawn at the notice
+// reads the tracker again only when the count has moved, and nothing would
+// draw it a second time (a stroke's brush never showed among the recent
+// brushes).
 void BLTrackerBuddy::publish(bool flag) {
-  notify_data_source_flag(kTrackerChangedDataSource, flag);
   changes_.SetValue(changes_.GetValue() + 1);
+  notify_data_source_flag(kTrackerChangedDataSource, flag);
 }
 
 bool BLTrackerBuddy::add_current_variant() {

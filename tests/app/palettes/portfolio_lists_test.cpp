@@ -44,6 +44,7 @@
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
+#include "support/data_source_log.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -390,6 +391,21 @@ TEST_F(PortfolioLists, TheTrackerListFollowsTheTrackerAndScrollsWithItsBar) {
   bar->redraw(false);
   EXPECT_EQ(list->items().size(), 13u) << "read again for the bar's range";
   EXPECT_EQ(bp::GetControl32BitMaximum(bar->control), 13 - 5);
+
+  // The palette redraws the list at the tracker's notice (a finished
+  // stroke's brush added): the redraw already reads the new row, since
+  // nothing else would draw it again.
+  {
+    bwtest::DataSourceLog log;
+    size_t rows_when_told = 0;
+    log.on_call = [&](const bwtest::DataSourceLog::Call& c) {
+      if (c.kind != 'f' || c.id != kTrackerChangedDataSource) return;
+      list->Refresh();
+      rows_when_told = list->items().size();
+    };
+    add(14);
+    EXPECT_EQ(rows_when_told, 14u);
+  }
 
   bar.reset();
   made.reset();
