@@ -692,6 +692,77 @@ int32_t track_open_menus() {
   }
 }
 
+// The keys an open pop-up takes: -1 closes it, an item number chooses it,
+// 0 goes on.
+int32_t pop_up_key(TrackedPopUp* popup, const EventRecord& key) {
+  const uint8_t code = uint8_t(key.message & 0xFF);
+  if (code == kEscapeKey || (code == '.' && (key.modifiers & kModifierCommand) != 0)) return -1;
+  switch (code) {
+    case kDownArrowKey:
+    case kUpArrowKey:
+      if (const uint16_t item =
+              next_litable_item(popup->menu, popup->hilited, code == kDownArrowKey ? 1 : -1))
+        popup->hilited = item;
+      return 0;
+    case kReturnKey:
+    case kEnterKey:
+      return popup->hilited;
+    default:
+      return 0;
+  }
+}
+
+// A pop-up a click opened stays open as a clicked menu title's menu does:
+// the pointer lights what it is over, a press on an item chooses what its
+// release is over, a press away closes it (its release is the press's
+// too), and Up, Down, Return and Escape work it. Headless, input that runs
+// out closes it; with a display it waits for the user, or for a lost
+// connection or a quit. Before, the click's own release closed it at once,
+// so a click on a palette's pop-up showed nothing to choose from.
+uint16_t track_open_pop_up(TrackedPopUp* popup) {
+  constexpr uint16_t kKeyMask = (1u << kKeyDownEvent) | (1u << kAutoKeyEvent) | (1u << kKeyUpEvent);
+  for (;;) {
+    if (!known(popup->menu)) return 0;
+    const DisplayDriver* driver = CurrentDisplayDriver();
+    if (driver != nullptr) {
+      if (!driver->connected()) return 0;
+      driver->read_input();
+      fire_due_event_loop_timers();
+      driver->present();
+    }
+    if (find_posted_event(&is_high_level)) return 0;
+    if (const std::optional<PointerEvent> p = TakeNextPointerEvent()) {
+      if (p->eventClass != PointerEventClass::Mouse || !p->hasLocation) continue;
+      set_last_mouse_location(p->h, p->v);
+      popup->hilited = pop_up_item_at(*popup, p->h, p->v);
+      if (p->kind != kMouseDown) continue;
+      MouseTrack track;
+      track.h = p->h;
+      track.v = p->v;
+      while (!track.released) {
+        track_mouse_location(&track);
+        set_last_mouse_location(track.h, track.v);
+        popup->hilited = pop_up_item_at(*popup, track.h, track.v);
+        if (!known(popup->menu)) return 0;
+      }
+      return popup->hilited;
+    }
+    EventRecord key;
+    if (find_posted_event([](const EventRecord& e) {
+          return e.what == kKeyDownEvent || e.what == kAutoKeyEvent || e.what == kKeyUpEvent;
+        })) {
+      if (!take_posted_event(kKeyMask, &menu_takes_key, &key)) return 0;
+      if (key.what == kKeyUpEvent) continue;
+      const int32_t answer = pop_up_key(popup, key);
+      if (answer < 0) return 0;
+      if (answer > 0) return uint16_t(answer);
+      continue;
+    }
+    if (driver == nullptr) return 0;
+    driver->wait_input(kDisplayWaitSliceMs);
+  }
+}
+
 }  // namespace
 
 int32_t MenuSelect(int32_t h, int32_t v) {
@@ -817,8 +888,11 @@ int32_t PopUpMenuSelect(MenuRef menu, int32_t top, int32_t left, int16_t item) {
     set_last_mouse_location(track.h, track.v);
     popup.hilited = pop_up_item_at(popup, track.h, track.v);
     // A click that never moved chooses nothing, even where the menu
-    // opened under the pointer.
-    if (track.released && track.h == start_h && track.v == start_v) popup.hilited = 0;
+    // opened under the pointer: it leaves the pop-up open.
+    if (track.released && track.h == start_h && track.v == start_v) {
+      popup.hilited = 0;
+      if (known(menu)) popup.hilited = track_open_pop_up(&popup);
+    }
     if (track.released) break;
     fire_due_event_loop_timers();
     if (!known(menu)) break;  // a timer disposed of it

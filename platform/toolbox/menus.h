@@ -258,10 +258,12 @@ struct PopUpRecord {
 };
 // A queued choice answers at once; with none the pop-up tracks the pointer
 // (dragged and up events, as a press-drag-release) until the button is
-// released, and the enabled item under the release is the choice; a
-// release where the press was chooses nothing. Headless,
-// input that runs out counts as the release where the mouse was last seen.
-// Event-loop timers fire while it tracks.
+// released, and the enabled item under the release is the choice. A
+// release where the press was (a click) leaves it open: then a press on an
+// item chooses what its release is over, a press away or Escape closes it,
+// Up and Down light the items and Return chooses the lit one. Headless,
+// input that runs out counts as the release where the mouse was last seen,
+// and closes an open pop-up. Event-loop timers fire while it tracks.
 int32_t PopUpMenuSelect(MenuRef menu, int32_t top, int32_t left, int16_t item);
 // The pop-up tracking now, for the compositor: the menu, its top-left
 // corner (global), its size and the item under the pointer (0: none).

@@ -208,4 +208,53 @@ TEST_F(Lists, WithNothingQueuedThePopUpFollowsThePointer) {
   EXPECT_EQ(PopUpMenuSelect(menu, 130, 110, 1), 0);
 }
 
+// A click leaves the pop-up open for the next press, as a menu title's
+// click leaves its menu: what that press's release is over is the choice,
+// a press away or Escape closes it, and the arrows and Return choose.
+TEST_F(Lists, AClickLeavesThePopUpOpenForTheNextPress) {
+  MenuRef menu = nullptr;
+  CreateNewMenu(7, 0, &menu);
+  for (const wchar_t* text : {L"One", L"Two", L"Three"})
+    AppendMenuItemTextWithCFString(menu, text, 0, 0, nullptr);
+  DisableMenuItem(menu, 3);
+  constexpr int kReturnKey = 13, kEscapeKey = 27, kUpArrowKey = 30, kDownArrowKey = 31;
+  const auto key = [](uint32_t code) {
+    EventRecord e;
+    e.what = kKeyDownEvent;
+    e.message = code;
+    PostEvent(e);
+  };
+  const struct {
+    const char* what;
+    std::vector<int> steps;  // > 0: a click at item n's row; 0: a click away; < 0: a key
+    int32_t choice;
+  } cases[] = {
+      {"a click on Two", {2}, 7 << 16 | 2},
+      {"a click on the disabled Three", {3}, 0},
+      {"a click away", {0}, 0},
+      {"Escape", {-kEscapeKey}, 0},
+      {"Down three times, Return: the disabled Three is skipped",
+       {-kDownArrowKey, -kDownArrowKey, -kDownArrowKey, -kReturnKey},
+       7 << 16 | 1},
+      {"Up, Return: from the end", {-kUpArrowKey, -kReturnKey}, 7 << 16 | 2},
+  };
+  for (const auto& c : cases) {
+    set_last_mouse_location(115, 135);
+    bwtest::PostPointer(kMouseUp, 115, 135);
+    for (int step : c.steps) {
+      if (step < 0) {
+        key(uint32_t(-step));
+        continue;
+      }
+      const int32_t v = step == 0 ? 5 : 130 + (step - 1) * kPopUpItemHeight + 5;
+      bwtest::PostPointer(kMouseDown, step == 0 ? 5 : 115, v);
+      bwtest::PostPointer(kMouseUp, step == 0 ? 5 : 115, v);
+    }
+    EXPECT_EQ(PopUpMenuSelect(menu, 130, 110, 1), c.choice) << c.what;
+    EXPECT_EQ(tracking_pop_up(), nullptr) << c.what;
+    EXPECT_EQ(PendingPointerEventCount(), 0u) << c.what;
+    EXPECT_EQ(PendingEventCount(), 0u) << c.what;
+  }
+}
+
 }  // namespace controlsliststest
