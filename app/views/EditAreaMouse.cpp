@@ -128,6 +128,9 @@ void current_area_moved(BwrkEditArea& area, const DocEventContext& context, CToo
     return;
   }
   if (!tool_is(tools::kTextTool) && space_bar_cursor(context)) return;
+  // A released space bar has just given the lent hand back and freed it:
+  // the move goes on with the tool current now, never the `tool` passed.
+  CTool* current = get_current_tool_object();
   const LongPoint at = EditAreaViewToPictureFx(area, local_point(context));
   EditAreaMouseState& s = mouse_state();
   if (!s.have_position || at.x != s.last_position.x || at.y != s.last_position.y) {
@@ -137,7 +140,7 @@ void current_area_moved(BwrkEditArea& area, const DocEventContext& context, CToo
     set_info_cursor_position(
         QDPoint{int16_t((at.y + 0x8000) >> 16), int16_t((at.x + 0x8000) >> 16)});
   }
-  tool.AdjustCursor(context);
+  if (current != nullptr) current->AdjustCursor(context);
 }
 
 void background_area_moved(const BwrkEditArea& area, const DocEventContext& context) {

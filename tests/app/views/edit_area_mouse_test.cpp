@@ -197,6 +197,23 @@ TEST_F(EditAreaMouseTest, TheSpaceBarZoomsRotatesOrLendsTheHand) {
   EXPECT_EQ(get_current_tool_object()->tool_id, tools::kBrushTool);
 }
 
+// The first move after the space bar's release gives the lent hand back
+// and goes on with the tool given back: the hand is gone by then (the move
+// used it, and the program crashed when a painter let go of the space bar).
+TEST_F(EditAreaMouseTest, AMoveAfterTheSpaceBarsReleaseGoesToTheToolGivenBack) {
+  BwrkPlatformEditArea& area = Area();
+  UseTool(tools::kBrushTool);
+  bp::SelectWindow(area.platform_window());
+  bp::set_key_down(bp::kSpaceBarKeyCode, true);
+  bv::document_mouse_moved(At(area, 40, 30));
+  ASSERT_EQ(get_current_tool_object()->tool_id, tools::kHandTool);
+  bp::set_key_down(bp::kSpaceBarKeyCode, false);
+  const int before = cursors_;
+  bv::document_mouse_moved(At(area, 41, 30));
+  EXPECT_EQ(get_current_tool_object()->tool_id, tools::kBrushTool);
+  EXPECT_EQ(cursors_ - before, 1);
+}
+
 TEST_F(EditAreaMouseTest, TheSpaceBarCursorFollowsTheKeys) {
   BwrkPlatformEditArea& area = Area();
   UseTool(tools::kBrushTool);
