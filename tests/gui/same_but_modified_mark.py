@@ -4,7 +4,9 @@ rows of filter 0) are the same pixels, but for the unsaved-changes dot a
 window's close box shows in one of them: a pixel may be the close box's
 colour in one picture and the dot's in the other.
 
-    same_but_modified_mark.py A.png B.png
+    same_but_modified_mark.py A.png B.png [WxH+X+Y...]
+
+Pixels inside the rectangles given after the pictures are not compared.
 """
 import struct
 import sys
@@ -41,16 +43,25 @@ def rows(path):
     return width, height, out
 
 
+def region(text):
+    size, x, y = text.split("+")
+    w, h = size.split("x")
+    return int(x), int(y), int(x) + int(w), int(y) + int(h)
+
+
 def main():
     wa, ha, a = rows(sys.argv[1])
     wb, hb, b = rows(sys.argv[2])
+    left_out = [region(r) for r in sys.argv[3:]]
     if (wa, ha) != (wb, hb):
         return 1
     marks = {(CLOSE_BOX, MODIFIED_DOT), (MODIFIED_DOT, CLOSE_BOX)}
-    for ra, rb in zip(a, b):
+    for y, (ra, rb) in enumerate(zip(a, b)):
         if ra == rb:
             continue
         for x in range(wa):
+            if any(l <= x < r and t <= y < bo for l, t, r, bo in left_out):
+                continue
             pa, pb = tuple(ra[3 * x:3 * x + 3]), tuple(rb[3 * x:3 * x + 3])
             if pa != pb and (pa, pb) not in marks:
                 return 1

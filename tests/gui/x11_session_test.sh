@@ -203,8 +203,10 @@ if [[ "${1:-}" == "--inside" ]]; then
     exit 1
   fi
   # The close box keeps its unsaved-changes dot: the stroke is taken back,
-  # not the change.
-  if ! python3 "$(dirname "$0")/same_but_modified_mark.py" "$out/before.png" "$out/undone.png"; then
+  # not the change. The Brushes palette's recent brushes keep the brush the
+  # stroke painted with.
+  if ! python3 "$(dirname "$0")/same_but_modified_mark.py" "$out/before.png" "$out/undone.png" \
+    194x130+1082+331; then
     echo "stroke: Command-Z did not show the window as it was before the stroke"
     exit 1
   fi
