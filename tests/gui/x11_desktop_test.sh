@@ -203,9 +203,21 @@ if [[ "${1:-}" == "--inside" ]]; then
   listing=$(ls -A "$pictures" | tr '\n' ' ')
   [[ "$listing" == "circle.psd gradient.png painted.png painted.rif " ]] ||
     fail "after the saves the folder holds: $listing"
-  # Command-W closes the saved document without asking.
+  # Command-W closes the saved document without asking: the screen is the
+  # first one again, but for the Brushes palette's recent brushes, which
+  # keep the brush the stroke painted with.
   xdotool key ctrl+w
-  shot_when closed "$started" same
+  recent_brushes=194x130+1082+331
+  for i in $(seq 1 300); do
+    "$xprobe" capture "$work/now.png"
+    python3 "$(dirname "$0")/same_but_modified_mark.py" "$started" "$work/now.png" \
+      "$recent_brushes" && break
+    sleep 0.2
+  done
+  shot closed
+  python3 "$(dirname "$0")/same_but_modified_mark.py" "$started" "$last" "$recent_brushes" ||
+    fail "step closed: the screen does not show $(basename "$started") again"
+  started=$last
 
   # --- Opening. A "/" typed in the list starts a path in the name field.
   xdotool key ctrl+o

@@ -13,6 +13,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/framework/mac/MaskedEditPeer.h"
 #include "app/framework/widgets/ComboBox.h"
+#include "app/framework/widgets/Label.h"
 #include "app/views/ModuleSources.h"
 #include "app/views/dialog_fixture.h"
 #include "app/windows/Dialog.h"
@@ -191,6 +192,32 @@ TEST_F(FileNewDialog, ThePresetChoicesOfTheLayoutGoThroughThePresetFormatters) {
   // A resolution typed in that is no preset shows no preset.
   data.resolution->SetValue(200.0f);
   EXPECT_EQ(preset->GetSelectedIndex(), -1);
+  dialog.reset();
+  bw::views::destroy_views_module_sources();
+}
+
+// Each label shows its whole caption: "Resolution:" was cut to
+// "Resoluti..." beside its field.
+void CollectLabels(fw::IFrameworkObject* object, std::vector<fw::Label*>* out) {
+  if (auto* label = dynamic_cast<fw::Label*>(object)) out->push_back(label);
+  for (fw::IFrameworkObject* child : object->GetChildren()) CollectLabels(child, out);
+}
+
+TEST_F(FileNewDialog, EveryLabelShowsItsWholeCaption) {
+  install_frameworkmac_services();
+  bw::views::create_views_module_sources();
+  NewDocumentDialogData data;
+  std::unique_ptr<fw::Dialog> dialog(fw::LoadDialogLayout("File New Dialog"));
+  ASSERT_NE(dialog, nullptr);
+  std::vector<fw::Label*> labels;
+  CollectLabels(dialog.get(), &labels);
+  ASSERT_GE(labels.size(), 5u);
+  for (fw::Label* label : labels) {
+    const std::wstring caption = label->GetCaption();
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(bw::platform::GetThemeTextDimensions(caption, 0, &width, &height), 0);
+    EXPECT_LE(width, label->Width().Resolve()) << std::string(caption.begin(), caption.end());
+  }
   dialog.reset();
   bw::views::destroy_views_module_sources();
 }
