@@ -13,6 +13,8 @@ PACKAGES=(
   libarchive-dev
   # Crash reports sent, when the user agrees, to the configured collector.
   libcurl4-openssl-dev
+  # The page frames' layout engine (the welcome pages).
+  liblitehtml-dev
   # Movie files of other programs: read and written through the codec libraries.
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   python3 clang-format clang-tidy

@@ -44,6 +44,13 @@ inline constexpr size_t kKeepMaskByte = 663;
 inline constexpr size_t kMainColour = 678;
 inline constexpr size_t kBackgroundColour = 682;
 inline constexpr size_t kTileMemoryPercent = 686;
+// The welcome dialog's: shown at start-up (default on), the first glory
+// picture still to show (default on), the artists' page last shown
+// (16-bit, default 5) and the offline tip last shown (16-bit).
+inline constexpr size_t kShowWelcomeAtStart = 696;
+inline constexpr size_t kFirstGlory = 697;
+inline constexpr size_t kArtistsPage = 698;
+inline constexpr size_t kOfflineTip = 706;
 // The backdrop window's mode (0 frame, otherwise solid behind the documents).
 inline constexpr size_t kBackgroundWindowMode = 705;
 inline constexpr size_t kColourWheel = 710;

@@ -60,7 +60,15 @@ const std::string& language_code() {
 void append_language_parameter(std::string* address, bool use_map) {
   if (address == nullptr || address->find("lang=") != std::string::npos) return;
   *address += address->find('?') == std::string::npos ? "?lang=" : "&lang=";
-  *address += use_map ? language_code() : current_lproj_folder_name();
+  if (use_map) {
+    *address += language_code();
+    return;
+  }
+  // The folder's name without its ".lproj".
+  std::string folder = current_lproj_folder_name();
+  if (folder.size() > 6 && folder.compare(folder.size() - 6, 6, ".lproj") == 0)
+    folder.resize(folder.size() - 6);
+  *address += folder;
 }
 
 void substitute_language_code(std::string* address) {

@@ -22,7 +22,7 @@ std::string map_language_code(const std::string& lproj, const std::string& map_p
 const std::string& language_code();
 // Appends "?lang=<code>" (or "&lang=" when the address has a "?") unless
 // it holds "lang=" already; the code from the map when `use_map`, else the
-// folder name.
+// folder's name without ".lproj" ("English" when there is none).
 void append_language_parameter(std::string* address, bool use_map);
 // Every "<LangCode>" becomes language_code().
 void substitute_language_code(std::string* address);

@@ -15,14 +15,12 @@
 #include "app/sketchpad/SketchbookCommands.h"
 #include "app/workspace/WorkspaceArchive.h"
 #include "app/workspace/WorkspaceManager.h"
+#include "app/workspace/welcome/WelcomeDialog.h"
 #include "foundation/VXToolbox.h"
 
 namespace bp = bw::platform;
 
 namespace {
-
-// Byte 696 of the general preferences: show the welcome screen at start-up.
-constexpr size_t kShowWelcomeAtStart = 696;
 
 bool missed_required_parameters(const bp::AppleEvent& event) {
   return event.missed_required;
@@ -156,11 +154,11 @@ int16_t handle_welcome_event(const bp::AppleEvent&, bp::AppleEvent*) {
 
 int16_t handle_hide_welcome_event(const bp::AppleEvent& event, bp::AppleEvent*) {
   GeneralPreferences& prefs = general_preferences();
-  bool hide = prefs.u8(kShowWelcomeAtStart) == 0;
+  bool hide = prefs.u8(gp::kShowWelcomeAtStart) == 0;
   const int16_t err = read_bool_parameter(event, &hide);
   if (err != 0) return err;
-  prefs.set_u8(kShowWelcomeAtStart, hide ? 0 : 1);
-  // The welcome dialog itself (and closing it) belongs to the workspace.
+  prefs.set_u8(gp::kShowWelcomeAtStart, hide ? 0 : 1);
+  CloseWelcomeDialog();
   return 0;
 }
 
@@ -175,8 +173,8 @@ int16_t handle_close_documents_event(const bp::AppleEvent& event, bp::AppleEvent
 }
 
 int16_t handle_welcome_closed_event(const bp::AppleEvent&, bp::AppleEvent*) {
-  // The welcome page's follow-up action belongs to the workspace, which
-  // has none in this build.
+  // The command chosen in the welcome dialog runs now that it has closed.
+  RunPendingWelcomeCommand();
   return 0;
 }
 

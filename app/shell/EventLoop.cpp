@@ -1,4 +1,5 @@
 #include "app/shell/EventLoop.h"
+
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/UpdateFlags.h"
@@ -38,6 +39,7 @@
 #include "foundation/VXToolbox.h"
 #include "platform/os/clock.h"
 #include "platform/toolbox/controls.h"
+#include "platform/toolbox/keyboard_events.h"
 #include "platform/toolbox/menus.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
@@ -308,6 +310,22 @@ MainDispatcher& get_main_dispatcher() {
 
 namespace {
 
+// The application's event handlers hear every key that goes up, as a raw
+// key-up event (the welcome dialog closes on Escape and starts File New on
+// Return).
+void send_key_up_to_application(const pf::EventRecord& event) {
+  pf::EventRef raw = nullptr;
+  if (pf::CreateEvent(pf::kEventClassKeyboard, pf::kEventRawKeyUp, &raw) != pf::kNoErr) return;
+  const char character = char(event.message & 0xFF);
+  const uint32_t code = uint32_t((event.message >> 8) & 0xFF);
+  const uint32_t modifiers = event.modifiers;
+  pf::SetEventParameter(raw, pf::kEventParamKeyMacCharCodes, pf::typeChar, character);
+  pf::SetEventParameter(raw, pf::kEventParamKeyCode, pf::typeUInt32, code);
+  pf::SetEventParameter(raw, pf::kEventParamKeyModifiers, pf::typeUInt32, modifiers);
+  pf::SendEventToEventTarget(raw, pf::GetApplicationEventTarget());
+  pf::ReleaseEvent(raw);
+}
+
 // The text tool's font menu follows the keyboard script, after any event.
 void follow_keyboard_script() {
   if (Quarn::Brushwerk::Text::font_menu_script_changed()) Quarn::Brushwerk::Text::build_font_menu();
@@ -351,6 +369,7 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
       route_key(event);
       break;
     case pf::kKeyUpEvent:
+      send_key_up_to_application(event);
       if (!script_is_playing()) DocWindowKey(event);
       break;
     case pf::kUpdateEvent: {

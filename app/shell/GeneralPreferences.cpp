@@ -103,9 +103,9 @@ void build_default_general_preferences(GeneralPreferences& r) {
   r.set_i32(gp::kBackgroundColour, 0xFFFFFF);
   r.set_i32(gp::kTileMemoryPercent, 80);
   r.set_i16(690, 1);
-  r.set_u8(696, 1);
-  r.set_u8(697, 1);
-  r.set_i16(698, 5);
+  r.set_u8(gp::kShowWelcomeAtStart, 1);
+  r.set_u8(gp::kFirstGlory, 1);
+  r.set_i16(gp::kArtistsPage, 5);
   r.set_f32(700, 0.5f);
   r.set_u8(705, 1);
   r.set_u8(708, 1);

@@ -37,6 +37,7 @@
 #include "app/tools/ToolChoice.h"
 #include "app/workspace/ContentsManager.h"
 #include "app/workspace/platform/SoftwareUpdate.h"
+#include "app/workspace/welcome/WelcomeDialog.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"
@@ -128,6 +129,7 @@ bool request_quit() {
     return false;
   }
   if (!save_state_for_quit()) return false;
+  CloseWelcomeDialog();
   // Only once nothing can cancel the quit any more: an update's relaunch
   // after a cancelled quit would start a second instance.
   RelaunchAfterUpdate();

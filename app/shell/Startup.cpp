@@ -90,6 +90,7 @@
 #include "app/workspace/platform/CrashCheck.h"
 #include "app/workspace/platform/SoftwareUpdate.h"
 #include "app/workspace/welcome/SplashScreen.h"
+#include "app/workspace/welcome/WelcomeDialog.h"
 #include "foundation/StartupFoundation.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXBundle.h"
@@ -343,12 +344,10 @@ bool legacy_palettes() {
   return loaded;
 }
 
-// Byte 696 of the general preferences: the welcome screen comes up at
-// start-up, over palettes that must be drawn first.
-constexpr size_t kStartupShowsWelcome = 696;
-
+// The welcome screen comes up at start-up over palettes that must be drawn
+// first.
 bool draw_palettes_for_welcome() {
-  if (general_preferences().u8(kStartupShowsWelcome) == 0) return true;
+  if (general_preferences().u8(gp::kShowWelcomeAtStart) == 0) return true;
   for (legacy_palette* p : legacy_palette_list())
     if (p->window != nullptr) draw_legacy_window(p, window_structure_bounds(p->window));
   return true;
@@ -450,9 +449,6 @@ constexpr StartupPhaseRow waiting(int16_t number, const char* owner, const char*
   return {number, owner, nullptr, what, failure_code, waiting_for, piece};
 }
 
-// The files of the workspace area's parts not built yet.
-constexpr const char* kWelcomeDialog = "app/workspace/WelcomeDialog.cpp";
-
 // The phases, in the order start-up runs them. Later phases use what earlier
 // ones made; an owner that lands replaces its waiting row by one that points
 // at its phase.
@@ -512,7 +508,7 @@ const StartupPhaseRow kPhases[] = {
     built(53, "shell", kWelcomePalettesPhase),
     built(54, "workspace", kGridControlsPhase),
     built(55, "shell", kPalettesHiddenPhase),
-    waiting(56, "workspace", "welcome dialog", 0, "workspaces", kWelcomeDialog),
+    built(56, "workspace", kWelcomeDialogPhase),
     built(57, "workspace", kPendingImportPhase),
     built(58, "sketchpad", kSketchPadPagesPhase),
     built(59, "workspace", kCrashCheckPhase),

@@ -65,6 +65,7 @@
 #include "app/shell/ShapeDefaultsLoading.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/Startup.h"
+#include "app/shell/WelcomeActions.h"
 #include "app/shell/WindowMouse.h"
 #include "app/shell/WorkspaceInterface.h"
 #include "app/sketchpad/sketchpad_wiring.h"
@@ -81,6 +82,7 @@
 #include "app/workspace/ContentsManager.h"
 #include "app/workspace/WorkspaceSeams.h"
 #include "app/workspace/platform/SoftwareUpdate.h"
+#include "app/workspace/welcome/WelcomeDialog.h"
 #include "app/workspace/workspace_wiring.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/foundation_wiring.h"
@@ -194,7 +196,30 @@ void install_shell_services() {
       &notify_documents_cm_changed,
       &open_portfolio_library_file,
       &workspace_library_item_picture,
+      &welcome_actions::file_new,
+      &welcome_actions::file_open,
+      &welcome_actions::open_document,
+      &welcome_actions::template_names,
+      &welcome_actions::open_template,
+      &welcome_actions::recent_document_names,
+      &welcome_actions::open_recent_document,
+      &welcome_actions::show_colour_settings,
+      &welcome_actions::show_preferences,
+      &welcome_actions::open_help_entry,
+      &welcome_actions::open_help_file,
+      &welcome_actions::photo_painting,
+      &welcome_actions::open_document_count,
+      &welcome_actions::quit,
   });
+  // Help > Welcome and About open the welcome dialog on their page; the
+  // welcome page asked for where no document stands opens on page 0.
+  Quarn::Brushwerk::Menus::register_named_entry_point(
+      "ShowWelcomeDialog", [](const Quarn::Brushwerk::Menus::EntryArguments& a) {
+        ShowWelcomeDialog(int16_t(a.number(0)), a.number(1, 1) != 0);
+        return int32_t(0);
+      });
+  bw::views::welcome_page_wanted.connect(&welcome_actions::show_wanted_welcome_page);
+  bw::views::document_window_opened.connect(&welcome_actions::close_welcome_for_document);
   // A framework dialog's loop hands the other windows' events to the same
   // routing as the older dialogs.
   bw::platform::SetModalOtherEventRouter(

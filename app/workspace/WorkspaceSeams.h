@@ -2,7 +2,8 @@
 // a workspace switch reaches the parts of a workspace that live above the
 // workspace area (the application state saved at quit, the libraries the
 // art-material area opens, the palettes, the colour mixer, the selectors,
-// the menu data). The shell installs it from its wiring; the workspace area
+// the menu data), and through which the welcome pages' commands reach the
+// commands they run. The shell installs it from its wiring; the workspace area
 // registers it.
 //
 // A member left null means no such part is in this process; each member
@@ -90,13 +91,48 @@ struct WorkspaceShellServices {
   // kNoLibrarySelector for every kind.
   int32_t (*library_item_picture)(const char* item_tag, const char* name,
                                   bw::platform::cg::ArgbImage* picture) = nullptr;
+
+  // What the welcome pages' commands run once the dialog has closed, and
+  // what its pages list (app/workspace/welcome/). Null: the command does
+  // nothing, the list is empty.
+  // File New and File Open as their menu commands run them.
+  void (*welcome_file_new)() = nullptr;
+  void (*welcome_file_open)() = nullptr;
+  // Opens the document at the path (an empty path: asks with the open
+  // dialog titled `title`), the opened-from-welcome mark cleared first;
+  // true when a new document became current. Null: false.
+  bool (*welcome_open_document)(const char* path, const wchar_t* title) = nullptr;
+  // The template names in menu order; opens template n (from 1).
+  void (*welcome_template_names)(std::vector<std::string>* names) = nullptr;
+  void (*welcome_open_template)(int32_t n) = nullptr;
+  // The recent documents' display names in menu order; opens entry n (from
+  // 1).
+  void (*welcome_recent_document_names)(std::vector<std::wstring>* names) = nullptr;
+  void (*welcome_open_recent_document)(int32_t n) = nullptr;
+  // The colour-management settings dialog; the preferences dialog on a page.
+  void (*welcome_show_colour_settings)() = nullptr;
+  void (*welcome_show_preferences)(int16_t page) = nullptr;
+  // Opens a numbered help entry (string table, index), or a named help file
+  // of the application, as the Help menu does.
+  void (*welcome_open_help_entry)(int16_t table, int16_t index) = nullptr;
+  void (*welcome_open_help_file)(const wchar_t* name) = nullptr;
+  // The photo-painting command on the current document.
+  void (*welcome_photo_painting)() = nullptr;
+  // How many documents are open; the Quit command.
+  int32_t (*welcome_open_document_count)() = nullptr;
+  void (*welcome_quit)() = nullptr;
 };
 BW_SEAM_TABLE(WorkspaceShellServices, save_application_state, reset_colour_mixer,
               open_workspace_libraries, reload_workspace_interface, reload_library_selectors,
               refresh_brush_selectors, apply_palette_layout, menu_command_number,
               list_library_items, load_menu_data, reset_menu_model, load_shortcut_table,
               reset_interface_resources, move_palettes_onscreen, refresh_colour_management,
-              open_portfolio_library_file, library_item_picture)
+              open_portfolio_library_file, library_item_picture, welcome_file_new,
+              welcome_file_open, welcome_open_document, welcome_template_names,
+              welcome_open_template, welcome_recent_document_names, welcome_open_recent_document,
+              welcome_show_colour_settings, welcome_show_preferences, welcome_open_help_entry,
+              welcome_open_help_file, welcome_photo_painting, welcome_open_document_count,
+              welcome_quit)
 inline const WorkspaceShellServices& workspace_shell_services() {
   return bw::seams::current<WorkspaceShellServices>();
 }

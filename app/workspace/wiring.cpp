@@ -11,6 +11,8 @@
 #include "app/workspace/platform/CrashCheck.h"
 #include "app/workspace/platform/SoftwareUpdate.h"
 #include "app/workspace/welcome/SplashScreen.h"
+#include "app/workspace/welcome/WebControl.h"
+#include "app/workspace/welcome/WelcomeDialog.h"
 #include "platform/os/seams.h"
 
 // Everything the area provides is a plain call of the areas above; what a
@@ -34,4 +36,6 @@ void reset_workspace_for_tests() {
   reset_update_bridge_for_tests();
   reset_splash_screen_for_tests();
   reset_crash_check_for_tests();
+  reset_welcome_dialog_for_tests();
+  reset_web_controls_for_tests();
 }

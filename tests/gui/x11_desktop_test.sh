@@ -129,6 +129,11 @@ if [[ "${1:-}" == "--inside" ]]; then
     sleep 0.2
   done
   sleep 1
+  # Start-up with no document shows the welcome dialog, which holds the
+  # menus off; Escape closes it.
+  shot welcome
+  xdotool key Escape
+  sleep 1
   shot started
   started=$last
 

@@ -110,6 +110,10 @@ if [[ "${1:-}" == "--inside" ]]; then
       sleep 0.2
     done
     sleep 1
+    # The welcome dialog start-up shows (no document) holds the menus off
+    # until Escape closes it.
+    xdotool key Escape
+    sleep 1
   }
   quit() {
     xdotool key ctrl+q

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/services/Alerts.h"
+#include "app/workspace/welcome/WelcomeDialog.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ UpdateBridgeState& update_state() {
 }
 
 bool start_update_bridge_at_launch() {
-  // The welcome dialog's callbacks join these rows once the dialog is built.
-  StartUpdateBridge(nullptr, nullptr);
+  StartUpdateBridge(&CloseWelcomeForUpdate, &ReopenWelcomeAfterUpdate);
   return true;
 }
 

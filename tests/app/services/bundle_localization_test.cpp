@@ -169,7 +169,7 @@ TEST_F(BundleEnv, LanguageParameterAndToken) {
   } cases[] = {
       {"https://example.org/welcome", true, "https://example.org/welcome?lang=de"},
       {"https://example.org/w?x=1", true, "https://example.org/w?x=1&lang=de"},
-      {"https://example.org/w?x=1", false, "https://example.org/w?x=1&lang=de.lproj"},
+      {"https://example.org/w?x=1", false, "https://example.org/w?x=1&lang=de"},
       {"https://example.org/w?flang=it", true, "https://example.org/w?flang=it"},
   };
   for (const Case& c : cases) {

@@ -16,7 +16,9 @@
 #include "app/menus/WindowMenu.h"
 #include "app/menus/menus_wiring.h"
 #include "app/shell/EventLoop.h"
+#include "app/shell/FileCommands.h"
 #include "app/shell/Startup.h"
+#include "app/workspace/welcome/WelcomeDialog.h"
 #include "platform/toolbox/appleevents.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/menus.h"
@@ -44,6 +46,8 @@ class MenuBars : public ::testing::Test {
     replace_feature_set(std::make_unique<Quarn::Brushwerk::Feature>(configuration));
     ASSERT_TRUE(InitToolbox());
     ASSERT_TRUE(StartApplication());
+    // The welcome dialog start-up opens holds the menus off until it goes.
+    CloseWelcomeDialog();
   }
   static pm::MenuRef menu_of(const char* key) {
     const menus::MenuEntry* e = menus::find_menu_for_key(key);
@@ -96,8 +100,7 @@ TEST_F(MenuBars, StartUpBuildsTheBarsOfTheEssentialsConfiguration) {
 
 // The full menu bar: the application menu with About, Preferences, Check
 // for Updates and the system's Quit, the Help menu last, and Close and
-// Print in the File menu with their shortcuts. Items whose dialogs this
-// build lacks are off.
+// Print in the File menu with their shortcuts.
 TEST_F(MenuBars, TheFullConfigurationHasTheWholeMenuBar) {
   const shell::MenuBarGlobals& g = shell::menu_bar_globals();
   pm::MenuRef app = g.app_menu;
@@ -107,7 +110,7 @@ TEST_F(MenuBars, TheFullConfigurationHasTheWholeMenuBar) {
     uint16_t item;
     const char* text;
     bool enabled;
-  } items[] = {{1, "About Brushwerk", false},
+  } items[] = {{1, "About Brushwerk", true},
                {3, "Preferences", true},
                {4, "Check for Updates...", true},
                {6, "Quit Brushwerk", true}};
@@ -120,9 +123,9 @@ TEST_F(MenuBars, TheFullConfigurationHasTheWholeMenuBar) {
   EXPECT_EQ(pm::GetMenuItemHierarchicalID(app, 3),
             menus::find_menu_for_key("MenuPreferences|Preferences")->id);
   EXPECT_EQ(pm::GetMenuItemCommandID(app, 6), menus::kQuitApplicationCommand);
-  // A menu update keeps the items without dialogs off.
+  // A menu update keeps the items with their dialogs on.
   menus::update_menus();
-  EXPECT_FALSE(pm::IsMenuItemEnabled(app, 1));
+  EXPECT_TRUE(pm::IsMenuItemEnabled(app, 1));
   EXPECT_TRUE(pm::IsMenuItemEnabled(app, 4));
   EXPECT_TRUE(pm::IsMenuItemEnabled(app, 6));
 
@@ -156,6 +159,22 @@ TEST_F(MenuBars, QuitSendsTheQuitEvent) {
                   uint32_t(event.h) == 0x71756974u;  // 'aevt' 'quit'
   EXPECT_TRUE(quit_posted);
   pm::reset_apple_events_for_tests();
+}
+
+// Help > About brings the welcome dialog up on its About page, which holds
+// the menus off; a document window that opens closes it and they come back.
+TEST_F(MenuBars, TheWelcomeDialogHoldsTheMenusOffUntilADocumentOpens) {
+  pm::MenuRef app = shell::menu_bar_globals().app_menu;
+  ASSERT_NE(app, nullptr);
+  EXPECT_TRUE(pm::IsMenuItemEnabled(app, 3));
+  menus::ExecuteCommandByKey("MenuHelp|About");
+  ASSERT_NE(welcome_dialog(), nullptr);
+  EXPECT_EQ(welcome_dialog()->page, CWelcomeDialog::kAboutPage);
+  EXPECT_NE(welcome_dialog()->left_frame, nullptr);
+  EXPECT_FALSE(pm::IsMenuItemEnabled(app, 3));
+  ASSERT_TRUE(do_file_new(0, false));
+  EXPECT_EQ(welcome_dialog(), nullptr);
+  EXPECT_TRUE(pm::IsMenuItemEnabled(app, 3));
 }
 
 // Start-up hangs the recent documents in the Open Recent submenu, each item
