@@ -178,6 +178,25 @@ TEST_F(MenuModelTest, KeySequencesGiveTheirCodes) {
   EXPECT_EQ(GetMenuModel().current_table, nullptr);
 }
 
+// Both keys a painter clears with, the Delete key beside the letters
+// (Backspace on most keyboards) and the forward Delete, clear the
+// selection in the main window and the scratch pad in the Brush Creator.
+TEST_F(MenuModelTest, TheShippedTablesClearWithBothDeleteKeys) {
+  std::ifstream in(bwtest::SourceResources() / "ShortcutKeyTable.xml", std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_TRUE(parse_menu_data_text(text));
+  const struct {
+    const char* table;
+    const char* clear;
+  } cases[] = {{"MainShortcutKeyTable", "MenuEdit|Clear"},
+               {"BrushCreatorShortcutKeyTable", "MenuFile|Clear"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(select_shortcut_table(c.table)) << c.table;
+    EXPECT_EQ(get_key_for_shortcut(key_name_code("VK_BACKSPACE")), c.clear) << c.table;
+    EXPECT_EQ(get_key_for_shortcut(key_name_code("VK_DELETE")), c.clear) << c.table;
+  }
+}
+
 TEST_F(MenuModelTest, LongKeysAreCutAndLargeFilesReadInChunks) {
   std::string xml = "<bars><commandBarData guid=\"Big\">";
   for (int i = 0; i < 1000; ++i)
