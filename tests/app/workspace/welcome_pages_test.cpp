@@ -82,13 +82,14 @@ TEST(ShippedWelcomePages, LayoutsGiveTwoFramesOverADecodableBackground) {
   }
 }
 
-TEST(ShippedWelcomePages, TheWelcomePageLaysOutInItsFrame) {
-  web::StaticPageFrame frame({0, 0, 392, 340}, false);
-  frame.Load(
-      web::FileAddress((bwtest::SourceResources() / "WelcomeBook/WelcomeLeft.html").string()),
-      false);
-  EXPECT_GT(frame.laid_out_height(), 100);
-  EXPECT_LT(frame.laid_out_height(), 392);
+TEST(ShippedWelcomePages, TheWelcomePagesLayOutInTheirFrames) {
+  for (const char* page : {"WelcomeBook/WelcomeLeft.html", "WelcomeBook/WelcomeRight.html"}) {
+    SCOPED_TRACE(page);
+    web::StaticPageFrame frame({0, 0, 392, 340}, false);
+    frame.Load(web::FileAddress((bwtest::SourceResources() / page).string()), false);
+    EXPECT_GT(frame.laid_out_height(), 100);
+    EXPECT_LE(frame.laid_out_height(), 392);
+  }
 }
 
 }  // namespace
