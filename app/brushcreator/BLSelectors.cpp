@@ -13,6 +13,7 @@
 #include "app/framework/PixelHandle.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
+#include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
 
 namespace Quarn::Brushwerk::BrushCreator {
@@ -64,7 +65,23 @@ BLDropDownView<Selector>::BLDropDownView(const QDRect& frame, int32_t value_mess
 
 template <class Selector>
 void BLDropDownView<Selector>::DrawSelf() {
-  if (this->host_window_ != nullptr) this->DrawControl(this->host_window_, Frame(), false);
+  // The window shows the port's pixels, so the closed control paints into
+  // the port: into a stand-in window over a copy of the frame's pixels.
+  // The control keeps the real window and its frame for the drop-down.
+  BLPort* port = GetPort();
+  if (port == nullptr || this->host_window_ == nullptr) return;
+  const QDRect frame = Frame();
+  const bp::WindowRef host = this->host_window_;
+  port->DrawThroughSurface(frame, [&](bp::Surface& pixels, int32_t left, int32_t top) {
+    bp::Window stand_in;
+    stand_in.surface = &pixels;
+    this->DrawControl(&stand_in,
+                      QDRect{int16_t(frame.top - top), int16_t(frame.left - left),
+                             int16_t(frame.bottom - top), int16_t(frame.right - left)},
+                      false);
+  });
+  this->host_window_ = host;
+  this->bounds_ = frame;
 }
 
 template <class Selector>

@@ -189,6 +189,21 @@ TEST_F(BLSelectorsTest, TheIconFadesTowardsWhiteBySixteenths) {
   EXPECT_EQ(palettes::pixel_handle_bounds(icon.Icon()).right, 20);
 }
 
+// The header cells show the chosen entry's icon in what the window shows,
+// after the whole tree drew.
+TEST_F(BLSelectorsTest, TheHeaderCellsShowTheChosenIconInTheWindow) {
+  auto* categories = new BLBrushSelector(QDRect{10, 20, 40, 59});
+  root->AddSubview(categories);
+  give_categories(*categories, {"Pens"}, {30}, 0x204060);
+  categories->SetSelection(0);
+  root->Draw(nullptr);
+  ASSERT_NE(window->surface, nullptr);
+  EXPECT_EQ(window->surface->pixel(20 + 15, 10 + 15) & 0xFFFFFFu, 0x204060u);
+  EXPECT_EQ(root->GetPort()->pixel(20 + 15, 10 + 15), 0x204060u);
+  // Outside the cell the tree's own background stays.
+  EXPECT_NE(window->surface->pixel(20 + 15, 10 + 40) & 0xFFFFFFu, 0x204060u);
+}
+
 // Pages register the class once, draw through their control, and the
 // showing page alone follows the brushes.
 TEST_F(BLSelectorsTest, TheShowingPageFollowsTheBrushesAndDrawsThroughItsControl) {
