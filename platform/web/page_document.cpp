@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/os/text.h"
+
 namespace bw::platform::web {
 
 namespace {
@@ -81,7 +83,7 @@ void write_node(const pugi::xml_node& node, std::string* out, std::vector<pugi::
   switch (node.type()) {
     case pugi::node_pcdata:
     case pugi::node_cdata:
-      *out += EscapeHtmlText(node.value(), false);
+      *out += EscapeMarkupText(node.value());
       return;
     case pugi::node_element:
       break;
@@ -98,7 +100,7 @@ void write_node(const pugi::xml_node& node, std::string* out, std::vector<pugi::
     *out += ' ';
     *out += a.name();
     *out += "=\"";
-    *out += EscapeHtmlText(a.value(), true);
+    *out += EscapeMarkupText(a.value());
     *out += '"';
   }
   if (nodes != nullptr) {
@@ -139,34 +141,6 @@ PageStatement ParsePageStatement(const std::string& text) {
   st.name = name;
   st.value = value;
   return st;
-}
-
-std::string EscapeHtmlText(const std::string& text, bool attribute) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        if (attribute) {
-          out += "&quot;";
-          break;
-        }
-        out += c;
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 bool PageDocument::Parse(const std::string& xhtml) {

@@ -29,9 +29,6 @@ struct PageStatement {
 // the final ";" are optional).
 PageStatement ParsePageStatement(const std::string& text);
 
-// `text` with &, <, > (and " inside attribute values) as references.
-std::string EscapeHtmlText(const std::string& text, bool attribute);
-
 class PageDocument {
  public:
   // Parses the page; false (and an empty document) when it is not

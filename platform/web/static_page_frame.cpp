@@ -13,6 +13,7 @@
 
 #include "platform/os/fonts.h"
 #include "platform/os/paths.h"
+#include "platform/os/text.h"
 #include "platform/toolbox/window_classes.h"
 
 namespace bw::platform::web {
@@ -525,7 +526,7 @@ bool StaticPageFrame::CallPageFunction(const std::string& name) {
     return true;
   }
   if (name == "reloadCopyright") {
-    SetElementInnerHTML("version", EscapeHtmlText(page_.Variable("global_version"), false));
+    SetElementInnerHTML("version", EscapeMarkupText(page_.Variable("global_version")));
     return true;
   }
   if (name == "setLeftFrame") return PlaceSubPage(page_.Variable("global_left_frame"));
