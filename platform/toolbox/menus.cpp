@@ -632,6 +632,34 @@ bool is_high_level(const EventRecord& event) {
   return event.what == kHighLevelEvent;
 }
 
+// One pass of the input an open menu or pop-up waits on: the display's
+// input read, due timers fired and the screen presented. False when the
+// tracking must end: the display's connection is lost or a quit (a
+// high-level event) waits.
+bool pump_open_menu_input(const DisplayDriver* driver) {
+  if (driver != nullptr) {
+    if (!driver->connected()) return false;
+    driver->read_input();
+    fire_due_event_loop_timers();
+    driver->present();
+  }
+  return !find_posted_event(&is_high_level);
+}
+
+// The next key for an open menu or pop-up, taken from the queue into
+// `*key`: none waits, a key the menus do not take ends the tracking (it
+// stays for the event loop), a release is passed over.
+enum class OpenMenuKey : uint8_t { kNone, kEnd, kRelease, kKey };
+OpenMenuKey take_open_menu_key(EventRecord* key) {
+  constexpr uint16_t kKeyMask = (1u << kKeyDownEvent) | (1u << kAutoKeyEvent) | (1u << kKeyUpEvent);
+  if (!find_posted_event([](const EventRecord& e) {
+        return e.what == kKeyDownEvent || e.what == kAutoKeyEvent || e.what == kKeyUpEvent;
+      }))
+    return OpenMenuKey::kNone;
+  if (!take_posted_event(kKeyMask, &menu_takes_key, key)) return OpenMenuKey::kEnd;
+  return key->what == kKeyUpEvent ? OpenMenuKey::kRelease : OpenMenuKey::kKey;
+}
+
 // The menus a click opened stay until a choice or a close: the pointer
 // lights what it is over, a click on an item chooses it (a press that
 // moves keeps choosing on its release), a click on the open menu's title
@@ -640,17 +668,10 @@ bool is_high_level(const EventRecord& event) {
 // the user, or for a lost connection or a quit.
 int32_t track_open_menus() {
   auto& s = state();
-  constexpr uint16_t kKeyMask = (1u << kKeyDownEvent) | (1u << kAutoKeyEvent) | (1u << kKeyUpEvent);
   for (;;) {
     if (s.pulled.empty() || open_menu_disposed()) return 0;
     const DisplayDriver* driver = CurrentDisplayDriver();
-    if (driver != nullptr) {
-      if (!driver->connected()) return 0;
-      driver->read_input();
-      fire_due_event_loop_timers();
-      driver->present();
-    }
-    if (find_posted_event(&is_high_level)) return 0;
+    if (!pump_open_menu_input(driver)) return 0;
     if (const std::optional<PointerEvent> p = TakeNextPointerEvent()) {
       if (p->eventClass != PointerEventClass::Mouse || !p->hasLocation) continue;
       set_last_mouse_location(p->h, p->v);
@@ -678,11 +699,9 @@ int32_t track_open_menus() {
       continue;
     }
     EventRecord key;
-    if (find_posted_event([](const EventRecord& e) {
-          return e.what == kKeyDownEvent || e.what == kAutoKeyEvent || e.what == kKeyUpEvent;
-        })) {
-      if (!take_posted_event(kKeyMask, &menu_takes_key, &key)) return 0;
-      if (key.what == kKeyUpEvent) continue;
+    if (const OpenMenuKey taken = take_open_menu_key(&key); taken != OpenMenuKey::kNone) {
+      if (taken == OpenMenuKey::kEnd) return 0;
+      if (taken == OpenMenuKey::kRelease) continue;
       const int32_t answer = menu_key(key);
       if (answer != 0) return answer < 0 ? 0 : answer;
       continue;
@@ -720,17 +739,10 @@ int32_t pop_up_key(TrackedPopUp* popup, const EventRecord& key) {
 // connection or a quit. Before, the click's own release closed it at once,
 // so a click on a palette's pop-up showed nothing to choose from.
 uint16_t track_open_pop_up(TrackedPopUp* popup) {
-  constexpr uint16_t kKeyMask = (1u << kKeyDownEvent) | (1u << kAutoKeyEvent) | (1u << kKeyUpEvent);
   for (;;) {
     if (!known(popup->menu)) return 0;
     const DisplayDriver* driver = CurrentDisplayDriver();
-    if (driver != nullptr) {
-      if (!driver->connected()) return 0;
-      driver->read_input();
-      fire_due_event_loop_timers();
-      driver->present();
-    }
-    if (find_posted_event(&is_high_level)) return 0;
+    if (!pump_open_menu_input(driver)) return 0;
     if (const std::optional<PointerEvent> p = TakeNextPointerEvent()) {
       if (p->eventClass != PointerEventClass::Mouse || !p->hasLocation) continue;
       set_last_mouse_location(p->h, p->v);
@@ -748,11 +760,9 @@ uint16_t track_open_pop_up(TrackedPopUp* popup) {
       return popup->hilited;
     }
     EventRecord key;
-    if (find_posted_event([](const EventRecord& e) {
-          return e.what == kKeyDownEvent || e.what == kAutoKeyEvent || e.what == kKeyUpEvent;
-        })) {
-      if (!take_posted_event(kKeyMask, &menu_takes_key, &key)) return 0;
-      if (key.what == kKeyUpEvent) continue;
+    if (const OpenMenuKey taken = take_open_menu_key(&key); taken != OpenMenuKey::kNone) {
+      if (taken == OpenMenuKey::kEnd) return 0;
+      if (taken == OpenMenuKey::kRelease) continue;
       const int32_t answer = pop_up_key(popup, key);
       if (answer < 0) return 0;
       if (answer > 0) return uint16_t(answer);
