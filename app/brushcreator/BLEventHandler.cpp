@@ -460,23 +460,26 @@ void BLEventHandler::DrawPanels(const pf::Region& invalid) {
   ShowAll();
 }
 
-bool BLEventHandler::PanelsClick(const pf::EventRecord& event) {
-  if (!InPanels(event.h, event.v)) return false;
-  pf::WindowRef window = GetMacWindow();
+namespace {
+// The event with its point in the window's own coordinates, as the panels
+// take it.
+pf::EventRecord window_local_event(const pf::EventRecord& event, pf::WindowRef window) {
   pf::EventRecord local = event;
   local.h = event.h - window->bounds.left;
   local.v = event.v - window->bounds.top;
-  Click(local);
+  return local;
+}
+}  // namespace
+
+bool BLEventHandler::PanelsClick(const pf::EventRecord& event) {
+  if (!InPanels(event.h, event.v)) return false;
+  Click(window_local_event(event, GetMacWindow()));
   return true;
 }
 
 bool BLEventHandler::PanelsAdjustCursor(const pf::EventRecord& event) {
   if (!InPanels(event.h, event.v)) return false;
-  pf::WindowRef window = GetMacWindow();
-  pf::EventRecord local = event;
-  local.h = event.h - window->bounds.left;
-  local.v = event.v - window->bounds.top;
-  MouseMoved(local);
+  MouseMoved(window_local_event(event, GetMacWindow()));
   SetCursorById(kBLArrowCursor, false, nullptr);
   return true;
 }
