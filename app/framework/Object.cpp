@@ -23,10 +23,6 @@ namespace {
 
 constexpr int32_t kUnset = ut::kUnsetLength;
 
-int32_t ZeroWhenUnset(int32_t value) {
-  return value == kUnset ? 0 : value;
-}
-
 constexpr std::pair<const char*, uint32_t> kAnchorWords[] = {
     {"left", Object::kAnchorLeft},        {"top", Object::kAnchorTop},
     {"right", Object::kAnchorRight},      {"bottom", Object::kAnchorBottom},
@@ -390,19 +386,19 @@ void Object::ApplyBounds() {
 }
 
 int32_t Object::GetIndentX() {
-  return ZeroWhenUnset(indentX_.Resolve());
+  return ut::ZeroWhenUnset(indentX_.Resolve());
 }
 
 int32_t Object::GetIndentY() {
-  return ZeroWhenUnset(indentY_.Resolve());
+  return ut::ZeroWhenUnset(indentY_.Resolve());
 }
 
 int32_t Object::GetSpacingX() {
-  return ZeroWhenUnset(spacing_.x);
+  return ut::ZeroWhenUnset(spacing_.x);
 }
 
 int32_t Object::GetSpacingY() {
-  return ZeroWhenUnset(spacing_.y);
+  return ut::ZeroWhenUnset(spacing_.y);
 }
 
 void Object::SetTextStyle(uint32_t style) {

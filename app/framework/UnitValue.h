@@ -34,6 +34,22 @@ namespace Quarn::Brushwerk::Utility {
 // The value of a length (or bound) that was not given.
 inline constexpr int32_t kUnsetLength = std::numeric_limits<int32_t>::min();
 
+// A length that counts as 0 while unset, so an object placed by code before
+// any layout read it still sits at the origin. The result is a 32-bit length
+// like its argument; a caller that sums it with other coordinates widens it
+// first (int64_t{ZeroWhenUnset(x)} + origin.x) so no sum wraps.
+constexpr int32_t ZeroWhenUnset(int32_t length) {
+  return length == kUnsetLength ? 0 : length;
+}
+
+// A coordinate summed in 64 bits, narrowed to a set length: held to
+// [kUnsetLength + 1, INT32_MAX], so a sum neither wraps nor lands on the
+// unset value.
+constexpr int32_t SaturatedLength(int64_t value) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(value, int64_t{kUnsetLength} + 1, std::numeric_limits<int32_t>::max()));
+}
+
 // A framework rectangle.
 struct Rect {
   int32_t x = 0;

@@ -22,6 +22,7 @@
 #include "app/shapes/ShapeSelection.h"
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
+#include "foundation/Saturate.h"
 #include "platform/toolbox/events.h"
 #include "rip/FixedMath.h"
 
@@ -32,19 +33,16 @@ constexpr int32_t kOne = 65536;
 // x and in y) pulls no handles out.
 constexpr int32_t kConvertSnapPixels = 3;
 
-int32_t saturate(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
 int32_t saturate(double v) {
   if (!(v == v)) return 0;
   return int32_t(std::clamp(std::lround(std::clamp(v, -2147483648.0, 2147483647.0)),
                             long(INT32_MIN), long(INT32_MAX)));
 }
 LongPoint add(LongPoint a, LongPoint d) {
-  return LongPoint{saturate(int64_t(a.x) + d.x), saturate(int64_t(a.y) + d.y)};
+  return LongPoint{saturate_to_int32(int64_t(a.x) + d.x), saturate_to_int32(int64_t(a.y) + d.y)};
 }
 LongPoint sub(LongPoint a, LongPoint b) {
-  return LongPoint{saturate(int64_t(a.x) - b.x), saturate(int64_t(a.y) - b.y)};
+  return LongPoint{saturate_to_int32(int64_t(a.x) - b.x), saturate_to_int32(int64_t(a.y) - b.y)};
 }
 
 // Points as reals in 16.16 units; the fits round back to the nearest unit.
@@ -339,7 +337,7 @@ bool drag_curve_segment(const DocEventContext* event, LongPoint* start, LongPoin
   if (c == nullptr || start == nullptr || end == nullptr) return false;
   if (event != nullptr) *start = *end = shape_view_to_picture(c, event->where);
   CurveHit hit;
-  const int32_t tolerance = saturate(2 * int64_t(std::max(view->inverse_zoom, 1)));
+  const int32_t tolerance = saturate_to_int32(2 * int64_t(std::max(view->inverse_zoom, 1)));
   if (!find_curve_hit(c, *start, tolerance, &hit)) return false;
   shape* s = hit.path;
   if (hit.t <= 0 || hit.t >= kOne || !shape_has_points(s) || s->point_count < 2) return false;
@@ -546,8 +544,8 @@ bool apply_wing_change(shape* s, int16_t index, int16_t kind, bool corner, bool 
           const LongPoint old_o{*r.ox, *r.oy};
           const LongPoint rel = sub(old_o, a);
           const int64_t len = int_distance(rel.x, rel.y);
-          o = LongPoint{saturate(int64_t(a.x) + int64_t(away.x) * len / distance),
-                        saturate(int64_t(a.y) + int64_t(away.y) * len / distance)};
+          o = LongPoint{saturate_to_int32(int64_t(a.x) + int64_t(away.x) * len / distance),
+                        saturate_to_int32(int64_t(a.y) + int64_t(away.y) * len / distance)};
         } else {
           o = LongPoint{*r.ox, *r.oy};
         }

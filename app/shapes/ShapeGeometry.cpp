@@ -15,6 +15,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "foundation/Saturate.h"
 #include "platform/os/memory.h"
 #include "rip/FixedMath.h"
 
@@ -410,12 +411,8 @@ void store_outline_rect(shape* s, const IntRect& r) {
   s->outline_bounds[3] = r.bottom;
 }
 
-int32_t clamp32(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 int32_t to_fixed(double v) {
-  return clamp32(int64_t(std::trunc(v * 65536.0 + 0.5)));
+  return saturate_to_int32(int64_t(std::trunc(v * 65536.0 + 0.5)));
 }
 
 // The miter tips of the shape's own path; `context` is the outline bounds.
@@ -449,9 +446,10 @@ int32_t miter_segment(PathWalker& w, ShapeOutlinePoint* point, ShapeOutlinePoint
   if (double(w.current->miter_limit) < std::trunc(std::sqrt(k * k + 1) * 65536.0 + 0.5)) return 0;
   const double f = (w.current->stroke_width / 65536.0 / 2) / l;
   const int32_t ox = to_fixed(f * (ux * k - uy)), oy = to_fixed(f * (ux + uy * k));
-  const LongPoint tip =
-      k > 0 ? LongPoint{clamp32(int64_t(anchor.x) + ox), clamp32(int64_t(anchor.y) + oy)}
-            : LongPoint{clamp32(int64_t(anchor.x) - ox), clamp32(int64_t(anchor.y) - oy)};
+  const LongPoint tip = k > 0 ? LongPoint{saturate_to_int32(int64_t(anchor.x) + ox),
+                                          saturate_to_int32(int64_t(anchor.y) + oy)}
+                              : LongPoint{saturate_to_int32(int64_t(anchor.x) - ox),
+                                          saturate_to_int32(int64_t(anchor.y) - oy)};
   extend_fixed_bounds(*walk->bounds, tip);
   return 0;
 }
@@ -505,8 +503,8 @@ void add_stroke_extent(shape* s, IntRect& r) {
   if ((s->flags & kFloaterShapeStroked) == 0 || fixed_bounds_empty(r)) return;
   int32_t h = s->stroke_width / 2;
   if (shape_is_open(s) && (s->cap_join & 0xF) == 2) h += h / 2;
-  r = IntRect{clamp32(int64_t(r.left) - h), clamp32(int64_t(r.top) - h),
-              clamp32(int64_t(r.right) + h), clamp32(int64_t(r.bottom) + h)};
+  r = IntRect{saturate_to_int32(int64_t(r.left) - h), saturate_to_int32(int64_t(r.top) - h),
+              saturate_to_int32(int64_t(r.right) + h), saturate_to_int32(int64_t(r.bottom) + h)};
   if ((s->cap_join >> 4) != 0) return;
   PathWalker w;
   init_path_walker(w, kWalkSegments | kWalkNoMembers);

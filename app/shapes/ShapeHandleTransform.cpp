@@ -32,6 +32,7 @@
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolInfo.h"
+#include "foundation/Saturate.h"
 #include "platform/os/endian.h"
 #include "platform/os/trig.h"
 #include "platform/toolbox/events.h"
@@ -89,7 +90,7 @@ int32_t product(int64_t a, int64_t b, double unit) {
 }
 
 int32_t add_words(int64_t a, int64_t b, int64_t c) {
-  return int32_t(std::clamp<int64_t>(a + b + c, INT32_MIN, INT32_MAX));
+  return saturate_to_int32(a + b + c);
 }
 
 int32_t halved_sum(int32_t a, int32_t b) {

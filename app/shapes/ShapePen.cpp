@@ -30,6 +30,7 @@
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolManager.h"
+#include "foundation/Saturate.h"
 #include "platform/os/clock.h"
 #include "platform/toolbox/events.h"
 #include "rip/FixedMath.h"
@@ -45,24 +46,21 @@ PenState& pen_state() {
   return s;
 }
 
-int32_t saturate32(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // The anchor plus (toward - anchor) scaled to `length`, the ratio cut to
 // 16.16 first; null when `toward` is the anchor itself.
 bool point_at_length(LongPoint anchor, LongPoint toward, int32_t length, LongPoint* out) {
   const int64_t dx = int64_t(toward.x) - anchor.x, dy = int64_t(toward.y) - anchor.y;
   if (dx == 0 && dy == 0) return false;
-  const int32_t distance = int_distance(saturate32(dx), saturate32(dy));
+  const int32_t distance = int_distance(saturate_to_int32(dx), saturate_to_int32(dy));
   if (distance <= 0) return false;
   const int64_t r = (int64_t(length) << 16) / distance;
-  *out = LongPoint{saturate32(anchor.x + dx * r / 65536), saturate32(anchor.y + dy * r / 65536)};
+  *out = LongPoint{saturate_to_int32(anchor.x + dx * r / 65536),
+                   saturate_to_int32(anchor.y + dy * r / 65536)};
   return true;
 }
 
 int32_t length_between(LongPoint a, LongPoint b) {
-  return int_distance(saturate32(int64_t(b.x) - a.x), saturate32(int64_t(b.y) - a.y));
+  return int_distance(saturate_to_int32(int64_t(b.x) - a.x), saturate_to_int32(int64_t(b.y) - a.y));
 }
 
 void drop_selections(canvas* c) {
@@ -390,26 +388,29 @@ bool drag_point_or_handle(const DocEventContext* event) {
       h.flags |= kPointSelected | kPointHandlesShown;
       if (previous != nullptr) previous->flags |= kPointHandlesShown;
       const bool keeps_offset = open && k == n - 1 && segment_kind(h) == 0 && previous != nullptr;
-      const LongPoint offset = keeps_offset ? LongPoint{saturate32(int64_t(h.x) - previous->c2x),
-                                                        saturate32(int64_t(h.y) - previous->c2y)}
-                                            : LongPoint{0, 0};
+      const LongPoint offset = keeps_offset
+                                   ? LongPoint{saturate_to_int32(int64_t(h.x) - previous->c2x),
+                                               saturate_to_int32(int64_t(h.y) - previous->c2y)}
+                                   : LongPoint{0, 0};
       LongPoint total{0, 0};
       bool shown = false;
       track_shape_pointer(*event, {.modifiers = true}, [&](DocEventPosition now, uint32_t) {
         if (!counts(now)) return;
         const LongPoint m = shape_tracked_point(c, now);
         show_pointer_position(m);
-        const LongPoint d{saturate32(int64_t(m.x) - h.x), saturate32(int64_t(m.y) - h.y)};
+        const LongPoint d{saturate_to_int32(int64_t(m.x) - h.x),
+                          saturate_to_int32(int64_t(m.y) - h.y)};
         if (d.x == 0 && d.y == 0) return;
         if (shown) flip();
         const auto add = [&d](int32_t& x, int32_t& y) {
-          x = saturate32(int64_t(x) + d.x);
-          y = saturate32(int64_t(y) + d.y);
+          x = saturate_to_int32(int64_t(x) + d.x);
+          y = saturate_to_int32(int64_t(y) + d.y);
         };
         add(h.x, h.y);
         add(h.c1x, h.c1y);
         if (previous != nullptr) add(previous->c2x, previous->c2y);
-        total = LongPoint{saturate32(int64_t(total.x) + d.x), saturate32(int64_t(total.y) + d.y)};
+        total = LongPoint{saturate_to_int32(int64_t(total.x) + d.x),
+                          saturate_to_int32(int64_t(total.y) + d.y)};
         rewrite_closing_copy(s);
         flip();
         shown = true;
@@ -417,8 +418,8 @@ bool drag_point_or_handle(const DocEventContext* event) {
       if (shown) flip();
       record_control_point_move(total);
       if (keeps_offset)
-        set_c1(h,
-               LongPoint{saturate32(int64_t(h.x) + offset.x), saturate32(int64_t(h.y) + offset.y)});
+        set_c1(h, LongPoint{saturate_to_int32(int64_t(h.x) + offset.x),
+                            saturate_to_int32(int64_t(h.y) + offset.y)});
     } else {
       // Kind 2 drags H.c1 (the anchor is H, the opposite handle Pv.c2);
       // kind 3 drags H.c2 (the anchor is Nx, the opposite handle Nx.c1 when
@@ -483,9 +484,9 @@ bool drag_point_or_handle(const DocEventContext* event) {
       // Played back, the handle moves by the same offset from where the
       // reference finds it; Shift's mirror is the record's preserve 0.
       if (shown)
-        record_wing_change(
-            build_point_reference(s, k, hit.kind), corner_toggled, !mirrored,
-            LongPoint{saturate32(int64_t(hx) - grabbed.x), saturate32(int64_t(hy) - grabbed.y)});
+        record_wing_change(build_point_reference(s, k, hit.kind), corner_toggled, !mirrored,
+                           LongPoint{saturate_to_int32(int64_t(hx) - grabbed.x),
+                                     saturate_to_int32(int64_t(hy) - grabbed.y)});
     }
     compute_shape_bounds(s);
     invalidate_shape_layer(s);

@@ -27,6 +27,7 @@
 #include "app/shapes/ShapePoints.h"
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
+#include "foundation/Saturate.h"
 #include "platform/os/clock.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/events.h"
@@ -42,13 +43,9 @@ constexpr ScriptField kControlPointMoveFields[] = {
     {.name = "delta_y", .type = ScriptFieldType::kFixed, .label = 813},
 };
 
-int32_t saturate32(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 void add_offset(int32_t& x, int32_t& y, LongPoint d) {
-  x = saturate32(int64_t(x) + d.x);
-  y = saturate32(int64_t(y) + d.y);
+  x = saturate_to_int32(int64_t(x) + d.x);
+  y = saturate_to_int32(int64_t(y) + d.y);
 }
 
 // The anchor the segment leaving point i ends at, or -1 when no segment
@@ -137,8 +134,8 @@ bool play_control_point_move(const uint8_t* bytes, size_t size, const ScriptPlay
                int32_t(bw::platform::LoadBE32(bytes + 12))};
   map_playback_point(&from.x, &from.y);
   map_playback_point(&to.x, &to.y);
-  move_selected_points(
-      view, LongPoint{saturate32(int64_t(to.x) - from.x), saturate32(int64_t(to.y) - from.y)});
+  move_selected_points(view, LongPoint{saturate_to_int32(int64_t(to.x) - from.x),
+                                       saturate_to_int32(int64_t(to.y) - from.y)});
   return true;
 }
 
@@ -320,8 +317,8 @@ void drag_selected_points(const DocEventContext* event) {
     if (counting) {
       const LongPoint q = shape_view_to_picture(document, now);
       if (!same_point(q, at)) {
-        const LongPoint d{shape_point_move::saturate32(int64_t(q.x) - at.x),
-                          shape_point_move::saturate32(int64_t(q.y) - at.y)};
+        const LongPoint d{saturate_to_int32(int64_t(q.x) - at.x),
+                          saturate_to_int32(int64_t(q.y) - at.y)};
         shape_point_move::add_offset(total.x, total.y, d);
         at = q;
         if (!opened) {

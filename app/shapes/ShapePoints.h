@@ -15,6 +15,7 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/ShapeCreation.h"
+#include "foundation/Saturate.h"
 #include "rip/GeometryTypes.h"
 
 // The shape layer's flag word.
@@ -66,10 +67,8 @@ inline void set_c2(ShapeOutlinePoint& r, LongPoint p) {
 }
 // p reflected through `about`, held to the 32-bit range.
 inline LongPoint mirror_point(LongPoint about, LongPoint p) {
-  const auto held = [](int64_t v) {
-    return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
-  };
-  return LongPoint{held(2 * int64_t(about.x) - p.x), held(2 * int64_t(about.y) - p.y)};
+  return LongPoint{saturate_to_int32(2 * int64_t(about.x) - p.x),
+                   saturate_to_int32(2 * int64_t(about.y) - p.y)};
 }
 
 inline bool is_shape_layer(const cruiser* layer) {

@@ -11,6 +11,7 @@
 #include "app/effects/classic/HlsShift.h"
 #include "app/effects/image/SurfaceTexture.h"
 #include "app/services/Alerts.h"
+#include "foundation/Saturate.h"
 #include "rip/PicDB.h"
 
 namespace fximage {
@@ -41,11 +42,6 @@ int32_t frac_sin_16(int32_t angle) {
 }
 int32_t frac_cos_16(int32_t angle) {
   return int32_t(std::lround(std::cos(double(angle) / 65536.0) * 1073741824.0)) >> 14;
-}
-
-int32_t clamp32(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                     std::numeric_limits<int32_t>::max()));
 }
 
 // The map over `area` (the rectangle widened by the margin, one row above
@@ -319,7 +315,7 @@ int32_t glass_soften_margin(int32_t soften) {
 int32_t glass_displacement_factor(float scale, float normalize) {
   const double s2 = 65536.0 * double(scale) * double(scale);
   const double c = normalize != 0.0f ? s2 / double(normalize) + 0.5 : s2 + 0.5;
-  return clamp32(int64_t(std::clamp(c, -2147483648.0, 2147483647.0)));
+  return saturate_to_int32(int64_t(std::clamp(c, -2147483648.0, 2147483647.0)));
 }
 
 bool build_displacement_map_row(picture* p, int32_t y, int32_t x, int32_t count, int16_t source,

@@ -11,16 +11,6 @@
 
 namespace Quarn::Brushwerk::Framework {
 
-namespace brush_list_detail {
-
-int32_t zero_when_unset(int32_t length) {
-  return length == Utility::kUnsetLength ? 0 : length;
-}
-
-}  // namespace brush_list_detail
-
-namespace bld = brush_list_detail;
-
 BrushList::~BrushList() = default;
 
 void BrushList::ReadLayoutAttributes(std::map<std::string, std::string>& attributes) {
@@ -44,7 +34,7 @@ int32_t BrushList::VariantCount() {
 }
 
 bool BrushList::NeedsScrollBar(int32_t count) {
-  return int64_t(count) * cellHeight_ >= bld::zero_when_unset(Height().Resolve());
+  return int64_t(count) * cellHeight_ >= Utility::ZeroWhenUnset(Height().Resolve());
 }
 
 bool BrushList::IsDrag(int32_t dx, int32_t dy) {

@@ -30,10 +30,6 @@ bool unset(int32_t length) {
   return length == Utility::kUnsetLength;
 }
 
-int64_t zero_when_unset(int32_t length) {
-  return unset(length) ? 0 : length;
-}
-
 }  // namespace
 
 namespace button_peer_detail {
@@ -121,11 +117,11 @@ void Button::ReadLayoutAttributes(std::map<std::string, std::string>& attributes
 
 Point Button::ControlPosition() {
   if (IsEmbedded())
-    return Point{int32_t(zero_when_unset(X().Resolve())), int32_t(zero_when_unset(Y().Resolve()))};
+    return Point{Utility::ZeroWhenUnset(X().Resolve()), Utility::ZeroWhenUnset(Y().Resolve())};
   IFrameworkObject* parent = GetParent();
   const Point origin = parent != nullptr ? parent->GetClientOrigin() : Point{};
-  return Point{int32_t(zero_when_unset(X().Resolve()) + origin.x),
-               int32_t(zero_when_unset(Y().Resolve()) + origin.y)};
+  return Point{int32_t(int64_t{Utility::ZeroWhenUnset(X().Resolve())} + origin.x),
+               int32_t(int64_t{Utility::ZeroWhenUnset(Y().Resolve())} + origin.y)};
 }
 
 void Button::ApplyBounds() {
@@ -140,8 +136,8 @@ void Button::ApplyBounds() {
   IFrameworkObject* parent = GetParent();
   if (parent == nullptr) return;
   const Point at = ControlPosition();
-  int64_t width = zero_when_unset(Width().Resolve());
-  int64_t height = zero_when_unset(Height().Resolve());
+  int64_t width = Utility::ZeroWhenUnset(Width().Resolve());
+  int64_t height = Utility::ZeroWhenUnset(Height().Resolve());
   auto* parentObject = dynamic_cast<Object*>(parent);
   if (parentObject != nullptr && parentObject->IsAutoSizeChildren() &&
       parentObject->GetRadialRadius() > 0) {
@@ -241,10 +237,10 @@ void Button::Disable() {
 void Button::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   Framework::Button::SetBounds(x, y, width, height);
   ApplyBounds();
-  Point at = IsEmbedded() ? Point{int32_t(zero_when_unset(x)), int32_t(zero_when_unset(y))}
+  Point at = IsEmbedded() ? Point{Utility::ZeroWhenUnset(x), Utility::ZeroWhenUnset(y)}
                           : ControlPosition();
-  int64_t w = zero_when_unset(Width().Resolve());
-  int64_t h = zero_when_unset(Height().Resolve());
+  int64_t w = Utility::ZeroWhenUnset(Width().Resolve());
+  int64_t h = Utility::ZeroWhenUnset(Height().Resolve());
   if (ConstrainsSquare()) {
     if (h > w) {
       at.y += static_cast<int32_t>(0.5 + double(h - w) * 0.5);

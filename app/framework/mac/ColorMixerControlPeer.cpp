@@ -15,10 +15,6 @@ namespace Quarn::Brushwerk::Framework::Mac {
 
 namespace color_mixer_peer_detail {
 
-int64_t zero_when_unset(int32_t length) {
-  return length == Utility::kUnsetLength ? 0 : length;
-}
-
 // colour x alpha / 255 + 0.5, truncated, in double precision, for every
 // (alpha, colour) pair: the copy then costs a look-up a channel.
 constexpr size_t kTableSize = size_t{256} * size_t{256};
@@ -59,8 +55,8 @@ WindowRef ColorMixerControl::GetWindow() {
 
 void ColorMixerControl::Create() {
   const QDRect bounds = bp::qd_rect(
-      cmp::zero_when_unset(X().Resolve()), cmp::zero_when_unset(Y().Resolve()),
-      cmp::zero_when_unset(Width().Resolve()), cmp::zero_when_unset(Height().Resolve()));
+      Utility::ZeroWhenUnset(X().Resolve()), Utility::ZeroWhenUnset(Y().Resolve()),
+      Utility::ZeroWhenUnset(Width().Resolve()), Utility::ZeroWhenUnset(Height().Resolve()));
   WindowRef window = GetWindow();
   if (window != nullptr) bp::CreateUserPaneControl(window, &bounds, 0, &control_);
   if (control_ != nullptr && IsVisibleAtStart()) bp::SetControlVisibility(control_, true, true);
@@ -84,8 +80,8 @@ void ColorMixerControl::SetBounds(int32_t x, int32_t y, int32_t width, int32_t h
   // and y it would move the pane by the parent's origin at every layout.
   IFrameworkObject* parent = GetParent();
   const Point origin = parent != nullptr ? parent->GetClientOrigin() : Point{};
-  const int64_t px = cmp::zero_when_unset(X().Resolve()) + origin.x;
-  const int64_t py = cmp::zero_when_unset(Y().Resolve()) + origin.y;
+  const int64_t px = int64_t{Utility::ZeroWhenUnset(X().Resolve())} + origin.x;
+  const int64_t py = int64_t{Utility::ZeroWhenUnset(Y().Resolve())} + origin.y;
   bp::MoveControl(control_, bp::clamp_to_int16(px), bp::clamp_to_int16(py));
   if (width != Utility::kUnsetLength && height != Utility::kUnsetLength)
     bp::SizeControl(control_, bp::clamp_to_int16(Width().Resolve()),
@@ -157,8 +153,8 @@ void ColorMixerControl::UpdateRect(int32_t x0, int32_t y0, int32_t w, int32_t h)
 OSStatus ColorMixerControl::Draw(CGContextRef context) {
   const MixerPadOperations& pad = GetMixerPadOperations();
   const bool padExists = pad.pixels != nullptr && pad.pixels(nullptr, nullptr) != nullptr;
-  const auto width = static_cast<int32_t>(cmp::zero_when_unset(Width().Resolve()));
-  const auto height = static_cast<int32_t>(cmp::zero_when_unset(Height().Resolve()));
+  const int32_t width = Utility::ZeroWhenUnset(Width().Resolve());
+  const int32_t height = Utility::ZeroWhenUnset(Height().Resolve());
   if (padExists) {
     if (UpdateVisibleSize(width, height)) image_.reset();
     if (image_ == nullptr && width > 0 && height > 0) {
@@ -191,7 +187,7 @@ OSStatus ColorMixerControl::Draw(CGContextRef context) {
 void ColorMixerControl::WindowToPad(int32_t h, int32_t v, int32_t* x, int32_t* y) {
   QDRect bounds{};
   if (control_ != nullptr) bp::GetControlBounds(control_, &bounds);
-  const int64_t height = cmp::zero_when_unset(Height().Resolve());
+  const int64_t height = Utility::ZeroWhenUnset(Height().Resolve());
   *x = static_cast<int32_t>(int64_t(h) - bounds.left + GetOriginX());
   *y = static_cast<int32_t>(height - (int64_t(v) - bounds.top) + GetOriginY());
 }

@@ -16,10 +16,6 @@ namespace color_wheel_peer_detail {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTan30 = 0.57735026918962573;
 
-int32_t zero_when_unset(int32_t length) {
-  return length == Utility::kUnsetLength ? 0 : length;
-}
-
 int16_t clamp16(int64_t value) {
   return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
 }
@@ -48,8 +44,8 @@ WindowRef ColorWheel::GetWindow() {
 }
 
 void ColorWheel::Create() {
-  const QDRect bounds = bp::qd_rect(0, 0, cwp::zero_when_unset(Width().Resolve()),
-                                    cwp::zero_when_unset(Height().Resolve()));
+  const QDRect bounds = bp::qd_rect(0, 0, Utility::ZeroWhenUnset(Width().Resolve()),
+                                    Utility::ZeroWhenUnset(Height().Resolve()));
   WindowRef window = GetWindow();
   if (window != nullptr) bp::CreateUserPaneControl(window, &bounds, 0, &control_);
   if (control_ != nullptr) {
@@ -81,12 +77,12 @@ void ColorWheel::Relayout() {
   Framework::ColorWheel::Relayout();
   FitToParent();
   if (control_ == nullptr) return;
-  bp::MoveControl(control_, cwp::clamp16(cwp::zero_when_unset(X().Resolve())),
-                  cwp::clamp16(cwp::zero_when_unset(Y().Resolve())));
+  bp::MoveControl(control_, cwp::clamp16(Utility::ZeroWhenUnset(X().Resolve())),
+                  cwp::clamp16(Utility::ZeroWhenUnset(Y().Resolve())));
   // The wheel paints through its pane, so the pane must cover what it
   // paints.
-  bp::SizeControl(control_, cwp::clamp16(cwp::zero_when_unset(Width().Resolve())),
-                  cwp::clamp16(cwp::zero_when_unset(Height().Resolve())));
+  bp::SizeControl(control_, cwp::clamp16(Utility::ZeroWhenUnset(Width().Resolve())),
+                  cwp::clamp16(Utility::ZeroWhenUnset(Height().Resolve())));
 }
 
 void ColorWheel::Plot(Image image, int32_t x, int32_t y, uint8_t alpha, uint8_t red, uint8_t green,
@@ -130,8 +126,8 @@ OSStatus ColorWheel::Draw(CGContextRef context) {
 
 void ColorWheel::DrawWheel(CGContextRef context) {
   FitToParent();
-  const int32_t width = cwp::zero_when_unset(Width().Resolve());
-  const int32_t height = cwp::zero_when_unset(Height().Resolve());
+  const int32_t width = Utility::ZeroWhenUnset(Width().Resolve());
+  const int32_t height = Utility::ZeroWhenUnset(Height().Resolve());
   const int32_t d = std::min(width, height);
   if (d != imageDiameter) {
     imageDiameter = d;

@@ -11,16 +11,6 @@ namespace ut = Quarn::Brushwerk::Utility;
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
-namespace combo_box_peer_detail {
-
-int32_t clamp32(int64_t value) {
-  return int32_t(std::clamp<int64_t>(value, INT32_MIN + 1, INT32_MAX));
-}
-
-}  // namespace combo_box_peer_detail
-
-namespace cpd = combo_box_peer_detail;
-
 ComboBox::~ComboBox() {
   // The command handler goes while the button it sits on still exists.
   RemoveHandlers();
@@ -36,7 +26,7 @@ WindowRef ComboBox::GetWindow() {
 ut::Rect ComboBox::GetMenuBounds() {
   const Rect f = ObjectFrameInWindow(*this);
   const int32_t d = GetCaption().empty() ? 0 : kCaptionHeight;
-  return Rect{f.x, cpd::clamp32(int64_t(f.y) + d), f.width, std::max(0, f.height - d)};
+  return Rect{f.x, ut::SaturatedLength(int64_t(f.y) + d), f.width, std::max(0, f.height - d)};
 }
 
 ut::Rect ComboBox::GetLabelBounds() {
@@ -125,7 +115,7 @@ void ComboBox::GetContentRect(Rect& rect) {
   if (bp::GetBestControlRect(button_, &best, nullptr) != bp::kNoErr) return;
   const int32_t best_height = int32_t(best.bottom) - best.top;
   if (rect.height == best_height) return;
-  rect.y = cpd::clamp32(int64_t(rect.y) + (int64_t(rect.height) - best_height) / 2);
+  rect.y = ut::SaturatedLength(int64_t(rect.y) + (int64_t(rect.height) - best_height) / 2);
   rect.height = best_height;
 }
 

@@ -27,10 +27,6 @@ constexpr double kDegrees = kPi / 180.0;
 
 bool g_told_without_native_parent = false;
 
-int32_t length_or_zero(int32_t length) {
-  return length == Utility::kUnsetLength ? 0 : length;
-}
-
 // Thousandths of a natural value, truncated toward zero and kept inside
 // 32 bits.
 int32_t thousandths_truncated(double value) {
@@ -78,15 +74,15 @@ bool CurvedSlider::HasRange() const {
 CurvedSlider::Point2 CurvedSlider::WindowOrigin() {
   IFrameworkObject* parent = GetParent();
   const Point o = parent != nullptr ? parent->GetClientOrigin() : Point{};
-  return {double(o.x) + curved_slider_peer_detail::length_or_zero(X().Resolve()),
-          double(o.y) + curved_slider_peer_detail::length_or_zero(Y().Resolve())};
+  return {double(o.x) + Utility::ZeroWhenUnset(X().Resolve()),
+          double(o.y) + Utility::ZeroWhenUnset(Y().Resolve())};
 }
 
 IFrameworkObject::Rect CurvedSlider::GetSliderBounds() {
   namespace d = curved_slider_peer_detail;
   const Point2 at = WindowOrigin();
   return {static_cast<int32_t>(at.x), static_cast<int32_t>(at.y),
-          d::length_or_zero(Width().Resolve()), d::length_or_zero(Height().Resolve())};
+          Utility::ZeroWhenUnset(Width().Resolve()), Utility::ZeroWhenUnset(Height().Resolve())};
 }
 
 IFrameworkObject::Rect CurvedSlider::GetKnobBounds() {
@@ -192,8 +188,8 @@ void CurvedSlider::Disable() {
 void CurvedSlider::UpdateGeometry() {
   UpdateMetrics();
   const Geometry& g = GetGeometry();
-  const double w = curved_slider_peer_detail::length_or_zero(Width().Resolve());
-  const double h = curved_slider_peer_detail::length_or_zero(Height().Resolve());
+  const double w = Utility::ZeroWhenUnset(Width().Resolve());
+  const double h = Utility::ZeroWhenUnset(Height().Resolve());
   const double u = g.unit;
   Arc a;
   a.unit = u;
@@ -232,8 +228,8 @@ CurvedSlider::Point2 CurvedSlider::RotateAboutParentCenter(Point2 p) {
   IFrameworkObject* parent = GetParent();
   const Rect local = parent != nullptr ? parent->GetLocalBounds() : Rect{0, 0, 0, 0};
   const Point o = parent != nullptr ? parent->GetClientOrigin() : Point{};
-  const double cx = o.x + curved_slider_peer_detail::length_or_zero(local.width) / 2.0;
-  const double cy = o.y + curved_slider_peer_detail::length_or_zero(local.height) / 2.0;
+  const double cx = o.x + Utility::ZeroWhenUnset(local.width) / 2.0;
+  const double cy = o.y + Utility::ZeroWhenUnset(local.height) / 2.0;
   const double phi = GetGeometry().angularPosition * curved_slider_peer_detail::kDegrees;
   const double c = std::cos(phi), s = std::sin(phi);
   // y grows downward here, so a positive angle turns clockwise on the
@@ -257,7 +253,7 @@ void CurvedSlider::PlaceChildren() {
   IFrameworkObject* parent = GetParent();
   const Rect local = parent != nullptr ? parent->GetLocalBounds() : Rect{0, 0, 0, 0};
   const Point o = parent != nullptr ? parent->GetClientOrigin() : Point{};
-  const double pw = d::length_or_zero(local.width), ph = d::length_or_zero(local.height);
+  const double pw = Utility::ZeroWhenUnset(local.width), ph = Utility::ZeroWhenUnset(local.height);
   const Point2 anchor =
       RotateAboutParentCenter({o.x + pw / 2, o.y + (ph + k) / 2 - arc_.radius + 2.8 * u});
   const double turn = GetGeometry().angularPosition;
@@ -289,7 +285,7 @@ void CurvedSlider::PlaceChildren() {
 void CurvedSlider::UpdateHelpRegion() {
   namespace d = curved_slider_peer_detail;
   const Point2 at = WindowOrigin();
-  const double h = d::length_or_zero(Height().Resolve());
+  const double h = Utility::ZeroWhenUnset(Height().Resolve());
   const double t = arc_.thumbRadius;
   const double yc = at.y + h / 2 - arc_.radius * std::sin(GetGeometry().startAngle);
   const double left = at.x + arc_.chordLeft - t, right = at.x + arc_.chordLeft + arc_.chord + t;
@@ -340,7 +336,7 @@ CurvedSlider::Point2 CurvedSlider::ThumbCentre() const {
 
 CurvedSlider::Point2 CurvedSlider::ToTrackSpace(int32_t h, int32_t v) {
   const Point2 at = WindowOrigin();
-  const double height = curved_slider_peer_detail::length_or_zero(Height().Resolve());
+  const double height = Utility::ZeroWhenUnset(Height().Resolve());
   const double x = h - at.x, y = at.y + height - v;
   const double phi = GetGeometry().angularPosition * curved_slider_peer_detail::kDegrees;
   const double c = std::cos(phi), s = std::sin(phi);
@@ -425,7 +421,7 @@ void CurvedSlider::DrawSlider() {
   if (window == nullptr || bp::QDBeginCGContext(window, &context) != bp::kNoErr) return;
   const Point2 at = WindowOrigin();
   const double port_height = window->bounds.bottom - window->bounds.top;
-  const double h = d::length_or_zero(Height().Resolve());
+  const double h = Utility::ZeroWhenUnset(Height().Resolve());
   // The widget's bottom left becomes the origin; then the turn about M.
   context->Translate(at.x, port_height - at.y - h);
   context->Translate(arc_.centreX, arc_.centreY);

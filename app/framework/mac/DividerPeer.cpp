@@ -7,14 +7,6 @@ namespace bp = bw::platform;
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
-namespace divider_detail {
-
-int32_t length_or_zero(int32_t length) {
-  return length == Utility::kUnsetLength ? 0 : length;
-}
-
-}  // namespace divider_detail
-
 Divider::~Divider() {
   // Handlers go before the control they sit on.
   RemoveHandlers();
@@ -28,10 +20,9 @@ WindowRef Divider::GetWindow() {
 }
 
 void Divider::Create() {
-  const QDRect bounds = RectToQDRect({divider_detail::length_or_zero(X().Resolve()),
-                                      divider_detail::length_or_zero(Y().Resolve()),
-                                      divider_detail::length_or_zero(Width().Resolve()),
-                                      divider_detail::length_or_zero(Height().Resolve())});
+  const QDRect bounds = RectToQDRect(
+      {Utility::ZeroWhenUnset(X().Resolve()), Utility::ZeroWhenUnset(Y().Resolve()),
+       Utility::ZeroWhenUnset(Width().Resolve()), Utility::ZeroWhenUnset(Height().Resolve())});
   WindowRef window = GetWindow();
   if (window != nullptr) bp::CreateUserPaneControl(window, &bounds, 0, &control_);
   InstallDrawHandler();
@@ -48,8 +39,8 @@ void Divider::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   const QDRect moved = RectToQDRect({at.x, at.y, 0, 0});
   bp::MoveControl(control_, moved.left, moved.top);
   if (width == Utility::kUnsetLength || height == Utility::kUnsetLength) return;
-  const QDRect sized = RectToQDRect({0, 0, divider_detail::length_or_zero(Width().Resolve()),
-                                     divider_detail::length_or_zero(Height().Resolve())});
+  const QDRect sized = RectToQDRect({0, 0, Utility::ZeroWhenUnset(Width().Resolve()),
+                                     Utility::ZeroWhenUnset(Height().Resolve())});
   bp::SizeControl(control_, sized.right, sized.bottom);
 }
 
@@ -57,8 +48,8 @@ OSStatus Divider::Draw(CGContextRef context) {
   if (context == nullptr) return bp::kNoErr;
   using Traits = Utility::DrawingTraits;
   const double sw = GetStrokeWidth();
-  const auto w = float(divider_detail::length_or_zero(Width().Resolve()));
-  const auto h = float(divider_detail::length_or_zero(Height().Resolve()));
+  const auto w = float(Utility::ZeroWhenUnset(Width().Resolve()));
+  const auto h = float(Utility::ZeroWhenUnset(Height().Resolve()));
   Traits* traits = GetDrawingTraits();
   const Utility::Color stroke = Utility::TraitsColor(traits, Traits::kThickBorder, 0x008A92A1);
   const Utility::Color dots = Utility::TraitsColor(traits, Traits::kForeground, 0x0049647F);

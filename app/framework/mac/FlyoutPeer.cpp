@@ -12,10 +12,6 @@ OSStatus application_event_proc(EventHandlerCallRef call, EventRef event, void* 
   return static_cast<Flyout*>(user)->HandleApplicationEvent(call, event);
 }
 
-int32_t length_or_zero(int32_t length) {
-  return length == Utility::kUnsetLength ? 0 : length;
-}
-
 // The press's global location, as a point or as the floating point the
 // mouse events carry; false when the event has neither.
 bool mouse_location(EventRef event, QDPoint* where) {
@@ -42,9 +38,9 @@ Flyout::~Flyout() {
 }
 
 QDRect Flyout::OpeningRect() {
-  const int64_t x = flyout_detail::length_or_zero(X().Resolve());
-  const int64_t y = flyout_detail::length_or_zero(Y().Resolve());
-  const int64_t h = flyout_detail::length_or_zero(Height().Resolve());
+  const int64_t x = Utility::ZeroWhenUnset(X().Resolve());
+  const int64_t y = Utility::ZeroWhenUnset(Y().Resolve());
+  const int64_t h = Utility::ZeroWhenUnset(Height().Resolve());
   const int64_t fw = GetFlyoutWidth(), fh = GetFlyoutHeight();
   QDRect origin{0, 0, 0, 0};
   IMacObject* parent = GetParentMacObject(this);

@@ -16,11 +16,6 @@ bool unset(int32_t length) {
   return length == Utility::kUnsetLength;
 }
 
-// An unset coordinate counts as 0, so no sum wraps.
-int64_t coordinate(int32_t length) {
-  return unset(length) ? 0 : int64_t(length);
-}
-
 // The resolved x and y plus the parent's client origin: the object's place
 // in the window, summed through any nesting. It is also where the control
 // goes (the parent's origin plus the object's own x and y).
@@ -84,8 +79,8 @@ void Group::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   const Point p = gd::client_origin(*this);
   bp::MoveControl(control_, bp::clamp_to_int16(p.x), bp::clamp_to_int16(p.y));
   if (gd::unset(width) || gd::unset(height)) return;
-  bp::SizeControl(control_, bp::clamp_to_int16(gd::coordinate(Width().Resolve())),
-                  bp::clamp_to_int16(gd::coordinate(Height().Resolve())));
+  bp::SizeControl(control_, bp::clamp_to_int16(Utility::ZeroWhenUnset(Width().Resolve())),
+                  bp::clamp_to_int16(Utility::ZeroWhenUnset(Height().Resolve())));
 }
 
 Point Group::GetClientOrigin() {
@@ -142,7 +137,8 @@ void GroupBox::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   gd::place_children_again(*this);
   if (control_ == nullptr) return;
   const Point p = gd::client_origin(*this);
-  int64_t w = gd::coordinate(Width().Resolve()), h = gd::coordinate(Height().Resolve());
+  int64_t w = Utility::ZeroWhenUnset(Width().Resolve()),
+          h = Utility::ZeroWhenUnset(Height().Resolve());
   int64_t dx = 0, dy = 0;
   if (IsConstrainedSquare()) {
     // The square of the smaller side, centred; an odd difference puts the
@@ -184,8 +180,8 @@ OSStatus GroupBox::Draw(CGContextRef context) {
   const Utility::Color background =
       gd::color_of(traits, Traits::kBackground, kDefaultBackgroundPixel);
   const bool gradient = traits != nullptr && traits->HasColor(Traits::kGradientOne);
-  double w = double(gd::coordinate(Width().Resolve()));
-  double h = double(gd::coordinate(Height().Resolve()));
+  double w = double(Utility::ZeroWhenUnset(Width().Resolve()));
+  double h = double(Utility::ZeroWhenUnset(Height().Resolve()));
   if (IsConstrainedSquare()) w = h = std::min(w, h);
   if (!gradient) {
     frame.SetFillColor(context);

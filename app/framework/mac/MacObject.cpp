@@ -125,18 +125,13 @@ QDRect RectToQDRect(const Utility::Rect& rect) {
 namespace Quarn::Brushwerk::Framework::Mac {
 
 Utility::Rect ObjectFrameInWindow(Object& object) {
-  const auto zero_when_unset = [](int32_t length) {
-    return length == Utility::kUnsetLength ? int64_t{0} : int64_t{length};
-  };
-  const auto clamp32 = [](int64_t value) {
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN + 1, INT32_MAX));
-  };
   IFrameworkObject* parent = object.GetParent();
   const Point origin = parent != nullptr ? parent->GetClientOrigin() : Point{};
-  return Utility::Rect{clamp32(zero_when_unset(object.X().Resolve()) + origin.x),
-                       clamp32(zero_when_unset(object.Y().Resolve()) + origin.y),
-                       clamp32(zero_when_unset(object.Width().Resolve())),
-                       clamp32(zero_when_unset(object.Height().Resolve()))};
+  using Utility::SaturatedLength, Utility::ZeroWhenUnset;
+  return Utility::Rect{SaturatedLength(int64_t{ZeroWhenUnset(object.X().Resolve())} + origin.x),
+                       SaturatedLength(int64_t{ZeroWhenUnset(object.Y().Resolve())} + origin.y),
+                       SaturatedLength(ZeroWhenUnset(object.Width().Resolve())),
+                       SaturatedLength(ZeroWhenUnset(object.Height().Resolve()))};
 }
 
 Utility::Size GetThemeTextSize(const std::wstring& text) {

@@ -12,10 +12,6 @@ namespace {
 
 constexpr int16_t kControlUseJustMask = 0x0040;
 
-int64_t unset_is_zero(int32_t length) {
-  return length == ut::kUnsetLength ? 0 : length;
-}
-
 }  // namespace
 
 int16_t JustificationForTextStyle(uint32_t style) {
@@ -79,7 +75,7 @@ void MaskedEdit::Create() {
     // The natural height, the object's width.
     bp::SetControlBounds(field_, &best);
     bp::GetControlBounds(field_, &best);
-    best.right = bp::clamp_to_int16(int64_t(best.left) + unset_is_zero(Width().Resolve()));
+    best.right = bp::clamp_to_int16(int64_t(best.left) + ut::ZeroWhenUnset(Width().Resolve()));
     bp::SetControlBounds(field_, &best);
   }
   bp::SetControlVisibility(field_, IsVisibleAtStart(), IsVisibleAtStart());
@@ -110,11 +106,11 @@ void MaskedEdit::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) 
   Framework::MaskedEdit::SetBounds(x, y, width, height);
   IFrameworkObject* parent = GetParent();
   const Point origin = parent != nullptr ? parent->GetClientOrigin() : Point{};
-  bp::MoveControl(field_, bp::clamp_to_int16(unset_is_zero(X().Resolve()) + origin.x),
-                  bp::clamp_to_int16(unset_is_zero(Y().Resolve()) + origin.y));
+  bp::MoveControl(field_, bp::clamp_to_int16(int64_t{ut::ZeroWhenUnset(X().Resolve())} + origin.x),
+                  bp::clamp_to_int16(int64_t{ut::ZeroWhenUnset(Y().Resolve())} + origin.y));
   if (width == ut::kUnsetLength || height == ut::kUnsetLength) return;
-  bp::SizeControl(field_, bp::clamp_to_int16(unset_is_zero(Width().Resolve())),
-                  bp::clamp_to_int16(unset_is_zero(Height().Resolve())));
+  bp::SizeControl(field_, bp::clamp_to_int16(ut::ZeroWhenUnset(Width().Resolve())),
+                  bp::clamp_to_int16(ut::ZeroWhenUnset(Height().Resolve())));
   ShowSourceValue();
 }
 

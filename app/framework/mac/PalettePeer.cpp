@@ -16,10 +16,6 @@ namespace palette_detail {
 
 constexpr double kAutoHideSeconds = 0.1;
 
-int32_t length_or_zero(int32_t length) {
-  return length == Utility::kUnsetLength ? 0 : length;
-}
-
 // The top left corner of the main screen, less the menu bar unless the
 // application runs full screen; asked afresh each time.
 Point screen_origin() {
@@ -49,10 +45,10 @@ bool Palette::IsChildPalette() {
 
 void Palette::Create() {
   Relayout();
-  const int32_t x = palette_detail::length_or_zero(X().Resolve());
-  const int32_t y = palette_detail::length_or_zero(Y().Resolve());
-  const int32_t w = palette_detail::length_or_zero(Width().Resolve());
-  const int32_t h = palette_detail::length_or_zero(Height().Resolve());
+  const int32_t x = Utility::ZeroWhenUnset(X().Resolve());
+  const int32_t y = Utility::ZeroWhenUnset(Y().Resolve());
+  const int32_t w = Utility::ZeroWhenUnset(Width().Resolve());
+  const int32_t h = Utility::ZeroWhenUnset(Height().Resolve());
   const WindowStyle& style = GetWindowStyle();
   QDRect bounds = bp::qd_rect(x, y, w, h);
   uint32_t attributes = bp::kWindowCompositingAttribute | bp::kWindowHideOnSuspendAttribute |
@@ -91,8 +87,8 @@ void Palette::Create() {
 void Palette::Relayout() {
   Framework::Palette::Relayout();
   if (window_ == nullptr) return;
-  int64_t x = palette_detail::length_or_zero(X().Resolve());
-  int64_t y = palette_detail::length_or_zero(Y().Resolve());
+  int64_t x = Utility::ZeroWhenUnset(X().Resolve());
+  int64_t y = Utility::ZeroWhenUnset(Y().Resolve());
   if (IsChildPalette()) {
     const Point origin = palette_detail::screen_origin();
     x += origin.x;
@@ -105,12 +101,12 @@ void Palette::Relayout() {
 void Palette::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   Framework::Palette::SetBounds(x, y, width, height);
   if (window_ == nullptr) return;
-  const QDRect at = bp::qd_rect(palette_detail::length_or_zero(X().Resolve()),
-                                palette_detail::length_or_zero(Y().Resolve()), 0, 0);
+  const QDRect at = bp::qd_rect(Utility::ZeroWhenUnset(X().Resolve()),
+                                Utility::ZeroWhenUnset(Y().Resolve()), 0, 0);
   bp::MoveWindow(window_, at.left, at.top, false);
   if (width == Utility::kUnsetLength || height == Utility::kUnsetLength) return;
-  const int32_t w = palette_detail::length_or_zero(Width().Resolve());
-  const int32_t h = palette_detail::length_or_zero(Height().Resolve());
+  const int32_t w = Utility::ZeroWhenUnset(Width().Resolve());
+  const int32_t h = Utility::ZeroWhenUnset(Height().Resolve());
   const QDRect size = bp::qd_rect(0, 0, w, h);
   bp::SizeWindow(window_, size.right, size.bottom, true);
   bp::HIViewSetFrame(GetHIView(), RectToCGRect({0, 0, w, h}));
@@ -210,8 +206,8 @@ OSStatus Palette::HandleWindowEvent(EventHandlerCallRef, EventRef event) {
 OSStatus Palette::Draw(CGContextRef context) {
   if (context == nullptr) return bp::kEventNotHandledErr;
   using Traits = Utility::DrawingTraits;
-  const double w = palette_detail::length_or_zero(Width().Resolve());
-  const double h = palette_detail::length_or_zero(Height().Resolve());
+  const double w = Utility::ZeroWhenUnset(Width().Resolve());
+  const double h = Utility::ZeroWhenUnset(Height().Resolve());
   Traits* traits = GetDrawingTraits();
   context->SaveState();
   const Utility::ColorARGB none{0, 0, 0, 0};

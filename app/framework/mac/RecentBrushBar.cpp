@@ -20,10 +20,6 @@ namespace recent_brush_bar_detail {
 TrackerPictureProvider g_picture_provider = nullptr;
 bool g_told_no_pictures = false;
 
-int32_t zero_when_unset(int32_t length) {
-  return length == Utility::kUnsetLength ? 0 : length;
-}
-
 int32_t count_of(BLTrackerBuddy* list) {
   return list != nullptr ? static_cast<int32_t>(std::min<size_t>(list->count(), INT32_MAX)) : 0;
 }
@@ -156,7 +152,7 @@ int32_t Brush_MRU::GetFavoritesHeight() const {
 }
 
 int32_t Brush_MRU::GetRecentsHeight() {
-  const int64_t height = int64_t(rbb::zero_when_unset(Height().Resolve())) - (int64_t(gap_) + 3) -
+  const int64_t height = int64_t(Utility::ZeroWhenUnset(Height().Resolve())) - (int64_t(gap_) + 3) -
                          GetFavoritesHeight();
   return static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
 }
@@ -235,8 +231,8 @@ bool Brush_MRU::FavoritesAreaContains(int32_t x, int32_t y) {
   // place: it shows the remove picture there.
   const int64_t margin = addIcon_ ? 0 : int64_t(buttonSize_) + gap_;
   const int64_t left = GetOriginX();
-  const int64_t bottom = int64_t(GetOriginY()) + rbb::zero_when_unset(Height().Resolve());
-  return x > left && x < left + rbb::zero_when_unset(Width().Resolve()) &&
+  const int64_t bottom = int64_t(GetOriginY()) + Utility::ZeroWhenUnset(Height().Resolve());
+  return x > left && x < left + Utility::ZeroWhenUnset(Width().Resolve()) &&
          y > bottom - GetFavoritesHeight() && y < bottom - margin;
 }
 
@@ -244,7 +240,7 @@ int32_t Brush_MRU::FavoriteDropIndexAt(int32_t y) {
   // The point's depth below the top of the favourites area, walked in
   // places from the inset; the placeholder's own place is not counted.
   const int64_t depth =
-      int64_t(y) + GetFavoritesHeight() - GetOriginY() - rbb::zero_when_unset(Height().Resolve());
+      int64_t(y) + GetFavoritesHeight() - GetOriginY() - Utility::ZeroWhenUnset(Height().Resolve());
   int64_t position = yInset_;
   int32_t count = 0;
   for (int32_t i = 0; i < shownFavorites_ && position < depth; ++i) {
@@ -262,11 +258,11 @@ void Brush_MRU::ReadLayoutAttributes(std::map<std::string, std::string>& attribu
 }
 
 int32_t Brush_MRU::GetOriginX() {
-  return rbb::zero_when_unset(X().Resolve());
+  return Utility::ZeroWhenUnset(X().Resolve());
 }
 
 int32_t Brush_MRU::GetOriginY() {
-  return rbb::zero_when_unset(Y().Resolve());
+  return Utility::ZeroWhenUnset(Y().Resolve());
 }
 
 void Brush_MRU::Relayout() {
@@ -278,8 +274,8 @@ void Brush_MRU::Relayout() {
 }
 
 void Brush_MRU::UpdateMetrics() {
-  const int64_t width = rbb::zero_when_unset(Width().Resolve());
-  const int64_t height = rbb::zero_when_unset(Height().Resolve());
+  const int64_t width = Utility::ZeroWhenUnset(Width().Resolve());
+  const int64_t height = Utility::ZeroWhenUnset(Height().Resolve());
   buttonSize_ =
       static_cast<int32_t>(std::clamp<int64_t>(width - 2 * int64_t(xInset_), 0, INT32_MAX));
   const int64_t step = int64_t(buttonSize_) + gap_;
@@ -368,7 +364,7 @@ void Brush_MRU::LayoutButtons() {
   }
 
   const int64_t addY =
-      int64_t(GetOriginY()) + rbb::zero_when_unset(Height().Resolve()) - buttonSize_ - 5;
+      int64_t(GetOriginY()) + Utility::ZeroWhenUnset(Height().Resolve()) - buttonSize_ - 5;
   addButtonRect_ = Rect{x, static_cast<int32_t>(addY), buttonSize_, buttonSize_};
   if (addButton_ != nullptr) addButton_->SetPosition(addButtonRect_.x, addButtonRect_.y);
 

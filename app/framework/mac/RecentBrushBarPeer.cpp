@@ -15,10 +15,6 @@ namespace Quarn::Brushwerk::Framework::Mac {
 
 namespace recent_brush_bar_peer_detail {
 
-int64_t zero_when_unset(int32_t length) {
-  return length == Utility::kUnsetLength ? 0 : length;
-}
-
 double grey_of(uint32_t rgb) {
   return double(rgb & 0xFF) / 255.0;
 }
@@ -71,10 +67,10 @@ WindowRef Brush_MRU::GetWindow() {
 
 QDRect Brush_MRU::WindowBounds() {
   const Point origin = GetClientOrigin();
-  return bp::qd_rect(rbp::zero_when_unset(X().Resolve()) + origin.x,
-                     rbp::zero_when_unset(Y().Resolve()) + origin.y,
-                     rbp::zero_when_unset(Width().Resolve()),
-                     rbp::zero_when_unset(Height().Resolve()));
+  return bp::qd_rect(int64_t{Utility::ZeroWhenUnset(X().Resolve())} + origin.x,
+                     int64_t{Utility::ZeroWhenUnset(Y().Resolve())} + origin.y,
+                     Utility::ZeroWhenUnset(Width().Resolve()),
+                     Utility::ZeroWhenUnset(Height().Resolve()));
 }
 
 void Brush_MRU::Create() {
@@ -120,8 +116,8 @@ void Brush_MRU::Hide() {
 
 OSStatus Brush_MRU::Draw(CGContextRef context) {
   if (context == nullptr) return bp::kNoErr;
-  const double width = double(rbp::zero_when_unset(Width().Resolve()));
-  const double height = double(rbp::zero_when_unset(Height().Resolve()));
+  const double width = double(Utility::ZeroWhenUnset(Width().Resolve()));
+  const double height = double(Utility::ZeroWhenUnset(Height().Resolve()));
   const double radius = std::min(width, height) / 2;
   const double frame = rbp::grey_of(kFrameColor);
   context->SaveState();

@@ -13,10 +13,6 @@ namespace {
 
 bool g_told_without_native_parent = false;
 
-int32_t length_or_zero(int32_t length) {
-  return length == Utility::kUnsetLength ? 0 : length;
-}
-
 void place_satellite(Object* child, Point at, const Object::Rect& r) {
   if (child != nullptr)
     child->SetBounds(static_cast<int32_t>(int64_t(at.x) + r.x),
@@ -38,11 +34,11 @@ WindowRef Slider::GetWindow() {
 }
 
 int32_t Slider::ResolvedWidth() {
-  return length_or_zero(Width().Resolve());
+  return Utility::ZeroWhenUnset(Width().Resolve());
 }
 
 int32_t Slider::ResolvedHeight() {
-  return length_or_zero(Height().Resolve());
+  return Utility::ZeroWhenUnset(Height().Resolve());
 }
 
 Object::Rect Slider::GetTrackRect() {
@@ -138,8 +134,8 @@ void Slider::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
 void Slider::Place(bool sized) {
   IFrameworkObject* parent = GetParent();
   const Point origin = parent != nullptr ? parent->GetClientOrigin() : Point{};
-  const Point at{static_cast<int32_t>(int64_t(length_or_zero(X().Resolve())) + origin.x),
-                 static_cast<int32_t>(int64_t(length_or_zero(Y().Resolve())) + origin.y)};
+  const Point at{static_cast<int32_t>(int64_t(Utility::ZeroWhenUnset(X().Resolve())) + origin.x),
+                 static_cast<int32_t>(int64_t(Utility::ZeroWhenUnset(Y().Resolve())) + origin.y)};
   const Rect track = GetTrackRect();
   QDRect best{0, 0, 0, 0};
   bp::GetBestControlRect(control_, &best, nullptr);

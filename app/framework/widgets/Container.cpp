@@ -8,18 +8,8 @@ void Container::ReadLayoutAttributes(std::map<std::string, std::string>& attribu
   link_ = it != attributes.end() && it->second == "true";
 }
 
-namespace {
-
-// An unset coordinate (made by code, never resolved) places at 0 rather than
-// overflowing the sum.
-int32_t placed(int32_t v) {
-  return v == Utility::kUnsetLength ? 0 : v;
-}
-
-}  // namespace
-
 Point Container::GetClientOrigin() {
-  const Point own{placed(X().Resolve()), placed(Y().Resolve())};
+  const Point own{Utility::ZeroWhenUnset(X().Resolve()), Utility::ZeroWhenUnset(Y().Resolve())};
   IFrameworkObject* parent = GetParent();
   if (parent == nullptr) return own;
   const Point origin = parent->GetClientOrigin();

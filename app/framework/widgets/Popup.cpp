@@ -47,8 +47,7 @@ void Popup::ReadLayoutAttributes(std::map<std::string, std::string>& attributes)
   if (!text("content-offset").empty()) {
     const ut::Size offset =
         QrnPref::Detail::ConvertFromText<ut::Size>(SystemStringToWString(text("content-offset")));
-    contentOffset_ = Point{offset.x == ut::kUnsetLength ? 0 : offset.x,
-                           offset.y == ut::kUnsetLength ? 0 : offset.y};
+    contentOffset_ = Point{ut::ZeroWhenUnset(offset.x), ut::ZeroWhenUnset(offset.y)};
   }
   // The popup itself takes no room in its parent's flow: its button does.
   SetWeight(0);

@@ -215,7 +215,7 @@ void SimpleImageListControl::FitColumns() {
 void SimpleImageListControl::PlaceChildren() {
   ComputeGrid();
   const int32_t x = X().Resolve(), y = Y().Resolve();
-  const int32_t labelHeight = labelHeight_ == sild::kUnset ? 0 : labelHeight_;
+  const int32_t labelHeight = ut::ZeroWhenUnset(labelHeight_);
   if (label_ != nullptr && contentWidth_ != kUnsetFloat)
     label_->SetBounds(x, y, int32_t(contentWidth_), labelHeight);
   if (groupBox_ != nullptr && contentWidth_ != kUnsetFloat && contentHeight_ != kUnsetFloat)

@@ -7,6 +7,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/services/Alerts.h"
 #include "foundation/FixedPoint.h"
+#include "foundation/Saturate.h"
 #include "foundation/TextEncoding.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
@@ -63,15 +64,8 @@ bool Slider::HasTickCaption() {
   return !startTickCaption_.GetValue().empty() || !endTickCaption_.GetValue().empty();
 }
 
-namespace {
-
 // Rectangles of a slider made by tag, not by a layout, may still hold the
-// unset length: computed in 64 bits and clamped, never wrapped.
-int32_t Clamped(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-}  // namespace
+// unset length: computed in 64 bits and saturated, never wrapped.
 
 Slider::Rect Slider::CaptionRectFor(int32_t width, int32_t) {
   return {0, 0, width, kRowHeight};
@@ -82,25 +76,26 @@ Slider::Rect Slider::TrackRectFor(int32_t width, int32_t height) {
   int64_t h = height;
   if (caption) h -= kRowHeight;
   if (HasTickCaption()) h -= kRowHeight;
-  return {0, caption ? kRowHeight : 0, HasEdit() ? Clamped(int64_t(width) - kEditAllowance) : width,
-          Clamped(h)};
+  return {0, caption ? kRowHeight : 0,
+          HasEdit() ? saturate_to_int32(int64_t(width) - kEditAllowance) : width,
+          saturate_to_int32(h)};
 }
 
 Slider::Rect Slider::EditRectFor(int32_t width, int32_t) {
-  return {Clamped(int64_t(width) - kEditWidth), GetCaption().empty() ? 0 : kRowHeight, kEditWidth,
-          kRowHeight};
+  return {saturate_to_int32(int64_t(width) - kEditWidth), GetCaption().empty() ? 0 : kRowHeight,
+          kEditWidth, kRowHeight};
 }
 
 Slider::Rect Slider::StartTickCaptionRectFor(int32_t width, int32_t height) {
   const Rect track = TrackRectFor(width, height);
-  return {0, Clamped(int64_t(track.y) + track.height),
-          HasEdit() ? Clamped(int64_t(width) - kEditWidth) : width, kRowHeight};
+  return {0, saturate_to_int32(int64_t(track.y) + track.height),
+          HasEdit() ? saturate_to_int32(int64_t(width) - kEditWidth) : width, kRowHeight};
 }
 
 Slider::Rect Slider::EndTickCaptionRectFor(int32_t width, int32_t height) {
   const Rect track = TrackRectFor(width, height);
-  const int32_t half = Clamped((int64_t(width) - (HasEdit() ? kEditWidth : 0)) / 2);
-  return {half, Clamped(int64_t(track.y) + track.height), half, kRowHeight};
+  const int32_t half = saturate_to_int32((int64_t(width) - (HasEdit() ? kEditWidth : 0)) / 2);
+  return {half, saturate_to_int32(int64_t(track.y) + track.height), half, kRowHeight};
 }
 
 namespace {
@@ -145,7 +140,7 @@ int32_t Slider::SnapThousandths(int32_t thousandths, int32_t step) {
   const int64_t magnitude = thousandths < 0 ? -int64_t(thousandths) : int64_t(thousandths);
   const int64_t snapped = (magnitude + step / 2) / step * step;
   const int64_t value = thousandths < 0 ? -snapped : snapped;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+  return saturate_to_int32(value);
 }
 
 std::optional<Slider::Shown> Slider::ReadBoundValue(db::IDataSource* source) {

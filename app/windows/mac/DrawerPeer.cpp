@@ -24,10 +24,6 @@ constexpr uint32_t kDrawerWindowAttributes = bp::kWindowHideOnSuspendAttribute |
                                              bp::kWindowStandardHandlerAttribute |
                                              bp::kWindowNoTitleBarAttribute;
 
-int32_t zero_when_unset(int32_t length) {
-  return length == Utility::kUnsetLength ? 0 : length;
-}
-
 OSStatus application_event_proc(EventHandlerCallRef call, EventRef event, void* user) {
   return static_cast<Drawer*>(user)->HandleApplicationEvent(call, event);
 }
@@ -98,14 +94,14 @@ void Drawer::ReadLayoutAttributes(std::map<std::string, std::string>& attributes
 }
 
 QDRect Drawer::GetDrawerScreenRect() {
-  int64_t x = zero_when_unset(X().Resolve());
-  int64_t y = zero_when_unset(Y().Resolve());
-  const int64_t w = zero_when_unset(Width().Resolve());
-  const int64_t h = zero_when_unset(Height().Resolve());
+  int64_t x = Utility::ZeroWhenUnset(X().Resolve());
+  int64_t y = Utility::ZeroWhenUnset(Y().Resolve());
+  const int64_t w = Utility::ZeroWhenUnset(Width().Resolve());
+  const int64_t h = Utility::ZeroWhenUnset(Height().Resolve());
   if (auto* parent = dynamic_cast<Object*>(GetParent())) {
     const Rect b = parent->GetBounds();
-    x += zero_when_unset(b.x);
-    y += zero_when_unset(b.y);
+    x += Utility::ZeroWhenUnset(b.x);
+    y += Utility::ZeroWhenUnset(b.y);
   }
   const auto& displays = bp::Displays();
   const int32_t main = bp::MainDisplayIndex();

@@ -30,6 +30,28 @@ TEST(UnitValue, ResolvesToTheLargerPartAndUnsetWithout) {
   EXPECT_EQ(copy.Resolve(), 300) << "assignment copies the parts";
 }
 
+// Code places objects before a layout gives them lengths: an unset length
+// must read as 0, and a window coordinate summed from lengths must never
+// wrap or come out as the unset value itself.
+TEST(UnitValue, UnsetLengthsPlaceAtZeroAndSumsStaySet) {
+  EXPECT_EQ(ut::ZeroWhenUnset(ut::kUnsetLength), 0);
+  EXPECT_EQ(ut::ZeroWhenUnset(ut::kUnsetLength + 1), ut::kUnsetLength + 1);
+  EXPECT_EQ(ut::ZeroWhenUnset(-7), -7);
+  EXPECT_EQ(ut::ZeroWhenUnset(INT32_MAX), INT32_MAX);
+
+  const struct {
+    int64_t sum;
+    int32_t length;
+  } cases[] = {
+      {int64_t{ut::kUnsetLength}, ut::kUnsetLength + 1},
+      {int64_t{ut::kUnsetLength} - 5, ut::kUnsetLength + 1},
+      {int64_t{ut::kUnsetLength} + 1, ut::kUnsetLength + 1},
+      {-3, -3},
+      {int64_t{INT32_MAX} + int64_t{INT32_MAX}, INT32_MAX},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ut::SaturatedLength(c.sum), c.length) << c.sum;
+}
+
 class Count : public db::IDataListener {
  public:
   void OnDataChanged(db::IDataSource*) override { ++calls; }
