@@ -16,6 +16,7 @@
 #include "app/brushcreator/BLWindow.h"
 #include "app/brushcreator/VariantEnumerator.h"
 #include "app/brushcreator/brushcreator_wiring.h"
+#include "app/brushcreator/creator_library_fixture.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/brush_tree.h"
@@ -187,28 +188,15 @@ void give_opacity_03(brush_variant& v) {
   v.opacity = 0.3f;
 }
 
-class RandomizerPage : public brushtest::BrushTree {
+class RandomizerPage : public brushcreatortest::CreatorOnALibrary {
  protected:
-  void SetUp() override {
-    BrushTree::SetUp();
-    reset_brushcreator_for_tests();
-    pf::reset_controls_for_tests();
+  void WriteLibrary() override {
     write_variant(app / "Lib" / "Pens" / "Flat.xml", 5.0f, &give_opacity_03);
     brushtest::write_image(app / "Lib" / "Pens.jpg", 30, 30);
-    ASSERT_TRUE(set_current_brush("Lib", "Pens", "Flat").ok());
-    install_brushcreator_services();
-    bc::brush_creator_random().SetSeed(2027);
-    window = pf::NewWindow(pf::RegionRect{100, 200, 600, 600}, "creator", true, 0, true, false, 0);
-    root = new bc::BLWindow(window);
   }
-  void TearDown() override {
-    delete root;
-    pf::DisposeWindow(window);
-    reset_brushcreator_for_tests();
-    pf::reset_controls_for_tests();
-    palettes::dispose_brush_selectors();
-    dispose_variant_selector();
-    BrushTree::TearDown();
+  void SetUp() override {
+    CreatorOnALibrary::SetUp();
+    bc::brush_creator_random().SetSeed(2027);
   }
   bc::BLRandomizer* page(int16_t height) {
     auto* r = new bc::BLRandomizer(QDRect{10, 20, int16_t(10 + height), 320});
@@ -219,8 +207,6 @@ class RandomizerPage : public brushtest::BrushTree {
     r->AmountSlider()->SetIntValue(value);
     r->AmountSlider()->BroadcastValue();
   }
-  pf::WindowRef window = nullptr;
-  bc::BLWindow* root = nullptr;
 };
 
 TEST_F(RandomizerPage, TheGridOfTwoColumnsGrowsWithoutRerollingItsCells) {

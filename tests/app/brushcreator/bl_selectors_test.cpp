@@ -13,6 +13,7 @@
 #include "app/brushcreator/BLCommonTab.h"
 #include "app/brushcreator/BLWindow.h"
 #include "app/brushcreator/brushcreator_wiring.h"
+#include "app/brushcreator/creator_library_fixture.h"
 #include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantLists.h"
@@ -280,33 +281,16 @@ std::string text_of(const unsigned char* p) {
 }
 
 // A library of two categories, as the brushes read it from disk.
-class BLSelectorsOnALibrary : public brushtest::BrushTree {
+class BLSelectorsOnALibrary : public brushcreatortest::CreatorOnALibrary {
  protected:
-  void SetUp() override {
-    BrushTree::SetUp();
-    reset_brushcreator_for_tests();
-    pf::reset_controls_for_tests();
+  BLSelectorsOnALibrary() : CreatorOnALibrary(pf::RegionRect{100, 200, 500, 500}) {}
+  void WriteLibrary() override {
     for (const char* v : {"Flat", "Round"})
       write_variant(app / "Lib" / "Pens" / (std::string(v) + ".xml"));
     write_variant(app / "Lib" / "Washes" / "Wet.xml");
     brushtest::write_image(app / "Lib" / "Pens.jpg", 30, 30);
     brushtest::write_image(app / "Lib" / "Washes.jpg", 30, 30);
-    ASSERT_TRUE(set_current_brush("Lib", "Pens", "Flat").ok());
-    install_brushcreator_services();
-    window = pf::NewWindow(pf::RegionRect{100, 200, 500, 500}, "creator", true, 0, true, false, 0);
-    root = new BLWindow(window);
   }
-  void TearDown() override {
-    delete root;
-    pf::DisposeWindow(window);
-    reset_brushcreator_for_tests();
-    pf::reset_controls_for_tests();
-    palettes::dispose_brush_selectors();
-    dispose_variant_selector();
-    BrushTree::TearDown();
-  }
-  pf::WindowRef window = nullptr;
-  BLWindow* root = nullptr;
 };
 
 TEST_F(BLSelectorsOnALibrary, TheHeaderRowChoosesAndFollowsTheCurrentBrush) {

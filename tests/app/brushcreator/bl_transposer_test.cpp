@@ -15,6 +15,7 @@
 #include "app/brushcreator/BLWindow.h"
 #include "app/brushcreator/VariantEnumerator.h"
 #include "app/brushcreator/brushcreator_wiring.h"
+#include "app/brushcreator/creator_library_fixture.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/brush_tree.h"
@@ -108,30 +109,14 @@ void give_opacity_08(brush_variant& v) {
 }
 
 // A library of two categories, as the brushes read it from disk.
-class TransposerOnALibrary : public brushtest::BrushTree {
+class TransposerOnALibrary : public brushcreatortest::CreatorOnALibrary {
  protected:
-  void SetUp() override {
-    BrushTree::SetUp();
-    reset_brushcreator_for_tests();
-    pf::reset_controls_for_tests();
+  void WriteLibrary() override {
     write_variant(app / "Lib" / "Pens" / "Flat.xml", 5.0f, &give_opacity_02);
     write_variant(app / "Lib" / "Pens" / "Round.xml", 5.0f, &give_opacity_08);
     write_variant(app / "Lib" / "Washes" / "Wet.xml");
     brushtest::write_image(app / "Lib" / "Pens.jpg", 30, 30);
     brushtest::write_image(app / "Lib" / "Washes.jpg", 30, 30);
-    ASSERT_TRUE(set_current_brush("Lib", "Pens", "Flat").ok());
-    install_brushcreator_services();
-    window = pf::NewWindow(pf::RegionRect{100, 200, 600, 600}, "creator", true, 0, true, false, 0);
-    root = new bc::BLWindow(window);
-  }
-  void TearDown() override {
-    delete root;
-    pf::DisposeWindow(window);
-    reset_brushcreator_for_tests();
-    pf::reset_controls_for_tests();
-    palettes::dispose_brush_selectors();
-    dispose_variant_selector();
-    BrushTree::TearDown();
   }
   bc::BLTransposer* page(int16_t height) {
     auto* t = new bc::BLTransposer(QDRect{0, 0, height, 360});
@@ -146,8 +131,6 @@ class TransposerOnALibrary : public brushtest::BrushTree {
     std::copy(variant.begin(), variant.end(), s.variant.begin() + 1);
     return s;
   }
-  pf::WindowRef window = nullptr;
-  bc::BLWindow* root = nullptr;
 };
 
 TEST_F(TransposerOnALibrary, RowsRunFromTheEditedCurrentBrushToTheLowerChoiceWhichStaysCurrent) {
