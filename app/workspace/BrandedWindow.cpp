@@ -14,6 +14,7 @@
 #include "foundation/VXBundle.h"
 #include "platform/os/fonts.h"
 #include "platform/os/paths.h"
+#include "platform/toolbox/cg/context.h"
 #include "platform/toolbox/cg/picture_codecs.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/surface.h"
@@ -31,21 +32,6 @@ int attribute_int(XmlNode& element, const char* name) {
 }
 double attribute_real(XmlNode& element, const char* name) {
   return std::atof(element.GetAttribute(name).c_str());
-}
-
-// The image as cairo draws it: premultiplied words of the same layout.
-cairo_surface_t* premultiplied_surface(const bp::cg::ArgbImage& image,
-                                       std::vector<uint32_t>* words) {
-  words->resize(image.pixels.size());
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    const uint32_t p = image.pixels[i];
-    const uint32_t a = p >> 24;
-    auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
-    (*words)[i] = a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
-  }
-  return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(words->data()),
-                                             CAIRO_FORMAT_ARGB32, image.width, image.height,
-                                             image.width * 4);
 }
 
 // A glyph's outline appended to cairo's path at the pen on the baseline
@@ -347,8 +333,8 @@ void DrawBrandedText(cairo_t* cr, const BrandedText& line) {
 void DrawImageInRect(cairo_t* cr, const bp::cg::ArgbImage& image, double sx, double sy, double sw,
                      double sh, double x, double y, double width, double height) {
   if (image.IsEmpty() || sw <= 0 || sh <= 0 || width <= 0 || height <= 0) return;
-  std::vector<uint32_t> words;
-  cairo_surface_t* source = premultiplied_surface(image, &words);
+  cairo_surface_t* source = bp::cg::premultiplied_surface(image);
+  if (source == nullptr) return;
   cairo_save(cr);
   cairo_rectangle(cr, x, y, width, height);
   cairo_clip(cr);

@@ -22,6 +22,10 @@ namespace bw::platform::cg {
 
 // Appends the path's shapes to the cairo context's current path.
 void append_path(cairo_t* cr, const Path& path);
+// The image as cairo draws it: a new surface of its pixels premultiplied
+// (each channel c * alpha / 255, rounded), which the caller destroys; null
+// when cairo cannot make it.
+cairo_surface_t* premultiplied_surface(const ArgbImage& image);
 
 struct ColorComponents {
   double red = 0, green = 0, blue = 0, alpha = 0;

@@ -9,8 +9,6 @@
 
 namespace bw::platform::cg {
 
-namespace context_images_detail {
-
 // Cairo keeps premultiplied native-endian words; the image's words are
 // unpremultiplied, so each pixel is converted (rounded) on the way in.
 cairo_surface_t* premultiplied_surface(const ArgbImage& image) {
@@ -38,8 +36,6 @@ cairo_surface_t* premultiplied_surface(const ArgbImage& image) {
   return surface;
 }
 
-}  // namespace context_images_detail
-
 void Context::ClipToPath() {
   if (!IsValid()) return;
   cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
@@ -53,7 +49,7 @@ void Context::DrawImage(const ArgbImage& image, double x, double y, double width
     operations_.back().x2 = image.width;
     operations_.back().y2 = image.height;
   }
-  cairo_surface_t* surface = context_images_detail::premultiplied_surface(image);
+  cairo_surface_t* surface = premultiplied_surface(image);
   if (surface == nullptr) return;
   cairo_save(cr_);
   cairo_translate(cr_, x, y + height);
