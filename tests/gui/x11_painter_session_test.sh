@@ -97,6 +97,14 @@ if [[ "${1:-}" == "--inside" ]]; then
   }
   # The pixel of the screenshot `$1` at `$2` (X,Y) as RRGGBB.
   pixel() { convert "$1" -format "%[hex:p{$2}]" info:; }
+  # The strokes are of bristles, which leave streaks between them: a part of
+  # a stroke says what one pixel of it may not. The mean colour of the part
+  # `$2` (WxH+X+Y) of the screenshot `$1` as RRGGBB, and how many of its
+  # pixels, in percent, are red (red above 192, green below 96).
+  mean_in() { convert "$1" -crop "$2" +repage -scale '1x1!' -format "%[hex:p{0,0}]" info:; }
+  red_in() {
+    convert "$1" -crop "$2" +repage -fx "r > 0.753 && g < 0.376" -format "%[fx:int(100*mean)]" info:
+  }
   # How many colours the part `$2` (WxH+X+Y) of the screenshot `$1` has.
   colours_in() { convert "$1" -crop "$2" +repage -format %k info:; }
   start() {
@@ -154,6 +162,9 @@ if [[ "${1:-}" == "--inside" ]]; then
   [[ $("$xprobe" count ffffff) -ge 400000 ]] || fail "the new canvas is not the white paper"
 
   # --- Oils, Bristle Oil, red; two strokes.
+  # Parts in the middle of the second oil stroke and of the watercolour one.
+  stroke_part="40x12+380+319"
+  wet_part="40x12+455+574"
   open_categories
   shot_when categories "$document"
   choose_row 9
@@ -171,9 +182,8 @@ if [[ "${1:-}" == "--inside" ]]; then
   shot_settled first-stroke "$before"
   drag 200 300 600 350
   shot_settled second-stroke "$last"
-  red=$(pixel "$last" 400,325)
-  [[ $((16#${red:0:2})) -gt 192 && $((16#${red:2:2})) -lt 96 ]] ||
-    fail "the strokes are not red ($red)"
+  red=$(red_in "$last" "$stroke_part")
+  [[ $red -ge 30 ]] || fail "the strokes are not red ($red % of $stroke_part)"
 
   # --- A layer from the Layers palette; a watercolour stroke on it; the
   # layer at half opacity.
@@ -190,10 +200,10 @@ if [[ "${1:-}" == "--inside" ]]; then
   drag 250 560 700 600
   shot_settled watercolour-stroke "$last"
   wet=$last
-  full=$(pixel "$wet" 475,580)
+  full=$(mean_in "$wet" "$wet_part")
   drag 1265 515 1265 590
   shot_settled half-opacity "$wet"
-  half=$(pixel "$last" 475,580)
+  half=$(mean_in "$last" "$wet_part")
   [[ $((16#${half:2:2})) -gt $((16#${full:2:2})) ]] ||
     fail "the layer at half opacity does not show lighter ($full, then $half)"
   painted=$last
@@ -217,14 +227,14 @@ if [[ "${1:-}" == "--inside" ]]; then
       answered=1
     fi
     "$xprobe" capture "$work/now.png"
-    [[ $(pixel "$work/now.png" 475,580) != "$half" ]] && break
+    [[ $(mean_in "$work/now.png" "$wet_part") != "$half" ]] && break
     sleep 0.2
   done
   shot_settled negative "$painted"
-  [[ $(pixel "$last" 475,580) != "$half" ]] || fail "the negative did not change the layer"
+  [[ $(mean_in "$last" "$wet_part") != "$half" ]] || fail "the negative did not change the layer"
   xdotool key ctrl+z
   shot_settled negative-undone "$last"
-  [[ $(pixel "$last" 475,580) == "$half" ]] || fail "Command-Z did not take the negative back"
+  [[ $(mean_in "$last" "$wet_part") == "$half" ]] || fail "Command-Z did not take the negative back"
   undone=$last
 
   # --- Saving: the native file, then a PNG beside it.

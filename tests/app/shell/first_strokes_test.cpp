@@ -100,17 +100,21 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
     // A text script is not taken for a damaged session data file.
     EXPECT_NE(output.find("alerts logged 0"), std::string::npos) << output;
     // A run that asked for no trace prints its summary and nothing a user
-    // cannot act on. On a terminal the script, longer than the progress
-    // dialog's delay wherever it runs, shows how far it has played as one
-    // line rewritten in place, cleared before the summary; otherwise
-    // however long it takes no progress is written.
+    // cannot act on. On a terminal a play still short of three quarters
+    // when the progress dialog's delay has passed shows how far it has
+    // played as one line rewritten in place, cleared before the summary;
+    // whether this play is still that short depends on the machine's speed
+    // (progress_test pins the line at any speed). Otherwise however long it
+    // takes no progress is written.
     size_t lines = 0;
     std::istringstream text(output);
     for (std::string line; std::getline(text, line);) ++lines;
     EXPECT_EQ(lines, 1u) << output;
     if (terminal) {
-      EXPECT_EQ(output.rfind("\rPlayback Script ", 0), 0u) << output;
-      EXPECT_TRUE(std::regex_search(output, std::regex("%\r +\rbrushwerk: "))) << output;
+      if (output.find("Playback Script ") != std::string::npos) {
+        EXPECT_EQ(output.rfind("\rPlayback Script ", 0), 0u) << output;
+        EXPECT_TRUE(std::regex_search(output, std::regex("%\r +\rbrushwerk: "))) << output;
+      }
     } else {
       EXPECT_EQ(output.find('\r'), std::string::npos) << output;
     }

@@ -5,8 +5,12 @@
 // BW_UPDATE_REFERENCES=1, README "Reference pictures").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <future>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "support/reference_harness.h"
 #include "support/test_env.h"
@@ -108,6 +112,44 @@ const NotYet* WhyNotPaintedYet(const ShippedVariant& v) {
   return nullptr;
 }
 
+// Whether the variant's record asks for a mark of separate bristles: the
+// camel-hair, flat and bristle-spray forms of the dry, watercolour and blend
+// media. (The liquid inks pool into a smooth line and a knife's row of
+// bristles lays a solid blade; neither is held to this.)
+bool AsksForBristles(const ShippedVariant& v) {
+  static const char* const kForms[] = {
+      "CamelHair",           "Flat",           "BristleSpray",
+      "WaterColorCamelHair", "WaterColorFlat", "WaterColorBristleSpray",
+      "BlendCamelHair",      "BlendFlat",
+  };
+  const std::string text =
+      bwtest::ReadFileBytes(bwtest::SourceResources() / "Brushes" / "Brushwerk Brushes" /
+                            v.category / (v.variant + ".xml"));
+  for (const char* form : kForms)
+    if (text.find("dab-type=\"" + std::string(form) + "\"") != std::string::npos) return true;
+  return false;
+}
+
+// The share of the painted pixels (those not of the picture's commonest
+// colour, the paper) that have the commonest painted colour. A stroke of
+// bristles leaves streaks of many strengths; a plain hard round is one
+// colour edge to edge but for its rim.
+double CommonestPaintShare(const std::vector<uint32_t>& picture) {
+  std::map<uint32_t, size_t> counts;
+  for (uint32_t p : picture) ++counts[p & 0xFFFFFF];
+  if (counts.size() < 2) return 0.0;
+  auto paper = counts.begin();
+  for (auto it = counts.begin(); it != counts.end(); ++it)
+    if (it->second > paper->second) paper = it;
+  size_t painted = 0, commonest = 0;
+  for (auto it = counts.begin(); it != counts.end(); ++it) {
+    if (it == paper) continue;
+    painted += it->second;
+    commonest = std::max(commonest, it->second);
+  }
+  return double(commonest) / double(painted);
+}
+
 class ShippedVariantStroke : public ::testing::TestWithParam<ShippedVariant> {};
 
 TEST_P(ShippedVariantStroke, PaintsItsReferenceAtOneAndFourThreads) {
@@ -138,6 +180,14 @@ TEST_P(ShippedVariantStroke, PaintsItsReferenceAtOneAndFourThreads) {
         << "it paints now (" << not_yet->why << " no longer holds): regenerate its reference";
   else
     EXPECT_FALSE(one.after == one.before) << v.category << "/" << v.variant << " painted nothing";
+  // A record that asks for bristles but spaces them so finely that they
+  // merge paints a plain hard round; its streaks must show. Such strokes
+  // cover 84 % or more of their pixels with one colour, bristly ones at
+  // most about 60 %.
+  if (AsksForBristles(v)) {
+    EXPECT_LT(CommonestPaintShare(one.composite), 0.75)
+        << v.category << "/" << v.variant << " paints one even colour, not bristles";
+  }
   const std::string difference = CheckAgainstReference(v.stem, one);
   EXPECT_TRUE(difference.empty()) << v.stem << ": " << difference;
 }
