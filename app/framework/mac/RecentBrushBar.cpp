@@ -11,6 +11,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
+#include "foundation/Saturate.h"
 #include "foundation/TextEncoding.h"
 
 namespace Quarn::Brushwerk::Framework {
@@ -148,13 +149,13 @@ int32_t Brush_MRU::GetFavoritesHeight() const {
   int64_t height = int64_t(yInset_) + buttonSize_ - 1;
   if (shownFavorites_ > 0)
     height += gap_ + int64_t(shownFavorites_) * (int64_t(buttonSize_) + gap_);
-  return static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
+  return saturate_to_int32(height);
 }
 
 int32_t Brush_MRU::GetRecentsHeight() {
   const int64_t height = int64_t(Utility::ZeroWhenUnset(Height().Resolve())) - (int64_t(gap_) + 3) -
                          GetFavoritesHeight();
-  return static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
+  return saturate_to_int32(height);
 }
 
 void Brush_MRU::ApplyFavoritesColor() {
