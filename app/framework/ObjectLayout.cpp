@@ -248,8 +248,8 @@ bool Object::FlowChildren() {
       for (IFrameworkObject* child : flowable) {
         const Rect bounds = child->GetBounds();
         const int32_t own = across ? bounds.width : bounds.height;
-        const float cell = std::max(own == kUnsetPlace ? 0.0f : static_cast<float>(own),
-                                    child->GetWeight() * unit);
+        const float cell =
+            std::max(static_cast<float>(ut::ZeroWhenUnset(own)), child->GetWeight() * unit);
         if (across)
           place(child,
                 Rect{TruncatedToPixels(pos + sx), iy + sy, TruncatedToPixels(cell - 2.0f * sx),

@@ -26,10 +26,6 @@ size_t g_without_native_parent = 0;
 // 'QZPC', the tracking regions of buttons.
 constexpr bp::MouseTrackingRegionID kTrackingRegionID{0x515A5043, 5};
 
-bool unset(int32_t length) {
-  return length == Utility::kUnsetLength;
-}
-
 }  // namespace
 
 namespace button_peer_detail {
@@ -253,7 +249,7 @@ void Button::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   bp::MoveControl(control_, bp::clamp_to_int16(at.x), bp::clamp_to_int16(at.y));
   // An unset width or height only moves the control. The tinted underlay
   // is made for one size: a new size makes it again.
-  if (!unset(width) && !unset(height)) {
+  if (width != Utility::kUnsetLength && height != Utility::kUnsetLength) {
     QDRect before{};
     bp::GetControlBounds(control_, &before);
     if (control_ == nullptr || before.right - before.left != bp::clamp_to_int16(w) ||

@@ -11,14 +11,6 @@ namespace Quarn::Brushwerk::Framework::Mac {
 
 namespace {
 
-bool is_unset(int32_t length) {
-  return length == Utility::kUnsetLength;
-}
-
-int64_t unset_as_zero(int32_t length) {
-  return is_unset(length) ? 0 : length;
-}
-
 // The object's own x, y (not yet offset by the parent) and its size.
 QDRect native_rect(Object& object) {
   return RectToQDRect(Utility::Rect{object.X().Resolve(), object.Y().Resolve(),
@@ -58,11 +50,12 @@ void apply_size(ControlRef control, uint8_t style) {
 void place(Object& object, ControlRef control, int32_t width, int32_t height) {
   IFrameworkObject* parent = object.GetParent();
   const Point origin = parent != nullptr ? parent->GetClientOrigin() : Point{};
-  bp::MoveControl(control, bp::clamp_to_int16(unset_as_zero(object.X().Resolve()) + origin.x),
-                  bp::clamp_to_int16(unset_as_zero(object.Y().Resolve()) + origin.y));
-  if (!is_unset(width) && !is_unset(height))
-    bp::SizeControl(control, bp::clamp_to_int16(unset_as_zero(object.Width().Resolve())),
-                    bp::clamp_to_int16(unset_as_zero(object.Height().Resolve())));
+  bp::MoveControl(
+      control, bp::clamp_to_int16(int64_t{Utility::ZeroWhenUnset(object.X().Resolve())} + origin.x),
+      bp::clamp_to_int16(int64_t{Utility::ZeroWhenUnset(object.Y().Resolve())} + origin.y));
+  if (width != Utility::kUnsetLength && height != Utility::kUnsetLength)
+    bp::SizeControl(control, bp::clamp_to_int16(Utility::ZeroWhenUnset(object.Width().Resolve())),
+                    bp::clamp_to_int16(Utility::ZeroWhenUnset(object.Height().Resolve())));
 }
 
 }  // namespace
@@ -180,7 +173,8 @@ std::wstring RadioButton::MakeTitle() {
   if (caption.empty()) return caption;
   int32_t button = 0;
   bp::GetThemeMetric(bp::kThemeMetricRadioButtonWidth, &button);
-  return TruncateThemeText(caption, int32_t(unset_as_zero(Width().Resolve()) - (button + 5)));
+  return TruncateThemeText(
+      caption, int32_t(int64_t{Utility::ZeroWhenUnset(Width().Resolve())} - (button + 5)));
 }
 
 void RadioButton::Create() {
@@ -208,7 +202,7 @@ void RadioButton::Create() {
 void RadioButton::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   Framework::RadioButton::SetBounds(x, y, width, height);
   place(*this, control_, width, height);
-  if (is_unset(width) || is_unset(height)) return;
+  if (width == Utility::kUnsetLength || height == Utility::kUnsetLength) return;
   const std::wstring title = MakeTitle();
   if (!title.empty()) bp::SetControlTitle(control_, title);
 }

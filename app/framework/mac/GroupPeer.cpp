@@ -12,10 +12,6 @@ namespace bp = bw::platform;
 
 namespace group_peer_detail {
 
-bool unset(int32_t length) {
-  return length == Utility::kUnsetLength;
-}
-
 // The resolved x and y plus the parent's client origin: the object's place
 // in the window, summed through any nesting. It is also where the control
 // goes (the parent's origin plus the object's own x and y).
@@ -78,7 +74,7 @@ void Group::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   if (control_ == nullptr) return;
   const Point p = gd::client_origin(*this);
   bp::MoveControl(control_, bp::clamp_to_int16(p.x), bp::clamp_to_int16(p.y));
-  if (gd::unset(width) || gd::unset(height)) return;
+  if (width == Utility::kUnsetLength || height == Utility::kUnsetLength) return;
   bp::SizeControl(control_, bp::clamp_to_int16(Utility::ZeroWhenUnset(Width().Resolve())),
                   bp::clamp_to_int16(Utility::ZeroWhenUnset(Height().Resolve())));
 }
@@ -152,7 +148,7 @@ void GroupBox::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
     }
   }
   bp::MoveControl(control_, bp::clamp_to_int16(p.x + dx), bp::clamp_to_int16(p.y + dy));
-  if (gd::unset(width) || gd::unset(height)) return;
+  if (width == Utility::kUnsetLength || height == Utility::kUnsetLength) return;
   bp::SizeControl(control_, bp::clamp_to_int16(w), bp::clamp_to_int16(h));
 }
 

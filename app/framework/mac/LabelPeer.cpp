@@ -19,10 +19,6 @@ namespace {
 
 using TA = Utility::TextAlignment;
 
-bool unset_length(int32_t length) {
-  return length == Utility::kUnsetLength;
-}
-
 int16_t to_int16(double value) {
   return static_cast<int16_t>(std::clamp(value, -32768.0, 32767.0));
 }
@@ -170,9 +166,9 @@ void Label::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   IFrameworkObject* parent = GetParent();
   const Point origin = parent != nullptr ? parent->GetClientOrigin() : Point{};
   // In 64 bits, an unset coordinate counting as 0, so nothing wraps.
-  const int64_t px = (unset_length(X().Resolve()) ? 0 : int64_t(X().Resolve())) + origin.x;
-  const int64_t py = (unset_length(Y().Resolve()) ? 0 : int64_t(Y().Resolve())) + origin.y;
-  if (unset_length(width) || unset_length(height)) {
+  const int64_t px = int64_t{Utility::ZeroWhenUnset(X().Resolve())} + origin.x;
+  const int64_t py = int64_t{Utility::ZeroWhenUnset(Y().Resolve())} + origin.y;
+  if (width == Utility::kUnsetLength || height == Utility::kUnsetLength) {
     bp::MoveControl(control_, bp::clamp_to_int16(px), bp::clamp_to_int16(py));
     return;
   }
