@@ -16,8 +16,8 @@ std::optional<std::wstring>& application_name() {
   return name;
 }
 
-std::string caption(const wchar_t* key) {
-  return WStringToUTF8(GetStringTables().Lookup(L"Dialogs", key));
+std::wstring caption(const wchar_t* key) {
+  return GetStringTables().Lookup(L"Dialogs", key);
 }
 
 // The modal lock for the life of one box.
@@ -45,33 +45,34 @@ int16_t ShowMessageBox(const std::wstring& text, uint8_t kind) {
   }
   // The captions are made afresh for every box: nothing of an earlier box's
   // buttons is carried over.
-  bw::platform::AlertPanel panel;
-  panel.headline = WStringToUTF8(*application_name());
-  panel.informative = WStringToUTF8(text);
+  std::wstring default_button, alternate_button, other_button;
   switch (kind) {
     case kMessageBoxNoYes:
-      panel.default_button = caption(L"No");
-      panel.other_button = caption(L"Yes");
+      default_button = caption(L"No");
+      other_button = caption(L"Yes");
       break;
     case kMessageBoxYesNo:
-      panel.default_button = caption(L"Yes");
-      panel.other_button = caption(L"No");
+      default_button = caption(L"Yes");
+      other_button = caption(L"No");
       break;
     case kMessageBoxYesNoCancel:
     case kMessageBoxThreeChoices:
-      panel.default_button = caption(L"Yes");
-      panel.alternate_button = caption(L"No");
-      panel.other_button = caption(L"Cancel");
+      default_button = caption(L"Yes");
+      alternate_button = caption(L"No");
+      other_button = caption(L"Cancel");
       break;
     default:
-      panel.default_button = caption(L"OK");
-      panel.other_button = caption(L"Cancel");
+      default_button = caption(L"OK");
+      other_button = caption(L"Cancel");
       break;
   }
-  switch (bw::platform::RunAlertPanel(panel)) {
-    case bw::platform::AlertPanelAnswer::kDefault:
+  // The platform's three-button alert answers 1 default, 3 alternate, 2
+  // other; the boxes' callers know 1 first caption, 2 third, 3 second.
+  switch (bw::platform::RunCocoaAlert(text, *application_name(), default_button, other_button,
+                                      alternate_button)) {
+    case 1:
       return 1;
-    case bw::platform::AlertPanelAnswer::kAlternate:
+    case 3:
       return 2;
     default:
       return 3;

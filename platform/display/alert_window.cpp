@@ -127,7 +127,8 @@ void draw(const Alert& alert, const Layout& layout, Surface* surface) {
 int16_t key_answer(Alert& alert, const EventRecord& event) {
   const uint8_t code = uint8_t(event.message & 0xFF);
   int16_t item = 0;
-  if (alert.filter != nullptr && alert.filter(alert, AlertKey{code}, &item)) return item;
+  if (alert.filter != nullptr && alert.filter(alert, AlertKey{code, event.modifiers}, &item))
+    return item;
   if (code == kReturnChar || code == kEnterChar) return alert.default_item;
   if (code == kEscapeChar || (code == '.' && (event.modifiers & kModifierCommand) != 0))
     return cancel_item(alert);

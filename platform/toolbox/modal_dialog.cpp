@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/os/clock.h"
+#include "platform/os/text.h"
 #include "platform/toolbox/controls.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/tablet.h"
@@ -240,7 +241,10 @@ namespace {
 bool panel_key_filter(Alert& alert, const AlertKey& key, int16_t* item) {
   const bool three = alert.Find(kAlertPanelAlternateItem) != nullptr &&
                      alert.Find(kAlertPanelOtherItem) != nullptr;
-  if (!three || key.char_code != kControlDCharCode || item == nullptr) return false;
+  const bool command_d =
+      key.char_code == kControlDCharCode ||
+      ((key.char_code == 'd' || key.char_code == 'D') && (key.modifiers & kModifierCommand) != 0);
+  if (!three || !command_d || item == nullptr) return false;
   *item = kAlertPanelOtherItem;
   return true;
 }
@@ -275,6 +279,36 @@ AlertPanelAnswer RunAlertPanel(const AlertPanel& panel) {
       return AlertPanelAnswer::kOther;
     default:
       return AlertPanelAnswer::kNone;
+  }
+}
+
+std::string WStringToNSString(const std::wstring& text) {
+  std::wstring checked = text;
+  for (wchar_t& unit : checked) {
+    const auto c = static_cast<uint32_t>(static_cast<char32_t>(unit));
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) unit = wchar_t(0xFFFD);
+  }
+  return WideToUTF8(checked);
+}
+
+int16_t RunCocoaAlert(const std::wstring& informative, const std::wstring& message,
+                      const std::wstring& default_title, const std::wstring& other_title,
+                      const std::wstring& alternate_title) {
+  AlertPanel panel;
+  panel.headline = WStringToNSString(message);
+  panel.informative = WStringToNSString(informative);
+  panel.default_button = WStringToNSString(default_title);
+  panel.alternate_button = WStringToNSString(alternate_title);
+  panel.other_button = WStringToNSString(other_title);
+  switch (RunAlertPanel(panel)) {
+    case AlertPanelAnswer::kDefault:
+      return 1;
+    case AlertPanelAnswer::kAlternate:
+      return 3;
+    case AlertPanelAnswer::kOther:
+      return 2;
+    default:
+      return -1;
   }
 }
 

@@ -200,7 +200,8 @@ struct AlertItem {
 struct Alert;
 // A key pressed while the alert is up, as the alert's filter sees it.
 struct AlertKey {
-  uint8_t char_code = 0;  // 13 Return, 3 Enter, 27 Escape ...
+  uint8_t char_code = 0;   // 13 Return, 3 Enter, 27 Escape ...
+  uint16_t modifiers = 0;  // kModifierCommand ... held with it
 };
 // The alert's own key handling: true and *item when the key answers the
 // alert; false leaves the key to the runner's default handling.
@@ -230,7 +231,9 @@ int16_t RunAlert(Alert& alert);
 // are 1 default, 2 alternate (only when it has a caption), 3 other (only
 // when it has one) and 4 the text, under the alert's headline, so a runner (the
 // headless driver's scripted answers, a test's) answers it by item. With
-// three buttons, Control-D (character code 4) presses the other button.
+// three buttons, Command-D presses the other button: the "d" with the
+// Command modifier (Ctrl, as the X display sends it), or the control
+// character 4 that Ctrl-D types.
 struct AlertPanel {
   std::string headline;
   std::string informative;
@@ -246,6 +249,22 @@ inline constexpr uint8_t kControlDCharCode = 4;
 // Runs the panel modally; kNone without a runner or for an answer that is
 // none of its buttons.
 AlertPanelAnswer RunAlertPanel(const AlertPanel& panel);
+
+// The three-button question in wide texts, as the newer code asks it: the
+// panel above headed by `message`, the informative text shown as it stands
+// (never read as a format), the buttons listed default, alternate, other
+// (an empty title: no such button). Command-D presses the other button
+// when there are three. Answers 1 for the default button, 3 for the
+// alternate, 2 for the other and -1 for anything else (no runner, an
+// answer that is none of its buttons).
+int16_t RunCocoaAlert(const std::wstring& informative, const std::wstring& message,
+                      const std::wstring& default_title, const std::wstring& other_title,
+                      const std::wstring& alternate_title);
+// A wide string's UTF-32 characters as the UTF-8 text the panel shows; a
+// unit that is no character (a surrogate, past U+10FFFF) shows as U+FFFD.
+// (The name is the bridge's own: the text is ours, there is no other
+// string object to make.)
+std::string WStringToNSString(const std::wstring& text);
 
 // --- A dialog window's own nested event loop. The dialog surface names the
 // commands of its default and cancel buttons; the loop presses the default

@@ -8,6 +8,7 @@
 #include "platform/display/panel_look.h"
 #include "platform/os/clock.h"
 #include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
 #include "platform/toolbox/window_classes.h"
@@ -195,6 +196,60 @@ TEST_F(AlertWindow, WithoutADriverAndInputNobodyAnswers) {
   no_buttons.items = {{1, pf::kAlertStaticTextItem, "text", false}};
   PostKey(13);
   EXPECT_EQ(pf::run_desktop_alert(no_buttons), 0);
+}
+
+// The three-button question of the newer code on the desktop, answered by
+// the input queued before it (the headless driver's scripted keys).
+struct Asked {
+  std::string headline;
+  std::vector<std::string> buttons, texts;
+};
+Asked g_asked;
+int16_t recording_desktop_alert(pf::Alert& alert) {
+  g_asked = Asked{alert.headline, {}, {}};
+  for (const pf::AlertItem& item : alert.items)
+    (item.type == pf::kAlertButtonItem ? g_asked.buttons : g_asked.texts).push_back(item.text);
+  return pf::run_desktop_alert(alert);
+}
+
+TEST_F(AlertWindow, TheThreeButtonQuestionAnswersByButtonAndCommandDChoosesTheOther) {
+  pf::SetAlertRunner(&recording_desktop_alert);
+  struct Case {
+    const char* name;
+    uint8_t code;
+    uint16_t modifiers;
+    int16_t answer;
+  };
+  const Case cases[] = {
+      {"Return", 13, 0, 1},
+      {"Command-D as the X display sends it", 'd', pf::kModifierCommand, 2},
+      {"Ctrl-D as a control character", pf::kControlDCharCode, 0, 2},
+      {"Escape: the cancel button, the other one here", 27, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PostKey('d');  // without Command: a plain key, passed over
+    PostKey(c.code, c.modifiers);
+    EXPECT_EQ(pf::RunCocoaAlert(L"Your changes are lost.", L"Save \u00abUntitled\u00bb?", L"Save",
+                                L"Don't Save", L"Cancel"),
+              c.answer);
+    EXPECT_TRUE(pf::WindowOrder().empty());
+  }
+  EXPECT_EQ(g_asked.headline, "Save \xc2\xabUntitled\xc2\xbb?");
+  EXPECT_EQ(g_asked.buttons, (std::vector<std::string>{"Save", "Cancel", "Don't Save"}));
+  // The informative text is shown as it stands, never read as a format;
+  // a unit that is no character shows as U+FFFD.
+  PostKey(13);
+  std::wstring text = L"100%s done %d%n";
+  text.push_back(wchar_t(0xD800));
+  EXPECT_EQ(pf::RunCocoaAlert(text, L"Q", L"OK", L"", L""), 1);
+  EXPECT_EQ(g_asked.texts, std::vector<std::string>{"100%s done %d%n\xef\xbf\xbd"});
+  // Two buttons: Command-D is no answer; with nobody to answer, -1.
+  PostKey('d', pf::kModifierCommand);
+  EXPECT_EQ(pf::RunCocoaAlert(L"i", L"m", L"OK", L"Cancel", L""), -1);
+  pf::SetAlertRunner(nullptr);
+  PostKey(13);
+  EXPECT_EQ(pf::RunCocoaAlert(L"i", L"m", L"OK", L"Cancel", L"No"), -1);
 }
 
 }  // namespace
