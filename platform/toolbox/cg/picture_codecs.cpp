@@ -7,8 +7,12 @@
 //
 #include <jpeglib.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <memory>
+
+#include "platform/os/forks.h"
+#include "platform/os/paths.h"
 
 namespace bw::platform::cg {
 
@@ -128,6 +132,15 @@ bool EncodePngBytes(const ArgbImage& image, std::vector<uint8_t>* out) {
   if (!written) return false;
   out->resize(size);
   return true;
+}
+
+int16_t ExportImageAsPNG(const ArgbImage& image, const std::string& path) {
+  std::vector<uint8_t> png;
+  if (path.empty() || !EncodePngBytes(image, &png)) return kParamErr;
+  if (!IsFolderPath(FolderOfPath(path))) return kDirNFErr;
+  if (WriteFileAtomically(path, png.data(), png.size())) return kNoErr;
+  const int16_t err = OSErrFromErrno(errno);
+  return err != kNoErr ? err : kIOErr;
 }
 
 }  // namespace bw::platform::cg

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/toolbox/cg/argb_image.h"
@@ -29,5 +30,13 @@ ArgbImage DecodeColorIconBytes(const uint8_t* data, size_t size);
 // The PNG file of `image` (8-bit RGBA, not interlaced); false for an empty
 // image or a failed encoding.
 bool EncodePngBytes(const ArgbImage& image, std::vector<uint8_t>* out);
+
+// Writes `image` as a PNG file at `path` through the save path every writer
+// takes (platform/os/save_file.h: a temporary beside the file, synced, then
+// renamed over it), so a failure leaves the file that was there, or none.
+// 0, or the file system's code: kParamErr (-50) for an empty image or a
+// failed encoding, kDirNFErr (-120) when the folder does not exist, else
+// the code of the failed step (kPermErr, kDskFulErr ...).
+int16_t ExportImageAsPNG(const ArgbImage& image, const std::string& path);
 
 }  // namespace bw::platform::cg
