@@ -7,6 +7,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Status.h"
+#include "app/shell/ApplicationDelegate.h"
 #include "app/shell/ApplicationEvents.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
@@ -126,9 +127,10 @@ int16_t handle_print_documents_event(const bp::AppleEvent& event, bp::AppleEvent
 
 int16_t handle_quit_application_event(const bp::AppleEvent& event, bp::AppleEvent* reply) {
   if (missed_required_parameters(event)) return bp::kErrAEParamMissed;
-  // The handler runs outside the loop's wait: the quit is accepted here.
-  loop_globals().loop_waiting = true;
-  if (request_quit()) return 0;
+  // The system asks the application to terminate (the window manager's
+  // close, SIGTERM): the delegate runs the quit request.
+  if (application_delegate().applicationShouldTerminate() == TerminateReply::kTerminateNow)
+    return 0;
   bp::AEPutParamDesc(reply, bp::kAEErrorNumber, bp::MakeLongDesc(bp::kUserCanceledErr));
   return bp::kUserCanceledErr;
 }

@@ -21,6 +21,7 @@
 #include "app/palettes/PaletteSections.h"
 #include "app/palettes/WindowList.h"
 #include "app/scripts/ScriptPlayer.h"
+#include "app/shell/ApplicationDelegate.h"
 #include "app/shell/FunctionKeys.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/PaletteTooltips.h"
@@ -222,6 +223,7 @@ void route_os_event(const pf::EventRecord& event, LoopState* state) {
       g.app_in_front = true;
       if ((event.message & pf::kConvertClipboardFlag) != 0) import_pasteboard();
       show_floating_palettes(false);
+      application_delegate().applicationDidBecomeActive();
       return;
     }
     // Contents promised to the system but not handed over yet keep the
@@ -229,6 +231,7 @@ void route_os_event(const pf::EventRecord& event, LoopState* state) {
     if (get_clipboard().own_content_promised && clipboard_conversion_allowed()) return;
     g.app_in_front = false;
     hide_floating_palettes(false);
+    application_delegate().applicationDidResignActive();
     return;
   }
   if (selector == pf::kModifiersChangedMessage) {

@@ -1,6 +1,7 @@
 #include "app/shell/HeadlessRunner.h"
 
 #include "app/shell/AppleEventHandlers.h"
+#include "app/shell/ApplicationDelegate.h"
 #include "app/shell/FileCommands.h"
 
 #include <omp.h>
@@ -646,7 +647,12 @@ int run_application(const RunnerOptions& options) {
       status = kExitScript;
     }
   }
-  end_application(false);
+  // A termination the window system asked for ends through the delegate,
+  // whose termination step is this same teardown.
+  if (application_delegate().quit_confirmed())
+    application_delegate().applicationWillTerminate();
+  else
+    end_application(false);
   close_backdrop_window();
   SetTileResidentLimit(UINT32_MAX);
   set_progress_terminal(nullptr);

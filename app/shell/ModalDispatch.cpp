@@ -5,6 +5,7 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/palettes/WindowList.h"
 #include "app/services/EffectPreview.h"
+#include "app/shell/ApplicationDelegate.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/ModalRouting.h"
 #include "app/shell/PaletteVisibility.h"
@@ -157,13 +158,16 @@ void modal_os_event(const pf::EventRecord& event) {
     g.app_in_front = true;
     if ((event.message & pf::kConvertClipboardFlag) != 0) import_pasteboard();
     show_floating_palettes(false);
+    application_delegate().applicationDidBecomeActive();
     return;
   }
   g.app_in_front = false;
   // Contents promised to the system but not handed over keep the
   // application in front.
   if (get_clipboard().own_content_promised && clipboard_conversion_allowed()) g.app_in_front = true;
-  if (!g.app_in_front) hide_floating_palettes(false);
+  if (g.app_in_front) return;
+  hide_floating_palettes(false);
+  application_delegate().applicationDidResignActive();
 }
 
 }  // namespace

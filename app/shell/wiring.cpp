@@ -44,6 +44,7 @@
 #include "app/services/ServiceSeams.h"
 #include "app/services/services_wiring.h"
 #include "app/shapes/shapes_wiring.h"
+#include "app/shell/ApplicationDelegate.h"
 #include "app/shell/ApplicationEvents.h"
 #include "app/shell/BrowserPaletteObject.h"
 #include "app/shell/EventLoop.h"
@@ -285,6 +286,7 @@ void reset_shell_for_tests() {
   reset_layout_menu_for_tests();
   reset_function_keys_for_tests();
   Quarn::Brushwerk::Shell::reset_application_events_for_tests();
+  reset_application_delegate_for_tests();
   Quarn::Brushwerk::Shell::reset_menu_bars_for_tests();
   Quarn::Brushwerk::Shell::reset_window_mouse_for_tests();
   destroy_shell_data_sources();

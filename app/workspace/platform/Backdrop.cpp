@@ -47,10 +47,6 @@ using backdrop_detail::backdrop;
 using backdrop_detail::Backdrop;
 using backdrop_detail::paint;
 
-void StartCocoa(bool full_screen) {
-  (void)ShowBackdropWindow(full_screen);
-}
-
 bool ShowBackdropWindow(bool show) {
   if (!show) return true;
   Backdrop& b = backdrop();

@@ -15,10 +15,6 @@
 // The backdrop's colour (0xRRGGBB).
 inline constexpr uint32_t kBackdropColour = 0x333333;
 
-// The start-up step that comes before the phases: shows the backdrop when
-// the application runs full screen.
-void StartCocoa(bool full_screen);
-
 // False does nothing. True: the first call makes the window and brings it
 // to the front; later calls send it behind every other window. Either way
 // it is painted again. False when the window cannot be made.

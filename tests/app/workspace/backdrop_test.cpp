@@ -24,14 +24,13 @@ class Backdrop : public ::testing::Test {
 };
 
 TEST_F(Backdrop, NotRunningFullScreenMakesNoWindow) {
-  StartCocoa(false);
   EXPECT_TRUE(ShowBackdropWindow(false));
   EXPECT_EQ(backdrop_window(), nullptr);
   EXPECT_TRUE(bp::WindowOrder().empty());
 }
 
 TEST_F(Backdrop, TheFirstShowCoversTheMainDisplayBelowTheMenuBarInFrontThenLaterShowsSendItBehind) {
-  StartCocoa(true);
+  EXPECT_TRUE(ShowBackdropWindow(true));
   bp::WindowRef backdrop = backdrop_window();
   ASSERT_NE(backdrop, nullptr);
   const bp::RegionRect& main = bp::Displays()[size_t(bp::MainDisplayIndex())].bounds;
@@ -58,12 +57,12 @@ TEST_F(Backdrop, TheFirstShowCoversTheMainDisplayBelowTheMenuBarInFrontThenLater
 // at the first run's end, and the backdrop is made again, not painted into
 // the window that is gone.
 TEST_F(Backdrop, AWindowTheToolboxDisposedOfIsMadeAgainAndClicksPassThroughIt) {
-  StartCocoa(true);
+  EXPECT_TRUE(ShowBackdropWindow(true));
   ASSERT_NE(backdrop_window(), nullptr);
   EXPECT_NE(backdrop_window()->attributes & bp::kWindowIgnoreClicksAttribute, 0u);
   bp::reset_windows_for_tests();
   EXPECT_EQ(backdrop_window(), nullptr);
-  StartCocoa(true);
+  EXPECT_TRUE(ShowBackdropWindow(true));
   ASSERT_NE(backdrop_window(), nullptr);
   EXPECT_EQ(bp::WindowOrder().size(), 1u);
   close_backdrop_window();
