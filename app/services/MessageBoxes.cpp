@@ -70,9 +70,9 @@ int16_t ShowMessageBox(const std::wstring& text, uint8_t kind) {
   // other; the boxes' callers know 1 first caption, 2 third, 3 second.
   switch (bw::platform::RunCocoaAlert(text, *application_name(), default_button, other_button,
                                       alternate_button)) {
-    case 1:
+    case bw::platform::kCocoaAlertDefault:
       return 1;
-    case 3:
+    case bw::platform::kCocoaAlertAlternate:
       return 2;
     default:
       return 3;

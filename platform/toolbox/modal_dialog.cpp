@@ -302,13 +302,13 @@ int16_t RunCocoaAlert(const std::wstring& informative, const std::wstring& messa
   panel.other_button = WStringToNSString(other_title);
   switch (RunAlertPanel(panel)) {
     case AlertPanelAnswer::kDefault:
-      return 1;
+      return kCocoaAlertDefault;
     case AlertPanelAnswer::kAlternate:
-      return 3;
+      return kCocoaAlertAlternate;
     case AlertPanelAnswer::kOther:
-      return 2;
+      return kCocoaAlertOther;
     default:
-      return -1;
+      return kCocoaAlertNone;
   }
 }
 

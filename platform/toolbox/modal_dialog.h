@@ -257,6 +257,10 @@ AlertPanelAnswer RunAlertPanel(const AlertPanel& panel);
 // when there are three. Answers 1 for the default button, 3 for the
 // alternate, 2 for the other and -1 for anything else (no runner, an
 // answer that is none of its buttons).
+inline constexpr int16_t kCocoaAlertDefault = 1;
+inline constexpr int16_t kCocoaAlertOther = 2;
+inline constexpr int16_t kCocoaAlertAlternate = 3;
+inline constexpr int16_t kCocoaAlertNone = -1;
 int16_t RunCocoaAlert(const std::wstring& informative, const std::wstring& message,
                       const std::wstring& default_title, const std::wstring& other_title,
                       const std::wstring& alternate_title);
