@@ -244,11 +244,10 @@ void CVariantSelector::ApplyWorkspaceFilter() {
 
 // ---- Loading ----
 
-void load_variant_list(CVariantSelector& selector, const std::string& library_folder,
-                       const std::string* category) {
-  if (category == nullptr) return;
-  selector.set_category_name(*category);
-  const std::string key = cache_key(library_folder, *category);
+bool load_variant_cells(CVariantSelector& selector, const std::string& library_folder,
+                        const std::string& category) {
+  selector.set_category_name(category);
+  const std::string key = cache_key(library_folder, category);
   auto& items = selector.items();
   items.clear();
 
@@ -260,22 +259,27 @@ void load_variant_list(CVariantSelector& selector, const std::string& library_fo
     selector.select_item(0);
     VariantList list;
     CompanionFolderListings listings;
-    collect_category_variants(library_folder, *category, &list, &listings);
-    if (list.empty()) return;
+    collect_category_variants(library_folder, category, &list, &listings);
+    if (list.empty()) return false;
 
     begin_progress(localized_string_or(800, 26, "Loading brush variants"));
     size_t i = 0;
-    const CategoryFolders folders = category_folders(library_folder, *category);
+    const CategoryFolders folders = category_folders(library_folder, category);
     items.reserve(list.size());
     for (const auto& [name, entry] : list) {
       update_progress(float(i) / float(list.size()));
-      items.push_back(make_cell(library_folder, *category, folders, entry, &listings));
+      items.push_back(make_cell(library_folder, category, folders, entry, &listings));
       ++i;
     }
     end_progress();
     store_in_cache(key, items);
   }
+  return true;
+}
 
+void load_variant_list(CVariantSelector& selector, const std::string& library_folder,
+                       const std::string* category) {
+  if (category == nullptr || !load_variant_cells(selector, library_folder, *category)) return;
   std::string current;
   if (!(read_category_current_variant(library_folder, *category, &current) &&
         selector.select_name(current)))

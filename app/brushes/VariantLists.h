@@ -91,6 +91,12 @@ class CVariantSelector {
   bool registered_;
 };
 
+// Loads a category's cells into a selector, from the cache when it holds
+// them (else read, previews rendered where missing, and cached), choosing
+// nothing and making no variant current; false when the category has no
+// variants (the selector is then empty).
+bool load_variant_cells(CVariantSelector& selector, const std::string& library_folder,
+                        const std::string& category);
 // Loads a category's variants into a selector (a null category does
 // nothing), from the cache when it holds them; previews missing or of the
 // wrong size are rendered anew once. Then selects the category's current

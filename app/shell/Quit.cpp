@@ -32,6 +32,7 @@
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/PaletteLayouts.h"
 #include "app/shell/Startup.h"
+#include "app/shell/WorkspaceInterface.h"
 #include "app/sketchpad/SketchbookCommands.h"
 #include "app/tools/SubstitutedTools.h"
 #include "app/tools/ToolChoice.h"
@@ -140,6 +141,7 @@ bool request_quit() {
   palettes::dispose_script_selector();
   palettes::dispose_look_selector();
   palettes::dispose_material_selector_views();
+  release_workspace_item_pictures();
   if (feature_switch_on("Scripting")) stop_script();
   // The current tool finishes its work as the hand tool takes over.
   Quarn::Brushwerk::Tools::choose_tool(kHandTool);

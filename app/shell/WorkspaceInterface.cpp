@@ -97,6 +97,7 @@ bool reopen_workspace_libraries() {
 }
 
 void reload_workspace_library_selectors() {
+  release_workspace_item_pictures();
   refresh_paper_selector();
   refresh_weave_selector();
   refresh_gradient_selector();
@@ -122,6 +123,41 @@ void list_selector_items(Selector& selector, std::vector<std::string>* names) {
 
 }  // namespace
 
+namespace {
+
+// The rows of the two portfolio lists as the workspace's groups last
+// listed them, so that drawing an item's row does not read the portfolio
+// again: read when a group lists its items (or first drawn), gone on a
+// switch and at the end of the run.
+struct PortfolioRows {
+  bool loaded = false;
+  std::vector<std::unique_ptr<CListItem>> rows;
+};
+
+PortfolioRows& portfolio_rows(bool images) {
+  static PortfolioRows lists[2];
+  return lists[images ? 0 : 1];
+}
+
+PortfolioRows& load_portfolio_rows(bool images) {
+  PortfolioRows& list = portfolio_rows(images);
+  if (images)
+    CImageListBuddy::LoadItems(list.rows);
+  else
+    CSelectionBuddy::LoadItems(list.rows);
+  list.loaded = true;
+  return list;
+}
+
+}  // namespace
+
+void release_workspace_item_pictures() {
+  for (const bool images : {true, false}) {
+    portfolio_rows(images).rows.clear();
+    portfolio_rows(images).loaded = false;
+  }
+}
+
 bool list_workspace_library_items(const char* group_tag, std::vector<std::string>* names) {
   const std::string tag = group_tag != nullptr ? group_tag : "";
   if (tag == "papers") {
@@ -135,12 +171,8 @@ bool list_workspace_library_items(const char* group_tag, std::vector<std::string
   } else if (tag == "nozzles") {
     list_selector_items(GetSecondNozzleSelector(), names);
   } else if (tag == kImageListGroup || tag == kSelectionListGroup) {
-    std::vector<std::unique_ptr<CListItem>> rows;
-    if (tag == kImageListGroup)
-      CImageListBuddy::LoadItems(rows);
-    else
-      CSelectionBuddy::LoadItems(rows);
-    for (const auto& row : rows) names->push_back(row->Name());
+    for (const auto& row : load_portfolio_rows(tag == kImageListGroup).rows)
+      names->push_back(row->Name());
   } else if (tag == "looks") {
     look_list().LoadItems();
     for (const LookItem& look : look_list().items()) names->push_back(look.name);
@@ -183,12 +215,45 @@ Quarn::Brushwerk::Commands::CDropDownListControl* workspace_selector_for_item(
 
 }  // namespace
 
+namespace {
+
+// A look's picture as the look list keeps it: 65 x 64, opaque.
+bw::platform::cg::ArgbImage picture_of_look(const LookItem& look) {
+  if (look.pixels.size() != size_t(kLookPixelCount)) return {};
+  bw::platform::cg::ArgbImage image =
+      bw::platform::cg::MakeArgbImage(kLookPictureWidth, kLookPictureHeight);
+  for (size_t i = 0; i < look.pixels.size(); ++i)
+    image.pixels[i] = 0xFF000000u | (look.pixels[i] & 0xFFFFFFu);
+  return image;
+}
+
+}  // namespace
+
 int32_t workspace_library_item_picture(const char* item_tag, const char* name,
                                        bw::platform::cg::ArgbImage* picture) {
-  Quarn::Brushwerk::Commands::CDropDownListControl* selector =
-      workspace_selector_for_item(item_tag != nullptr ? item_tag : "");
-  if (selector == nullptr) return kNoLibrarySelector;
+  const std::string tag = item_tag != nullptr ? item_tag : "";
   const std::string wanted = name != nullptr ? name : "";
+  if (tag == "look") {
+    // The list the looks' selector shows, as the looks group last read it.
+    for (const LookItem& look : look_list().items()) {
+      if (look.name != wanted) continue;
+      if (picture != nullptr) *picture = picture_of_look(look);
+      return kLibraryItemPictured;
+    }
+    return kLibraryItemNotListed;
+  }
+  if (tag == "image" || tag == "selection") {
+    PortfolioRows* list = &portfolio_rows(tag == "image");
+    if (!list->loaded) list = &load_portfolio_rows(tag == "image");
+    for (const auto& row : list->rows) {
+      if (row->Name() != wanted) continue;
+      if (picture != nullptr) *picture = picture_of_block(row->icon);
+      return kLibraryItemPictured;
+    }
+    return kLibraryItemNotListed;
+  }
+  Quarn::Brushwerk::Commands::CDropDownListControl* selector = workspace_selector_for_item(tag);
+  if (selector == nullptr) return kNoLibrarySelector;
   for (int32_t i = 0; i < selector->GetItemCount(); ++i) {
     if (selector->GetItemName(i) != wanted) continue;
     if (picture != nullptr) *picture = picture_of_block(selector->GetItemData(i));

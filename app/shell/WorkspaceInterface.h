@@ -51,7 +51,13 @@ void apply_workspace_palette_layout();
 // (loaded afresh); false for a group without one (the portfolios).
 bool list_workspace_library_items(const char* group_tag, std::vector<std::string>* names);
 
-// The cell picture of a material library item in its workspace selector
-// (WorkspaceShellServices::library_item_picture).
+// The cell picture of a library item as its workspace selector or list
+// shows it (WorkspaceShellServices::library_item_picture): a paper,
+// gradient, weave, pattern or nozzle through its selector's cells, a look
+// through the look list, a portfolio image or selection through its list's
+// rows (their thumbnails).
 int32_t workspace_library_item_picture(const char* item_tag, const char* name,
                                        bw::platform::cg::ArgbImage* picture);
+// The portfolio rows kept for those pictures go (a switch, the end of the
+// run, tests).
+void release_workspace_item_pictures();

@@ -292,4 +292,5 @@ void reset_shell_for_tests() {
   destroy_shell_data_sources();
   reset_general_preferences_for_tests();
   reset_shape_defaults_for_tests();
+  release_workspace_item_pictures();
 }

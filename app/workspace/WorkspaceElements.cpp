@@ -123,6 +123,32 @@ void CWSMBrushLibrary::Activate() {
 CWSMBrushCategory::CWSMBrushCategory(std::string category, CWSMBrushLibrary* library)
     : CWSMListElement("brushcategory", std::move(category)), library_(library) {}
 
+CWSMBrushCategory::~CWSMBrushCategory() = default;
+
+int32_t CWSMBrushCategory::VariantPicture(const std::string& variant,
+                                          bw::platform::cg::ArgbImage* picture) const {
+  if (library_ == nullptr) return kNoLibrarySelector;
+  if (!variants_) {
+    // Unregistered: a category change elsewhere does not reload it, and
+    // loading it chooses nothing.
+    variants_ = std::make_unique<CVariantSelector>(true);
+    (void)load_variant_cells(*variants_, brush_library_folder_name(library_->GetKey()), ItemName());
+  }
+  for (const CVariantSelector::CVariantCellInfo& cell : variants_->items()) {
+    if (cell.name != variant) continue;
+    if (picture == nullptr) return kLibraryItemPictured;
+    *picture = {};
+    if (cell.small_picture.size() == size_t(kNibPreviewSize) * kNibPreviewSize) {
+      // The nib previews are read from JPEG files: no transparency, opaque.
+      *picture = bw::platform::cg::MakeArgbImage(kNibPreviewSize, kNibPreviewSize);
+      for (size_t i = 0; i < cell.small_picture.size(); ++i)
+        picture->pixels[i] = 0xFF000000u | (cell.small_picture[i] & 0xFFFFFFu);
+    }
+    return kLibraryItemPictured;
+  }
+  return kLibraryItemNotListed;
+}
+
 std::string CWSMBrushCategory::GetName() const {
   std::string name;
   BrushCategoryLookup::GetInstance().GetDisplayName(ItemName(), &name);
@@ -146,8 +172,8 @@ void CWSMBrushCategory::BuildChildren() {
   VariantList variants;
   collect_category_variants(brush_library_folder_name(library_->GetKey()), ItemName(), &variants);
   for (const auto& [name, entry] : variants)
-    AddChild(
-        std::make_unique<CWSMVariant>(name, entry.substitution_table, entry.substitution_index));
+    AddChild(std::make_unique<CWSMVariant>(name, entry.substitution_table, entry.substitution_index,
+                                           this));
 }
 
 void CWSMBrushCategory::Activate() {
@@ -155,8 +181,16 @@ void CWSMBrushCategory::Activate() {
   report_failure(select_category_by_name(ItemName()));
 }
 
-CWSMVariant::CWSMVariant(std::string name, int16_t table, int16_t index)
-    : CWSMListElement("variant", std::move(name)), table_(table), index_(index) {}
+CWSMVariant::CWSMVariant(std::string name, int16_t table, int16_t index,
+                         const CWSMBrushCategory* category)
+    : CWSMListElement("variant", std::move(name)),
+      table_(table),
+      index_(index),
+      category_(category) {}
+
+int32_t CWSMVariant::ItemPicture(bw::platform::cg::ArgbImage* picture) const {
+  return category_ != nullptr ? category_->VariantPicture(ItemName(), picture) : kNoLibrarySelector;
+}
 
 std::string CWSMVariant::GetName() const {
   std::string name;

@@ -25,10 +25,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/workspace/WorkspaceTree.h"
+
+class CVariantSelector;
 
 class CWSMListElement : public CWSMElement {
  public:
@@ -43,16 +46,21 @@ class CWSMListElement : public CWSMElement {
   bool IsReorderable() const override { return true; }
 
   // The item's cell as its library selector draws it (the picture, then
-  // the name, which stops GetRowHeight + 15 pixels before the row's end);
-  // no cell when the selector does not list the item; the base row for a
-  // kind no selector draws. Then the visibility icon centred in the square
-  // at the row's right end: picture 128 while shown, 129 while hidden.
+  // the name, which stops GetRowHeight + 15 pixels before the row's end),
+  // or, for a portfolio's image or selection, its list's row (the name
+  // stops GetRowHeight pixels before the end); no cell when the selector or
+  // list does not hold the item; the base row for a kind none draws. Then
+  // the visibility icon centred in the square at the row's right end:
+  // picture 128 while shown, 129 while hidden.
   void DrawRow(bw::platform::cg::Context& context, const WorkspaceRowRect& row,
                bool highlight) override;
   // The selector's picture of the item in the element's view mode (0
-  // fitted to the area, 1 at its own size centred, 2 repeated over it);
-  // nothing when the selector does not list the item; the base row without
-  // highlight for a kind no selector draws.
+  // fitted to the area, 1 at its own size centred, 2 repeated over it); a
+  // portfolio list's picture as the list shows a named row's icon (0 at its
+  // own size, 1 doubled, 2 stretched to the area; centred, and filling an
+  // area of its own size in every mode); nothing when the selector or list
+  // does not hold the item; the base row without highlight for a kind none
+  // draws.
   void DrawPreview(bw::platform::cg::Context& context, const WorkspaceRowRect& area) override;
 
   // The picture of the item in its selector's cells: kLibraryItemPictured
@@ -104,6 +112,7 @@ class CWSMBrushLibrary : public CWSMElement {
 class CWSMBrushCategory : public CWSMListElement {
  public:
   CWSMBrushCategory(std::string category, CWSMBrushLibrary* library);
+  ~CWSMBrushCategory() override;
   std::string GetName() const override;
   // Always recorded, even when the name is the one shown.
   void SetName(const std::string& name) override;
@@ -114,21 +123,33 @@ class CWSMBrushCategory : public CWSMListElement {
   // Its icon in the library's category selector.
   int32_t ItemPicture(bw::platform::cg::ArgbImage* picture) const override;
   CWSMBrushLibrary* GetLibraryElement() const { return library_; }
+  // The nib picture of a variant of this category as the category's
+  // variant list shows it (the list loaded on first ask, no variant made
+  // current): kLibraryItemPictured with the picture (empty when the
+  // variant has none), kLibraryItemNotListed for a variant it lacks.
+  int32_t VariantPicture(const std::string& variant, bw::platform::cg::ArgbImage* picture) const;
 
  private:
   CWSMBrushLibrary* library_;
+  mutable std::unique_ptr<CVariantSelector> variants_;
 };
 
 class CWSMVariant : public CWSMListElement {
  public:
-  CWSMVariant(std::string name, int16_t table, int16_t index);
+  // `category` is the category whose variant list draws the variant; null
+  // draws the plain row.
+  CWSMVariant(std::string name, int16_t table, int16_t index,
+              const CWSMBrushCategory* category = nullptr);
   std::string GetName() const override;
   int16_t GetSubstitutionTable() const override { return table_; }
   int16_t GetSubstitutionIndex() const override { return index_; }
+  // Its nib picture in its category's variant list.
+  int32_t ItemPicture(bw::platform::cg::ArgbImage* picture) const override;
 
  private:
   int16_t table_;
   int16_t index_;
+  const CWSMBrushCategory* category_;
 };
 
 // The item tag of a material library group or portfolio ("papers" ->

@@ -186,6 +186,35 @@ void draw_item_preview(cg::Context& context, const cg::ArgbImage& picture,
   context.RestoreState();
 }
 
+// A portfolio row's icon as its list shows a named row's picture: filling
+// an area of its own size; else at its own size (mode 0), doubled (1) or
+// stretched to the area (2), centred.
+void draw_portfolio_preview(cg::Context& context, const cg::ArgbImage& picture,
+                            const WorkspaceRowRect& area, uint8_t mode) {
+  context.SetRGBFillColor(1, 1, 1, 1);
+  context.FillRect(area.left, area.top, width_of(area), height_of(area));
+  if (picture.IsEmpty()) return;
+  double w = picture.width, h = picture.height;
+  const bool same_size = w == width_of(area) && h == height_of(area);
+  if (!same_size && mode == kPreviewStretched) {
+    w = width_of(area);
+    h = height_of(area);
+  } else if (!same_size && mode == kPreviewDoubled) {
+    w *= 2;
+    h *= 2;
+  }
+  context.SaveState();
+  context.ClipToRect(area.left, area.top, width_of(area), height_of(area));
+  DrawWorkspaceImage(context, picture, std::floor(area.left + (width_of(area) - w) / 2),
+                     std::floor(area.top + (height_of(area) - h) / 2), w, h);
+  context.RestoreState();
+}
+
+// The portfolios' items are drawn by their lists, the others by selectors.
+bool drawn_by_portfolio_list(const std::string& tag) {
+  return tag == "image" || tag == "selection";
+}
+
 }  // namespace workspace_rows_detail
 
 int32_t CWSMListElement::ItemPicture(bw::platform::cg::ArgbImage* picture) const {
@@ -214,7 +243,11 @@ void CWSMListElement::DrawRow(bw::platform::cg::Context& context, const Workspac
   bw::platform::cg::ArgbImage picture;
   switch (ItemPicture(&picture)) {
     case kLibraryItemPictured:
-      wrd::draw_item_cell(context, picture, GetName(), row, GetRowHeight() + 15, highlight);
+      // A list keeps the visibility square's width free at its rows' right;
+      // a selector that and 15 pixels more.
+      wrd::draw_item_cell(
+          context, picture, GetName(), row,
+          wrd::drawn_by_portfolio_list(GetTag()) ? GetRowHeight() : GetRowHeight() + 15, highlight);
       break;
     case kLibraryItemNotListed:
       break;  // the selector does not know the item: no cell
@@ -231,7 +264,10 @@ void CWSMListElement::DrawPreview(bw::platform::cg::Context& context,
   bw::platform::cg::ArgbImage picture;
   switch (ItemPicture(&picture)) {
     case kLibraryItemPictured:
-      wrd::draw_item_preview(context, picture, area, GetViewMode());
+      if (wrd::drawn_by_portfolio_list(GetTag()))
+        wrd::draw_portfolio_preview(context, picture, area, GetViewMode());
+      else
+        wrd::draw_item_preview(context, picture, area, GetViewMode());
       break;
     case kLibraryItemNotListed:
       break;

@@ -61,6 +61,10 @@ inline constexpr int16_t kNoPreviewPicture = 803;
 inline constexpr uint8_t kPreviewFitted = 0;
 inline constexpr uint8_t kPreviewOwnSize = 1;
 inline constexpr uint8_t kPreviewRepeated = 2;
+// The same modes as a portfolio list shows a row's picture: 0 at its own
+// size, 1 doubled, 2 stretched.
+inline constexpr uint8_t kPreviewDoubled = 1;
+inline constexpr uint8_t kPreviewStretched = 2;
 
 // A 'PIKT' picture: an 8-byte big-endian rectangle (top, left, bottom,
 // right), then the pixels row by row as big-endian words, the transparency

@@ -9,6 +9,7 @@
 #include "app/brushes/BrushCategoryLookup.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushLibraryListing.h"
+#include "app/brushes/CurrentBrush.h"
 #include "app/brushes/brush_tree.h"
 #include "app/services/StringTables.h"
 #include "app/workspace/WorkspaceSeams.h"
@@ -152,6 +153,59 @@ TEST_F(WorkspaceElements, ACategoryRowShowsItsIcon) {
   none.SetRGBFillColor(0, 1, 0, 1);
   none.FillRect(0, 0, 200, 21);
   gone.DrawRow(none, {0, 0, 200, 21}, false);
+  EXPECT_EQ(none.PixelAt(150, 10), 0xFF00FF00u);
+}
+
+// A variant's row shows the nib picture its category's variant list shows;
+// drawing the rows makes no variant current. A variant the list lacks
+// draws no cell.
+TEST_F(WorkspaceElements, AVariantRowShowsItsNibPicture) {
+  fs::create_directories(app / "Lib" / "Inks");
+  brushtest::write_image(app / "Lib" / "Inks.jpg", 30, 30);
+  write_variant(app / "Lib" / "Inks" / "Blue Pen.xml");
+  write_variant(app / "Lib" / "Inks" / "Red Pen.xml");
+  brushtest::write_image(app / "Lib" / "Inks" / "Blue Pen.nib", 30, 30, 0x2020D0);
+  brushtest::write_image(app / "Lib" / "Inks" / "Red Pen.nib", 30, 30, 0xD02020);
+  std::unique_ptr<CWSMElement> brushes = MakeWorkspaceGroup("brushes");
+  ASSERT_EQ(keys(*brushes->GetChild(0)), std::vector<std::string>{"Inks"});
+  CWSMElement* inks = brushes->Find("brushcategory", make_category_key("Lib", "Inks"));
+  ASSERT_NE(inks, nullptr);
+  ASSERT_EQ(keys(*inks), (std::vector<std::string>{"Blue Pen", "Red Pen"}));
+  const int16_t current = current_variant_number();
+
+  struct Case {
+    size_t child;
+    bool blue;
+  } cases[] = {{0, true}, {1, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.child);
+    bw::platform::cg::Context c(200, 21);
+    inks->GetChild(k.child)->DrawRow(c, {0, 0, 200, 21}, false);
+    const auto nib_coloured = [&](uint32_t p) {
+      return (k.blue ? (p & 0xFF) : (p >> 16 & 0xFF)) > 180u &&
+             (k.blue ? (p >> 16 & 0xFF) : (p & 0xFF)) < 80u;
+    };
+    EXPECT_TRUE(nib_coloured(c.PixelAt(10, 10)));
+    EXPECT_EQ(c.PixelAt(150, 10), 0xFFFFFFFFu);
+
+    // The preview at its own size: the 30 x 30 nib in the middle.
+    CWSMElement* variant = inks->GetChild(k.child);
+    variant->CycleViewMode();
+    bw::platform::cg::Context preview(60, 60);
+    variant->DrawPreview(preview, {0, 0, 60, 60});
+    EXPECT_TRUE(nib_coloured(preview.PixelAt(15, 30)));
+    EXPECT_TRUE(nib_coloured(preview.PixelAt(44, 30)));
+    EXPECT_EQ(preview.PixelAt(14, 30), 0xFFFFFFFFu);
+    EXPECT_EQ(preview.PixelAt(45, 30), 0xFFFFFFFFu);
+  }
+  EXPECT_EQ(current_variant_number(), current);
+
+  CWSMVariant gone("Gone", -1, -1, static_cast<CWSMBrushCategory*>(inks));
+  bw::platform::cg::Context none(200, 21);
+  none.SetRGBFillColor(0, 1, 0, 1);
+  none.FillRect(0, 0, 200, 21);
+  gone.DrawRow(none, {0, 0, 200, 21}, false);
+  EXPECT_EQ(none.PixelAt(10, 10), 0xFF00FF00u);
   EXPECT_EQ(none.PixelAt(150, 10), 0xFF00FF00u);
 }
 

@@ -32,11 +32,12 @@ bool bluish(uint32_t p) {
   return (p & 0xFF) > 200 && (p >> 16 & 0xFF) < 60 && (p >> 8 & 0xFF) < 60;
 }
 
-// What the fake selector answers for "paper" items: "Known" has a picture
-// of two pixels side by side (red, blue) or stacked (red over blue).
+// What the fake selector answers for "paper" items (and the fake image
+// portfolio list for "image" items): "Known" has a picture of two pixels
+// side by side (red, blue) or stacked (red over blue).
 bool g_stacked = false;
 int32_t fake_picture(const char* tag, const char* name, cg::ArgbImage* picture) {
-  if (std::string(tag) != "paper") return kNoLibrarySelector;
+  if (std::string(tag) != "paper" && std::string(tag) != "image") return kNoLibrarySelector;
   if (std::string(name) != "Known") return kLibraryItemNotListed;
   *picture = cg::MakeArgbImage(g_stacked ? 1 : 2, g_stacked ? 2 : 1);
   picture->pixels = {kRed, kBlue};
@@ -166,6 +167,54 @@ TEST_F(WorkspaceRows, APreviewFollowsTheElementsViewModeAndStandsUpright) {
 
   // An item its selector lacks draws nothing.
   CWSMListElement gone("paper", "Gone");
+  cg::Context nothing(40, 40);
+  paint_green(nothing, 40, 40);
+  gone.DrawPreview(nothing, area);
+  EXPECT_EQ(nothing.PixelAt(20, 20), kGreen);
+}
+
+// A portfolio item's preview is its list's picture of a named row: at its
+// own size, doubled, stretched; centred; an area of the picture's own size
+// is filled in every mode.
+TEST_F(WorkspaceRows, APortfolioItemsPreviewFollowsItsListsModes) {
+  const WorkspaceRowRect area{0, 0, 40, 40};
+  CWSMListElement image("image", "Known");
+  struct Case {
+    uint32_t red_at[2], blue_at[2], white_at[2];
+  } cases[] = {
+      {{19, 19}, {20, 19}, {18, 19}},  // 0: own size, centred
+      {{18, 20}, {21, 19}, {17, 19}},  // 1: doubled to 4 x 2, centred
+      {{0, 0}, {39, 39}, {0, 0}},      // 2: stretched over the area
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(image.GetViewMode()));
+    cg::Context c(40, 40);
+    paint_green(c, 40, 40);
+    image.DrawPreview(c, area);
+    EXPECT_EQ(c.PixelAt(k.red_at[0], k.red_at[1]), kRed);
+    EXPECT_EQ(c.PixelAt(k.blue_at[0], k.blue_at[1]), kBlue);
+    if (image.GetViewMode() != 2) {
+      EXPECT_EQ(c.PixelAt(k.white_at[0], k.white_at[1]), kWhite);
+      EXPECT_EQ(c.PixelAt(20, 21), kWhite);
+    }
+    // Of its own size it fills the area as it is.
+    cg::Context fit(2, 1);
+    image.DrawPreview(fit, {0, 0, 2, 1});
+    EXPECT_EQ(fit.PixelAt(0, 0), kRed);
+    EXPECT_EQ(fit.PixelAt(1, 0), kBlue);
+    image.CycleViewMode();
+  }
+
+  // Its row is the list's row: the picture at the left, the icon at the right.
+  cg::Context row(200, 35);
+  paint_green(row, 200, 35);
+  image.DrawRow(row, {0, 0, 200, 35}, false);
+  EXPECT_TRUE(reddish(row.PixelAt(8, 17)));
+  EXPECT_TRUE(bluish(row.PixelAt(28, 17)));
+  EXPECT_EQ(row.PixelAt(150, 17), kWhite);
+
+  // An image the list lacks draws nothing.
+  CWSMListElement gone("image", "Gone");
   cg::Context nothing(40, 40);
   paint_green(nothing, 40, 40);
   gone.DrawPreview(nothing, area);
