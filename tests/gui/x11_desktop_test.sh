@@ -18,8 +18,9 @@
 #    toggle held in by a click and let out by the next); each shows its pixels,
 #    and the native one shows exactly as the document did when it was saved;
 #  - a stroke on it, then closing the X window asks about the change, and
-#    Escape keeps the program running with the stroke on screen; Command-Q
-#    asks again, and "No" ends the run with status 0.
+#    Escape keeps the program running with the stroke on screen; so does
+#    Ctrl-D, which presses the question's other button (Cancel), at a
+#    second close; Command-Q asks again, and "No" ends the run with status 0.
 # Every step's screen is kept in $BW_GUI_ARTEFACTS/desktop; a failure keeps
 # the run's pictures and outputs there too. Skipped (77) without xvfb-run,
 # xdotool or ImageMagick.
@@ -285,6 +286,14 @@ if [[ "${1:-}" == "--inside" ]]; then
   done
   sleep 2
   alive || fail "Escape at the question ended the program"
+  # Ctrl-D (the Command-D of the question) presses its other button,
+  # Cancel: the program runs on.
+  "$xprobe" close Brushwerk
+  question_shown >/dev/null || fail "the second close did not ask"
+  xdotool key ctrl+d
+  question_gone || fail "Ctrl-D did not answer the question"
+  sleep 1
+  alive || fail "Ctrl-D at the question ended the program"
 
   # Command-Q asks again, as the change is kept; "No" (left of the default
   # button) quits.
