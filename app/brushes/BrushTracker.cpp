@@ -427,6 +427,14 @@ BLTrackerBuddy& get_tracker_buddy() {
   return *s.tracker;
 }
 
+const std::vector<uint32_t>& tracker_item_nib(BLTrackerItem& item) {
+  if (!item.nib_read) {
+    item.nib_picture = load_nib_pixels(current_library_folder_name(), item.category, item.name);
+    item.nib_read = true;
+  }
+  return item.nib_picture;
+}
+
 void reset_brush_tracker_for_tests() {
   tracker_state() = TrackerState{};
 }

@@ -30,6 +30,10 @@ struct BLTrackerItem {
   std::string display_name;  // the localised name, else the variant name
   brush_variant variant;
   bool locked = false;
+  // The variant's nib preview (30 x 30, host-order words), read on first
+  // ask (tracker_item_nib); empty when it has none.
+  std::vector<uint32_t> nib_picture;
+  bool nib_read = false;
 };
 
 class BLTrackerBuddy {
@@ -103,6 +107,11 @@ bool tracker_same_brush(const brush_variant& a, const brush_variant& b);
 
 // The tracker list, created on first use with its file name.
 BLTrackerBuddy& get_tracker_buddy();
+
+// The nib preview of an item as the current library keeps it for the
+// item's category and variant (load_nib_pixels), read the first time it is
+// asked for and kept by the item; empty when there is none.
+const std::vector<uint32_t>& tracker_item_nib(BLTrackerItem& item);
 
 // The scroll bar of the list: the new value after a click on an arrow
 // (one row) or a page area (the visible rows, at most half the maximum, at

@@ -204,6 +204,24 @@ void collect_category_variants(const std::string& library_folder, const std::str
   collect_variant_files(list, category, library_folder, kApplicationLocation, listings);
 }
 
+std::vector<uint32_t> load_nib_pixels(const std::string& library_folder,
+                                      const std::string& category, const std::string& variant) {
+  const CategoryFolders folders = category_folders(library_folder, category);
+  std::vector<uint32_t> pixels;
+  std::string path;
+  if (category_file_path(folders.user, variant + ".nib", &path) &&
+      read_preview(path, kNibPreviewSize, kNibPreviewSize, &pixels, nullptr))
+    return pixels;
+  std::string user_file;
+  if (category_file_path(folders.user, variant + ".xml", &user_file) &&
+      brush_file_exists(user_file))
+    return {};
+  if (category_file_path(folders.app, variant + ".nib", &path) &&
+      read_preview(path, kNibPreviewSize, kNibPreviewSize, &pixels, nullptr))
+    return pixels;
+  return {};
+}
+
 // ---- The selector ----
 
 CVariantSelector::CVariantSelector(bool unregistered) : registered_(!unregistered) {

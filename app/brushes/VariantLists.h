@@ -47,6 +47,13 @@ void collect_variant_files(VariantList* list, const std::string& category,
 void collect_category_variants(const std::string& library_folder, const std::string& category,
                                VariantList* list, CompanionFolderListings* listings = nullptr);
 
+// A variant's nib preview as a 30 x 30 picture (host-order words, rows top
+// first; no transparency): the user location's file when it reads, else,
+// for a variant whose definition is not the user's, the application's;
+// empty when neither reads. Nothing is rendered.
+std::vector<uint32_t> load_nib_pixels(const std::string& library_folder,
+                                      const std::string& category, const std::string& variant);
+
 class CVariantSelector {
  public:
   // One item: the variant's name, its display name and its previews as

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/brushes/BrushTracker.h"
+#include "app/brushes/VariantLists.h"
 #include "app/colour/ColorSetPalette.h"
 #include "app/colour/ColourWheel.h"
 #include "app/colour/MixerPad.h"
@@ -204,9 +205,23 @@ bw::platform::Handle preview_icon(const std::vector<uint8_t>& data) {
   return icon;
 }
 
+// A tracker item's nib preview as a row icon (opaque); null without one.
+bw::platform::Handle nib_icon(const std::vector<uint32_t>& nib) {
+  if (nib.size() != size_t(kNibPreviewSize) * kNibPreviewSize) return nullptr;
+  bw::platform::Handle icon = new_pixel_handle(int16_t(kNibPreviewSize), int16_t(kNibPreviewSize));
+  if (icon == nullptr) return nullptr;
+  auto* out = reinterpret_cast<uint32_t*>(pixel_block_of(icon, 4).data);
+  for (size_t i = 0; i < nib.size(); ++i) out[i] = nib[i] & 0x00FFFFFFu;
+  return icon;
+}
+
 }  // namespace palette_buddies_detail
 
 CImageListItem::~CImageListItem() {
+  if (icon != nullptr) bw::platform::DisposeHandle(icon);
+}
+
+CTrackerListItem::~CTrackerListItem() {
   if (icon != nullptr) bw::platform::DisposeHandle(icon);
 }
 
@@ -464,9 +479,10 @@ void CTrackerListBuddy::Rebuild() {
   BLTrackerBuddy& tracker = get_tracker_buddy();
   items_.clear();
   for (int32_t n = 1; n <= int32_t(tracker.count()); ++n) {
-    const BLTrackerItem* item = tracker.item_at(n);
-    auto row = std::make_unique<CListItem>();
+    BLTrackerItem* item = tracker.item_at(n);
+    auto row = std::make_unique<CTrackerListItem>();
     row->SetName(item->display_name.empty() ? item->name : item->display_name);
+    row->icon = pbd::nib_icon(tracker_item_nib(*item));
     items_.push_back(std::move(row));
   }
   const int32_t chosen = tracker.selection();

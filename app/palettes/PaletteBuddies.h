@@ -276,9 +276,16 @@ void refresh_image_list(bool update_workspace);
 // items changed, so the workspace's group and the list follow.
 void image_portfolio_items_changed();
 
+// A tracker item's row: the icon is its variant's nib preview (owned).
+class CTrackerListItem : public CListItem {
+ public:
+  ~CTrackerListItem() override;
+};
+
 // The brush tracker's list ("Tracker", 378): a row per item of the
 // tracker (get_tracker_buddy, whose name the brushes' model keeps), named
-// by the item's shown name. Choosing a row makes its variant current. The
+// by the item's shown name, its icon the variant's nib preview (none when
+// the library has none for it). Choosing a row makes its variant current. The
 // rows are read again whenever the tracker's change counter has moved
 // since they were last read, at the latest when the list draws or its bar
 // asks its range.

@@ -7,6 +7,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPluginRegistry.h"
+#include "app/brushes/BrushTracker.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/services/StringTables.h"
 #include "brush_tree.h"
@@ -341,6 +342,51 @@ TEST_F(VariantLists, AUserVariantNeverShowsTheApplicationsPreview) {
   ASSERT_EQ(selector.items().size(), 1u);
   EXPECT_EQ(record().rendered, (std::vector<std::string>{"stk:Flat"}));
   EXPECT_TRUE(fs::exists(user / "Lib" / "Pens" / "Flat.nib"));
+}
+
+// A tracker item's nib is the current library's preview of its variant:
+// the user location's file first, the application's only for a variant
+// that is not the user's; nothing is rendered, and the item keeps what it
+// read.
+TEST_F(VariantLists, ATrackerItemsNibIsTheLibrarysPreviewOfItsVariant) {
+  touch(app / "Lib" / "Pens" / "Flat.xml", variant_text());
+  brushtest::write_image(app / "Lib" / "Pens" / "Flat.nib", 30, 30, 0xD02020);
+  touch(app / "Lib" / "Pens" / "Round.xml", variant_text());
+  brushtest::write_image(app / "Lib" / "Pens" / "Round.nib", 30, 30, 0xD02020);
+  brushtest::write_image(user / "Lib" / "Pens" / "Round.nib", 30, 30, 0x2020D0);
+  touch(app / "Lib" / "Pens" / "Mine.xml", variant_text());
+  brushtest::write_image(app / "Lib" / "Pens" / "Mine.nib", 30, 30, 0xD02020);
+  touch(user / "Lib" / "Pens" / "Mine.xml", variant_text());  // the user's own, no nib
+  brushtest::write_image(app / "Lib" / "Pens" / "Wrong.nib", 20, 20, 0xD02020);
+  set_current_library_folder_name("Lib");
+
+  const auto red = [](uint32_t p) { return (p >> 16 & 0xFF) > 180 && (p & 0xFF) < 80; };
+  const auto blue = [](uint32_t p) { return (p & 0xFF) > 180 && (p >> 16 & 0xFF) < 80; };
+  struct Case {
+    const char* variant;
+    int colour;  // 0 none, 1 red (the application's), 2 blue (the user's)
+  } cases[] = {{"Flat", 1}, {"Round", 2}, {"Mine", 0}, {"Wrong", 0}, {"Gone", 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.variant);
+    BLTrackerItem item;
+    item.category = "Pens";
+    item.name = k.variant;
+    const std::vector<uint32_t>& nib = tracker_item_nib(item);
+    if (k.colour == 0) {
+      EXPECT_TRUE(nib.empty());
+      continue;
+    }
+    ASSERT_EQ(nib.size(), 900u);
+    EXPECT_TRUE(k.colour == 1 ? red(nib[450]) : blue(nib[450]));
+  }
+  EXPECT_TRUE(record().rendered.empty());
+
+  BLTrackerItem kept;
+  kept.category = "Pens";
+  kept.name = "Flat";
+  ASSERT_EQ(tracker_item_nib(kept).size(), 900u);
+  fs::remove(app / "Lib" / "Pens" / "Flat.nib");
+  EXPECT_EQ(tracker_item_nib(kept).size(), 900u);
 }
 
 }  // namespace

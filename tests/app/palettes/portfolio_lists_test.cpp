@@ -415,6 +415,38 @@ TEST_F(PortfolioLists, TheTrackerListFollowsTheTrackerAndScrollsWithItsBar) {
   reset_brush_tracker_for_tests();
 }
 
+// A tracker row's icon is its item's nib preview, opaque; an item without
+// one has no icon.
+TEST_F(PortfolioLists, TheTrackerRowsShowTheirVariantsNib) {
+  reset_brush_tracker_for_tests();
+  BLTrackerBuddy& tracker = get_tracker_buddy();
+  BLTrackerItem with_nib;
+  with_nib.category = "Pens";
+  with_nib.name = "Nibbed";
+  with_nib.nib_read = true;
+  for (uint32_t n = 0; n < 900; ++n) with_nib.nib_picture.push_back(0xFF000000u | n);
+  BLTrackerItem without;
+  without.category = "Pens";
+  without.name = "Bare";
+  without.nib_read = true;
+  without.variant.radius = 3;
+  ASSERT_TRUE(tracker.add_item(std::move(with_nib), false, false, false));
+  ASSERT_TRUE(tracker.add_item(std::move(without), false, false, false));
+  CTrackerListBuddy list;
+  list.Rebuild();
+  ASSERT_EQ(list.items().size(), 2u);
+  const bp::Handle icon = list.items()[0]->icon;
+  ASSERT_NE(icon, nullptr);
+  QDRect r;
+  ASSERT_TRUE(get_pixel_handle_rect(icon, &r));
+  EXPECT_EQ(r.bottom - r.top, 30);
+  EXPECT_EQ(r.right - r.left, 30);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {29, 0}, {0, 29}, {29, 29}})
+    EXPECT_EQ(icon_pixel(icon, x, y), uint32_t(y * 30 + x)) << x << "," << y;
+  EXPECT_EQ(list.items()[1]->icon, nullptr);
+  reset_brush_tracker_for_tests();
+}
+
 // The preview shows the chosen image's icon inside a grey frame; with no
 // image chosen only the frame, over the palette's background.
 TEST_F(PortfolioLists, TheImagePreviewShowsTheChosenIconInsideItsFrame) {
