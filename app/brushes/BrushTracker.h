@@ -16,6 +16,10 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/databinding/DataSource.h"
 
+namespace Quarn::Brushwerk::Utility {
+class NativePicture;
+}
+
 inline constexpr size_t kTrackerCapacity = 25;
 // Numeric data source the list's palette redraws on.
 inline constexpr int16_t kTrackerChangedDataSource = 378;
@@ -34,6 +38,9 @@ struct BLTrackerItem {
   // ask (tracker_item_nib); empty when it has none.
   std::vector<uint32_t> nib_picture;
   bool nib_read = false;
+  // That preview as the interface's picture, made by the brush bar on
+  // first ask and released with the item (and its copies).
+  std::shared_ptr<const Quarn::Brushwerk::Utility::NativePicture> picture;
 };
 
 class BLTrackerBuddy {

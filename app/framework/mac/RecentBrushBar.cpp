@@ -5,6 +5,7 @@
 
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantComparison.h"
+#include "app/brushes/VariantLists.h"
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/SharedNames.h"
 #include "app/framework/KeyedValues.h"
@@ -50,6 +51,22 @@ namespace rbb = recent_brush_bar_detail;
 
 void SetTrackerPictureProvider(TrackerPictureProvider provider) {
   rbb::g_picture_provider = provider;
+}
+
+const Utility::NativePicture* TrackerItemPicture(BLTrackerBuddy* list, int32_t n) {
+  BLTrackerItem* item = list != nullptr ? list->item_at(n) : nullptr;
+  if (item == nullptr) return nullptr;
+  if (item->picture == nullptr) {
+    std::vector<uint32_t> nib = tracker_item_nib(*item);
+    // The previews are read from JPEG files and carry no transparency: the
+    // picture's pixels are opaque.
+    if (nib.size() == size_t(kNibPreviewSize) * kNibPreviewSize) {
+      for (uint32_t& pixel : nib) pixel |= 0xFF000000u;
+      item->picture = std::make_shared<const Utility::PixelPicture>(nib.data(), kNibPreviewSize,
+                                                                    kNibPreviewSize);
+    }
+  }
+  return item->picture.get();
 }
 
 const Utility::NativePicture* TrackerPicture(BLTrackerBuddy* list, int32_t n) {

@@ -50,6 +50,11 @@ namespace Quarn::Brushwerk::Framework {
 // owned by the provider; null when it cannot be made.
 using TrackerPictureProvider = const Utility::NativePicture* (*)(BLTrackerBuddy* list, int32_t n);
 void SetTrackerPictureProvider(TrackerPictureProvider provider);
+// The brush library's picture of entry `n` of `list`: its variant's nib
+// preview (tracker_item_nib), made on first request and kept by the entry;
+// null for no entry or an entry without a preview. The framework's wiring
+// installs it as the provider.
+const Utility::NativePicture* TrackerItemPicture(BLTrackerBuddy* list, int32_t n);
 // The provider's picture of the entry; null without a provider.
 const Utility::NativePicture* TrackerPicture(BLTrackerBuddy* list, int32_t n);
 

@@ -165,6 +165,8 @@ void install_frameworkmac_services() {
   Quarn::Brushwerk::Framework::Mac::RegisterNativePeers();
   Quarn::Brushwerk::Framework::RegisterOptionObjects();
   Quarn::Brushwerk::Framework::Mac::ConnectMouseOverTracker();
+  Quarn::Brushwerk::Framework::SetTrackerPictureProvider(
+      &Quarn::Brushwerk::Framework::TrackerItemPicture);
 }
 
 void reset_frameworkmac_for_tests() {

@@ -300,6 +300,38 @@ TEST_F(NativeBrushBar, TheBarShowsTheTrackersListAndItsOwnFavouritesAndFollowsBo
   Destroy(bar);
 }
 
+// A recent brush's button shows its variant's nib preview, opaque, made
+// once and kept by the entry; an entry without a preview shows none.
+TEST_F(NativeBrushBar, TheRecentButtonsShowTheirVariantsNib) {
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  BLTrackerBuddy* recent = bar->GetRecentList();
+  BLTrackerItem nibbed = Item("Nibbed");
+  nibbed.nib_read = true;
+  nibbed.nib_picture.assign(900, 0x00204060u);
+  nibbed.nib_picture[0] = 0x00A0A0A0u;
+  BLTrackerItem bare = Item("Bare");
+  bare.variant.radius = 7;
+  bare.nib_read = true;
+  recent->add_item(std::move(nibbed), false, false, false);
+  recent->add_item(std::move(bare), false, false, true);
+  ASSERT_EQ(Shown(bar)[0], "Nibbed@5,10");
+  ASSERT_EQ(Shown(bar)[1], "Bare@5,45");
+  const Quarn::Brushwerk::Utility::NativePicture* shown = bar->GetButtons()[0]->GetMainPicture();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown->GetImage(), nullptr);
+  EXPECT_EQ(shown->GetWidth(), 30);
+  EXPECT_EQ(shown->GetHeight(), 30);
+  EXPECT_EQ(shown->GetImage()->At(0, 0), 0xFFA0A0A0u);
+  EXPECT_EQ(shown->GetImage()->At(29, 29), 0xFF204060u);
+  EXPECT_EQ(bar->GetButtons()[1]->GetMainPicture(), nullptr);
+  const auto* kept = recent->item_at(1)->picture.get();
+  ASSERT_NE(kept, nullptr);
+  bar->LayoutButtons();
+  EXPECT_EQ(recent->item_at(1)->picture.get(), kept);
+  Destroy(bar);
+}
+
 TEST_F(NativeBrushBar, TheAddButtonIsMadeOnceAndTheDrawerTintsItWithTheFavourites) {
   mac::Brush_MRU* bar = MakeNativeBar(&host);
   ASSERT_NE(bar, nullptr);
