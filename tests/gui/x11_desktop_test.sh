@@ -279,10 +279,14 @@ if [[ "${1:-}" == "--inside" ]]; then
   question_gone || fail "Escape did not answer the question"
   shot_settled close-refused "$saved"
   refused=$last
-  for point in 300,400 500,425 700,450; do
-    ink=$(convert "$refused" -format "%[hex:p{$point}]" info:)
-    # A first start paints in dark grey.
-    [[ "$ink" == 2A2A2A ]] || fail "after Escape the stroke does not show at $point ($ink)"
+  # Near its two ends (the bristles start and stop raggedly) and in the
+  # middle: a first start paints in dark grey (0x2A) with a bristle brush,
+  # whose hairlines leave streaks, so the patch of 12 x 6 pixels about each
+  # point is dark grey on the whole.
+  for point in 320,402 500,425 680,448; do
+    ink=$(convert "$refused" -crop "12x6+$((${point%,*} - 6))+$((${point#*,} - 3))" +repage \
+      -colorspace gray -format "%[fx:int(255*mean)]" info:)
+    [[ $ink -le 80 ]] || fail "after Escape the stroke does not show at $point (grey $ink)"
   done
   sleep 2
   alive || fail "Escape at the question ended the program"
