@@ -21,6 +21,11 @@ bool fetch_pigment_tables() {
 
 }  // namespace
 
+bool ensure_pigment_tables() {
+  const DyeTables tables = GetDyeTables();
+  return (tables.absorption != nullptr && tables.density != nullptr) || fetch_pigment_tables();
+}
+
 const bw::startup::Phase kRasterLibraryPhase{"raster library", bw::startup::kSilentFailure,
                                              &start_raster_library};
 const bw::startup::Phase kCubicWeightsPhase{"resampling weight tables", bw::startup::kSilentFailure,

@@ -39,6 +39,7 @@
 #include "platform/os/endian.h"
 #include "platform/os/zeroed_buffer.h"
 #include "rip/Random.h"
+#include "rip/StartupRip.h"
 
 namespace Quarn::Brushwerk::BrushCreator {
 
@@ -249,6 +250,9 @@ void StrokePreview::Render() {
   else if (is_liquid_ink_dab_type(v))
     wet_kind = kLiquidInkKind;
   if (wet_kind != -1) {
+    // A preview rendered as start-up builds its palettes comes before the
+    // tables the watercolour layer is composited through.
+    if (wet_kind == kWaterColorKind && !ensure_pigment_tables()) return;
     if (!ensure_wet_layer(document_, wet_kind)) return;
     Tools::resolve_stroke_target();
   }

@@ -4,6 +4,7 @@
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
 #include "rip/Renderer.h"
+#include "rip/StartupRip.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,22 @@ TEST_F(PigmentTest, InitFetchesBothTablesAndReportsAMissingOne) {
   EXPECT_FALSE(init_pigment_tables());
   EXPECT_EQ(pigment_colour_settings->absorption_table, nullptr);
   EXPECT_EQ(pigment_colour_settings->density_table, Renderer::getDensityTable());
+}
+
+// Brush previews rendered before the pigment-table phase fetch the tables
+// themselves; tables already handed to the dye kernels are kept.
+TEST_F(PigmentTest, EnsuringTheTablesFetchesThemOnlyWhenTheDyeKernelsLackThem) {
+  SetDyeTables(GetRIPGlobals(), nullptr, nullptr);
+  *pigment_colour_settings = PigmentColourSettings{};
+  ASSERT_TRUE(ensure_pigment_tables());
+  EXPECT_EQ(GetDyeTables().absorption, Renderer::getAbsorptionTable());
+  EXPECT_EQ(GetDyeTables().density, Renderer::getDensityTable());
+
+  SetPigmentTableSource(&NoAbsorption, nullptr);
+  EXPECT_TRUE(ensure_pigment_tables());
+  EXPECT_EQ(GetDyeTables().absorption, Renderer::getAbsorptionTable());
+  SetDyeTables(GetRIPGlobals(), nullptr, nullptr);
+  EXPECT_FALSE(ensure_pigment_tables());
 }
 
 TEST_F(PigmentTest, DyeMixing) {

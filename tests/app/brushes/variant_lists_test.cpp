@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "BrushEngine/host/BrushVariant.h"
@@ -189,6 +191,18 @@ TEST_F(VariantLists, TheShippedLibraryListsItsPreviewsWithoutRenderingThem) {
       EXPECT_EQ(cell.small_picture.size(), 900u) << category << "/" << cell.name;
       if (!fs::exists(shipped / category / (cell.name + ".stk"))) continue;
       EXPECT_EQ(cell.stroke_picture.size(), 151u * 24u) << category << "/" << cell.name;
+      // It shows its stroke: some pixel lies well off the checkerboard's two
+      // greys (0xE6E6E6 and 0xCCCCCC, give or take the JPEG's noise), dark
+      // for paint, white for an eraser. Only the digital-wet methods, which
+      // paint nothing yet, show the bare checkerboard.
+      if (cell.name == "Felt Marker" || cell.name == "Digital Wash") continue;
+      const bool marked =
+          std::any_of(cell.stroke_picture.begin(), cell.stroke_picture.end(), [](uint32_t p) {
+            const int32_t grey =
+                int32_t((p >> 16) & 0xFF) + int32_t((p >> 8) & 0xFF) + int32_t(p & 0xFF);
+            return grey < 3 * 0x90 || grey > 3 * 0xF8;
+          });
+      EXPECT_TRUE(marked) << category << "/" << cell.name << "'s stroke preview shows no stroke";
     }
   }
   EXPECT_EQ(record().rendered, (std::vector<std::string>{"stk:Leaf Stamp", "stk:Sponge"}));
