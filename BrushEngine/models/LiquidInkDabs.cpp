@@ -90,60 +90,75 @@ void MaskRow(const PaintTarget* layer, int16_t y, int16_t x, int16_t count, floa
 
 enum class Rule { Deposit, Erase, Soften, Colour, SoftenColour };
 
+// One row of a dab, `r` its clipped rectangle, on `row` (the plane's words
+// from r.left on); true when a pixel was reached.
+bool PaintRowWords(const liquid_ink_dab& d, const QDRect& r, Rule rule, EnginePixel colour,
+                   float opacity, const void* blurred, int16_t y, uint32_t* row,
+                   const float* mask) {
+  const int16_t width = int16_t(r.right - r.left);
+  const float centre_shift = rule == Rule::Colour || rule == Rule::SoftenColour ? 0.5f : 0.0f;
+  bool changed = false;
+  for (int16_t i = 0; i < width; ++i) {
+    const float dx = float(r.left + i) + centre_shift - d.centre_x;
+    const float dy = float(y) + centre_shift - d.centre_y;
+    const float f = Fade(d, dx, dy) * mask[i];
+    if (f <= 0.0f) continue;
+    uint32_t& word = row[i];
+    const size_t b = size_t(y - r.top) * size_t(width) + size_t(i);
+    switch (rule) {
+      case Rule::Deposit: {
+        const float v = std::bit_cast<float>(word);
+        word = std::bit_cast<uint32_t>(v + (d.resist ? -d.strength : d.strength) * f);
+        break;
+      }
+      case Rule::Erase: {
+        const float v = std::bit_cast<float>(word);
+        word = std::bit_cast<uint32_t>(v + (-0.5f - v) * d.strength * f);
+        break;
+      }
+      case Rule::Soften: {
+        const float v = std::bit_cast<float>(word);
+        const float blur = static_cast<const float*>(blurred)[b];
+        word = std::bit_cast<uint32_t>(v + (blur - v) * (d.resist ? -f : f));
+        break;
+      }
+      case Rule::Colour:
+      case Rule::SoftenColour: {
+        const EnginePixel paint =
+            rule == Rule::Colour ? colour : static_cast<const uint32_t*>(blurred)[b];
+        const long cov = exact_lround(double(f) * opacity * 65536.0);
+        word = blend_pixel_with_coverage(paint, word, uint16_t(std::clamp(cov, 0L, 65535L)));
+        break;
+      }
+    }
+    changed = true;
+  }
+  return changed;
+}
+
+TilePicture* RulePlane(PaintTarget* layer, Rule rule) {
+  TilePicture* plane = rule == Rule::Colour || rule == Rule::SoftenColour
+                           ? layer->plane_tiles(TargetPlane::wet)
+                           : layer->plane_tiles(TargetPlane::depth);
+  return plane != nullptr && plane->valid ? plane : nullptr;
+}
+
 void PaintRows(PaintTarget* layer, const liquid_ink_dab& d, Rule rule, EnginePixel colour,
                float opacity, const void* blurred) {
   QDRect r;
   if (!Clipped(d, &r)) return;
-  const bool colour_rule = rule == Rule::Colour || rule == Rule::SoftenColour;
-  TilePicture* plane =
-      colour_rule ? layer->plane_tiles(TargetPlane::wet) : layer->plane_tiles(TargetPlane::depth);
-  if (plane == nullptr || !plane->valid) return;
+  TilePicture* plane = RulePlane(layer, rule);
+  if (plane == nullptr) return;
   const int16_t width = int16_t(r.right - r.left);
   thread_local std::vector<uint32_t> row;
   thread_local std::vector<float> mask;
   row.resize(size_t(width));
   mask.resize(size_t(width));
-  const float centre_shift = colour_rule ? 0.5f : 0.0f;
   for (int16_t y = r.top; y < r.bottom; ++y) {
     if (!ReadPictureRowClipped(plane, y, r.left, width, row.data())) continue;
     MaskRow(layer, y, r.left, width, mask.data());
-    bool changed = false;
-    for (int16_t i = 0; i < width; ++i) {
-      const float dx = float(r.left + i) + centre_shift - d.centre_x;
-      const float dy = float(y) + centre_shift - d.centre_y;
-      const float f = Fade(d, dx, dy) * mask[size_t(i)];
-      if (f <= 0.0f) continue;
-      uint32_t& word = row[size_t(i)];
-      const size_t b = size_t(y - r.top) * size_t(width) + size_t(i);
-      switch (rule) {
-        case Rule::Deposit: {
-          const float v = std::bit_cast<float>(word);
-          word = std::bit_cast<uint32_t>(v + (d.resist ? -d.strength : d.strength) * f);
-          break;
-        }
-        case Rule::Erase: {
-          const float v = std::bit_cast<float>(word);
-          word = std::bit_cast<uint32_t>(v + (-0.5f - v) * d.strength * f);
-          break;
-        }
-        case Rule::Soften: {
-          const float v = std::bit_cast<float>(word);
-          const float blur = static_cast<const float*>(blurred)[b];
-          word = std::bit_cast<uint32_t>(v + (blur - v) * (d.resist ? -f : f));
-          break;
-        }
-        case Rule::Colour:
-        case Rule::SoftenColour: {
-          const EnginePixel paint =
-              rule == Rule::Colour ? colour : static_cast<const uint32_t*>(blurred)[b];
-          const long cov = exact_lround(double(f) * opacity * 65536.0);
-          word = blend_pixel_with_coverage(paint, word, uint16_t(std::clamp(cov, 0L, 65535L)));
-          break;
-        }
-      }
-      changed = true;
-    }
-    if (changed) WritePictureRow(plane, y, r.left, width, row.data());
+    if (PaintRowWords(d, r, rule, colour, opacity, blurred, y, row.data(), mask.data()))
+      WritePictureRow(plane, y, r.left, width, row.data());
   }
 }
 
@@ -310,26 +325,188 @@ bool KeepsDabs(int16_t type) {
   }
 }
 
-// A kept dab on rows top .. bottom - 1 only, as RunType paints it whole.
-void PaintKeptRows(PaintTarget* layer, const KeptInkDab& k, int16_t top, int16_t bottom) {
+// The parts of a kept dab on rows top .. bottom - 1 only, as RunType paints
+// it whole: its ink, then its colour. Their count.
+struct InkPart {
+  liquid_ink_dab dab;
+  Rule rule;
+  EnginePixel colour;
+  float opacity;
+};
+int32_t KeptParts(PaintTarget* layer, const KeptInkDab& k, int16_t top, int16_t bottom,
+                  InkPart out[2]) {
   const auto type = static_cast<LiquidInkType>(k.type);
   const auto rows = [&](liquid_ink_dab* d) {
     d->clip_rect.top = std::max(d->clip_rect.top, top);
     d->clip_rect.bottom = std::min(d->clip_rect.bottom, bottom);
   };
+  int32_t n = 0;
   if (type != LiquidInkType::kColorOnly) {
     liquid_ink_dab d = k.dab;
     if (type == LiquidInkType::kResist) d.resist = 1;
     rows(&d);
-    PaintRows(layer, d, Rule::Deposit, 0, 0, nullptr);
+    out[n++] = {d, Rule::Deposit, 0, 0.0f};
   }
   if (type == LiquidInkType::kInkPlusColor || type == LiquidInkType::kColorOnly) {
     liquid_ink_dab d = k.dab;
     d.radius += 0.5f;
     setup_liquid_ink_dab(&d, layer);
     rows(&d);
-    PaintRows(layer, d, Rule::Colour, k.colour, k.opacity, nullptr);
+    out[n++] = {d, Rule::Colour, k.colour, k.opacity};
   }
+  return n;
+}
+
+void PaintKeptRows(PaintTarget* layer, const KeptInkDab& k, int16_t top, int16_t bottom) {
+  InkPart parts[2];
+  const int32_t n = KeptParts(layer, k, top, bottom, parts);
+  for (int32_t i = 0; i < n; ++i)
+    PaintRows(layer, parts[i].dab, parts[i].rule, parts[i].colour, parts[i].opacity, nullptr);
+}
+
+// The plane MaskRow reads, or null.
+TilePicture* MaskPlane() {
+  const dab_state* dab = engine_state().dab;
+  PaintTarget* c = engine_stroke_canvas();
+  return dab != nullptr && is_masked_mode(dab->mask_mode) && c != nullptr
+             ? c->plane_tiles(TargetPlane::colour)
+             : nullptr;
+}
+
+int32_t TileColumn(int32_t x) {
+  return x >= 0 ? x / kTileSize : -((kTileSize - 1 - x) / kTileSize);
+}
+
+// A batch's rectangle of one plane, held while its dabs are painted: a
+// point's dabs are many and small (a few pixels each), and reading and
+// writing every row of each through the tiles cost several times painting
+// it. Each row is read once a tile at a time, the dabs paint the held words
+// in their order, and the row is written back in each tile some dab wrote,
+// so that the plane ends as the dabs painted one at a time leave it: a dab
+// row whose read fails is skipped, as there, and only tiles the dabs wrote
+// (their undo saved) are written.
+struct HeldRows {
+  static constexpr uint8_t kRead = 1, kWritten = 2;
+  TilePicture* plane = nullptr;
+  QDRect box = kEmptyInkRect;
+  int32_t width = 0, first_column = 0, columns = 0;
+  std::vector<uint32_t> words;
+  std::vector<uint8_t> state;  // a (row, tile column) each
+
+  uint32_t* At(int32_t y, int32_t x) {
+    return words.data() + size_t(y - box.top) * size_t(width) + size_t(x - box.left);
+  }
+  uint8_t* State(int32_t y, int32_t column) {
+    return state.data() + size_t(y - box.top) * size_t(columns) + size_t(column - first_column);
+  }
+  // Row y's part in tile column c: x from *left to *right.
+  void Segment(int32_t c, int32_t* left, int32_t* right) const {
+    *left = std::max<int32_t>(box.left, c * kTileSize);
+    *right = std::min<int32_t>(box.right, (c + 1) * kTileSize);
+  }
+  void Read(TilePicture* p, const QDRect& b) {
+    plane = p;
+    box = b;
+    if (p == nullptr || b.bottom <= b.top || b.right <= b.left) {
+      plane = nullptr;
+      return;
+    }
+    width = b.right - b.left;
+    first_column = TileColumn(b.left);
+    columns = TileColumn(b.right - 1) - first_column + 1;
+    const size_t rows = size_t(b.bottom - b.top);
+    words.resize(rows * size_t(width));
+    state.assign(rows * size_t(columns), 0);
+    for (int32_t y = b.top; y < b.bottom; ++y)
+      for (int32_t c = first_column; c < first_column + columns; ++c) {
+        int32_t l, r;
+        Segment(c, &l, &r);
+        if (ReadPictureRowClipped(p, int16_t(y), int16_t(l), int16_t(r - l), At(y, l)))
+          *State(y, c) = kRead;
+      }
+  }
+  bool Readable(int32_t y, int32_t left, int32_t right) {
+    for (int32_t c = TileColumn(left); c <= TileColumn(right - 1); ++c)
+      if ((*State(y, c) & kRead) == 0) return false;
+    return true;
+  }
+  void Mark(int32_t y, int32_t left, int32_t right) {
+    for (int32_t c = TileColumn(left); c <= TileColumn(right - 1); ++c) *State(y, c) |= kWritten;
+  }
+  void WriteBack() {
+    if (plane == nullptr) return;
+    for (int32_t y = box.top; y < box.bottom; ++y)
+      for (int32_t c = first_column; c < first_column + columns; ++c) {
+        if ((*State(y, c) & kWritten) == 0) continue;
+        int32_t l, r;
+        Segment(c, &l, &r);
+        WritePictureRow(plane, y, l, r - l, At(y, l));
+      }
+    plane = nullptr;
+  }
+};
+
+// Held rectangles larger than this many pixels, and than four times the
+// pixels their dabs cover, are not held (dabs far apart, such as the
+// wrap-around copies of a point): those dabs are painted one at a time.
+constexpr int64_t kHeldPixels = int64_t(1) << 16;
+
+// A batch's kept dabs on rows top .. bottom - 1, in their order.
+void PaintKeptBatch(PaintTarget* layer, const std::vector<KeptInkDab>& dabs, int16_t top,
+                    int16_t bottom) {
+  TilePicture* const planes[2] = {RulePlane(layer, Rule::Deposit), RulePlane(layer, Rule::Colour)};
+  TilePicture* const mask_plane = MaskPlane();
+  // (the dabs must not read what they paint through another plane's words)
+  const bool shared =
+      planes[0] == planes[1] ||
+      (mask_plane != nullptr && (mask_plane == planes[0] || mask_plane == planes[1]));
+  thread_local std::vector<InkPart> parts;
+  parts.clear();
+  QDRect boxes[2] = {kEmptyInkRect, kEmptyInkRect};
+  int64_t covered[2] = {0, 0};
+  if (!shared) {
+    for (const KeptInkDab& k : dabs) {
+      InkPart p[2];
+      const int32_t n = KeptParts(layer, k, top, bottom, p);
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t which = p[i].rule == Rule::Colour ? 1 : 0;
+        QDRect r;
+        if (planes[which] == nullptr || !Clipped(p[i].dab, &r)) continue;
+        UnionInto(&boxes[which], r);
+        covered[which] += int64_t(r.right - r.left) * (r.bottom - r.top);
+        parts.push_back(p[i]);
+      }
+    }
+  }
+  bool held = !shared;
+  for (int32_t i = 0; held && i < 2; ++i) {
+    const QDRect& b = boxes[i];
+    const int64_t area =
+        b.bottom > b.top ? int64_t(b.right - b.left) * int64_t(b.bottom - b.top) : 0;
+    held = area <= kHeldPixels || area <= 4 * covered[i];
+  }
+  if (!held) {
+    for (const KeptInkDab& k : dabs) PaintKeptRows(layer, k, top, bottom);
+    return;
+  }
+  thread_local HeldRows rows[2];
+  for (int32_t i = 0; i < 2; ++i) rows[i].Read(planes[i], boxes[i]);
+  thread_local std::vector<float> mask;
+  for (const InkPart& p : parts) {
+    HeldRows& h = rows[p.rule == Rule::Colour ? 1 : 0];
+    QDRect r;
+    Clipped(p.dab, &r);
+    const int16_t width = int16_t(r.right - r.left);
+    mask.resize(size_t(width));
+    for (int16_t y = r.top; y < r.bottom; ++y) {
+      if (!h.Readable(y, r.left, r.right)) continue;
+      MaskRow(layer, y, r.left, width, mask.data());
+      if (PaintRowWords(p.dab, r, p.rule, p.colour, p.opacity, nullptr, y, h.At(y, r.left),
+                        mask.data()))
+        h.Mark(y, r.left, r.right);
+    }
+  }
+  for (HeldRows& h : rows) h.WriteBack();
 }
 
 struct InkBands {
@@ -348,7 +525,7 @@ void PaintInkBand(void* user, int32_t job, int32_t) {
   const int64_t rows = int64_t(b.bottom) - b.top;
   const auto top = int16_t(b.top + rows * job / w.bands);
   const auto bottom = int16_t(b.top + rows * (job + 1) / w.bands);
-  for (const KeptInkDab& k : b.dabs) PaintKeptRows(b.layer, k, top, bottom);
+  PaintKeptBatch(b.layer, b.dabs, top, bottom);
 }
 
 // Sets up and paints a dab at each wrap-around copy of its centre, or keeps
@@ -598,7 +775,7 @@ void paint_liquid_ink_batch() {
       bristle_team::run_judged_jobs(work.bands, &PaintInkBand, &work);
       g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
     } else {
-      for (const KeptInkDab& k : b.dabs) PaintKeptRows(b.layer, k, INT16_MIN, INT16_MAX);
+      PaintKeptBatch(b.layer, b.dabs, INT16_MIN, INT16_MAX);
     }
   }
   b.dabs.clear();

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "BrushEngine/paint_layer_fixture.h"
@@ -220,6 +221,8 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
       for (int16_t y = 0; y < 300; ++y, at += 500) GetPictureRow(plane, y, 0, 500, at);
     return out;
   };
+  // Long paths make one dense batch; short ones far apart a sparse one.
+  bool short_paths = false;
   auto paint = [&](bool kept) {
     layer_->depth_plane.Release();
     layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
@@ -234,7 +237,9 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
       st.x = float(20 + 11 * i);
       st.y = float(10 + 6 * i);
       st.random_state = 1000 + i;
-      const int32_t to[8] = {(470 - 9 * i) << 16, (280 - 5 * i) << 16, 0, 1 << 16, 0, 0, 0, 0};
+      const int32_t to_x = short_paths ? 25 + 11 * i : 470 - 9 * i;
+      const int32_t to_y = short_paths ? 13 + 6 * i : 280 - 5 * i;
+      const int32_t to[8] = {to_x << 16, to_y << 16, 0, 1 << 16, 0, 0, 0, 0};
       QDRect out;
       step_liquid_ink_segment(layer_, &st, to, nullptr, &bristle, 0.6f, 0.4f, 1.0f,
                               0x00102030u * uint32_t(i % 7 + 1), &out);
@@ -243,9 +248,12 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
     return planes();
   };
   const int kept_threads = omp_get_max_threads();
-  for (const int16_t type : {int16_t(1), int16_t(3), int16_t(7)}) {
+  for (const auto& [type, sparse] : {std::pair{int16_t(1), false}, std::pair{int16_t(3), false},
+                                     std::pair{int16_t(7), false}, std::pair{int16_t(1), true}}) {
     SCOPED_TRACE(type);
+    SCOPED_TRACE(sparse);
     host_.variant.liquid_ink_type = type;
+    short_paths = sparse;
     omp_set_num_threads(1);
     const std::vector<uint32_t> each = paint(false);
     for (const int threads : {1, 2, 3, 8}) {
@@ -253,7 +261,10 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
       omp_set_num_threads(threads);
       const int64_t teams = liquid_ink_batches_painted_by_teams();
       EXPECT_EQ(paint(true), each);
-      EXPECT_EQ(liquid_ink_batches_painted_by_teams() > teams, threads > 1);
+      // (the sparse batch is too small for a team)
+      if (!sparse) {
+        EXPECT_EQ(liquid_ink_batches_painted_by_teams() > teams, threads > 1);
+      }
     }
   }
   omp_set_num_threads(kept_threads);
