@@ -161,9 +161,10 @@ void update_brush_tool_tooltip() {
   NativePicture* old_picture = s.variant_picture.GetValue();
   NativePicture* picture = nullptr;
   const BrushFrameworkServices& pictures = brush_framework_services();
-  if (cell != nullptr && !cell->small_picture.empty() && pictures.picture_from_pixels != nullptr)
-    picture =
-        pictures.picture_from_pixels(cell->small_picture.data(), kNibPreviewSize, kNibPreviewSize);
+  if (cell != nullptr && cell->small_picture.size() == size_t(kNibPreviewSize) * kNibPreviewSize &&
+      pictures.picture_from_pixels != nullptr)
+    picture = pictures.picture_from_pixels(opaque_preview_pixels(cell->small_picture).data(),
+                                           kNibPreviewSize, kNibPreviewSize);
   s.variant_picture.SetValue(picture);
   if (old_picture != nullptr && old_picture != picture && pictures.delete_picture != nullptr)
     pictures.delete_picture(old_picture);

@@ -224,6 +224,12 @@ std::vector<uint32_t> load_nib_pixels(const std::string& library_folder,
 
 // ---- The selector ----
 
+std::vector<uint32_t> opaque_preview_pixels(const std::vector<uint32_t>& pixels) {
+  std::vector<uint32_t> opaque(pixels);
+  for (uint32_t& pixel : opaque) pixel |= 0xFF000000u;
+  return opaque;
+}
+
 CVariantSelector::CVariantSelector(bool unregistered) : registered_(!unregistered) {
   if (registered_) lists().registered.push_back(this);
 }

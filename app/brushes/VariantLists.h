@@ -54,6 +54,11 @@ void collect_category_variants(const std::string& library_folder, const std::str
 std::vector<uint32_t> load_nib_pixels(const std::string& library_folder,
                                       const std::string& category, const std::string& variant);
 
+// The previews are read from JPEG files, whose pixels carry no alpha (a top
+// byte of 0): shown as pictures they are opaque. The same pixels with their
+// top byte 0xFF.
+std::vector<uint32_t> opaque_preview_pixels(const std::vector<uint32_t>& pixels);
+
 class CVariantSelector {
  public:
   // One item: the variant's name, its display name and its previews as

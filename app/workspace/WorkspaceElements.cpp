@@ -139,10 +139,8 @@ int32_t CWSMBrushCategory::VariantPicture(const std::string& variant,
     if (picture == nullptr) return kLibraryItemPictured;
     *picture = {};
     if (cell.small_picture.size() == size_t(kNibPreviewSize) * kNibPreviewSize) {
-      // The nib previews are read from JPEG files: no transparency, opaque.
       *picture = bw::platform::cg::MakeArgbImage(kNibPreviewSize, kNibPreviewSize);
-      for (size_t i = 0; i < cell.small_picture.size(); ++i)
-        picture->pixels[i] = 0xFF000000u | (cell.small_picture[i] & 0xFFFFFFu);
+      picture->pixels = opaque_preview_pixels(cell.small_picture);
     }
     return kLibraryItemPictured;
   }

@@ -28,16 +28,13 @@ BrushList* peer_of(ControlRef browser) {
   return reinterpret_cast<BrushList*>(bp::GetControlReference(browser));
 }
 
-// The thumbnail of a cell as an image; empty unless it is whole. The
-// previews are read from JPEG files, whose pixels carry no alpha (a top
-// byte of 0): they are opaque.
+// The thumbnail of a cell as an opaque image; empty unless it is whole.
 bp::cg::ArgbImage thumbnail_of(const CVariantSelector::CVariantCellInfo& cell) {
   bp::cg::ArgbImage image;
   if (cell.small_picture.size() != size_t(kNibPreviewSize) * kNibPreviewSize) return image;
   image.width = kNibPreviewSize;
   image.height = kNibPreviewSize;
-  image.pixels = cell.small_picture;
-  for (uint32_t& pixel : image.pixels) pixel |= 0xFF000000u;
+  image.pixels = opaque_preview_pixels(cell.small_picture);
   return image;
 }
 

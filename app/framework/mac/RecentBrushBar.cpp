@@ -57,11 +57,8 @@ const Utility::NativePicture* TrackerItemPicture(BLTrackerBuddy* list, int32_t n
   BLTrackerItem* item = list != nullptr ? list->item_at(n) : nullptr;
   if (item == nullptr) return nullptr;
   if (item->picture == nullptr) {
-    std::vector<uint32_t> nib = tracker_item_nib(*item);
-    // The previews are read from JPEG files and carry no transparency: the
-    // picture's pixels are opaque.
+    const std::vector<uint32_t> nib = opaque_preview_pixels(tracker_item_nib(*item));
     if (nib.size() == size_t(kNibPreviewSize) * kNibPreviewSize) {
-      for (uint32_t& pixel : nib) pixel |= 0xFF000000u;
       item->picture = std::make_shared<const Utility::PixelPicture>(nib.data(), kNibPreviewSize,
                                                                     kNibPreviewSize);
     }

@@ -7,6 +7,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantLists.h"
 
 namespace {
 
@@ -75,6 +76,40 @@ TEST_F(Publishing, KindFlagsFollowTheVariant) {
     EXPECT_EQ(s->grain_brush.GetValue(), c.grain);
     EXPECT_EQ(s->pattern_brush.GetValue(), c.pattern) << c.dab_type << "/" << c.brush_source;
   }
+}
+
+// The nib previews come from JPEG files with no alpha: the Brush tool's
+// tip shows the selected variant's nib as an opaque picture.
+std::vector<uint32_t>& tip_pixels() {
+  static std::vector<uint32_t> pixels;
+  return pixels;
+}
+
+TEST_F(Publishing, TheToolTipShowsTheSelectedNibOpaque) {
+  BrushFrameworkServices pictures;
+  pictures.picture_from_pixels = [](const uint32_t* pixels, int32_t width, int32_t height) {
+    tip_pixels().assign(pixels, pixels + size_t(width) * size_t(height));
+    return static_cast<Quarn::Brushwerk::Utility::NativePicture*>(nullptr);
+  };
+  bw::seams::install(pictures);
+  CVariantSelector& selector = get_variant_selector();
+  const auto kept_items = selector.items();
+  const int16_t kept_selection = selector.selection();
+  CVariantSelector::CVariantCellInfo cell;
+  cell.name = "Nib";
+  cell.small_picture.assign(size_t(kNibPreviewSize) * kNibPreviewSize, 0x00123456u);
+  selector.items() = {cell};
+  selector.select_item(0);
+  tip_pixels().clear();
+
+  update_brush_tool_tooltip();
+  selector.items() = kept_items;
+  selector.select_item(kept_selection);
+  bw::seams::install(BrushFrameworkServices{});
+
+  ASSERT_EQ(tip_pixels().size(), size_t(kNibPreviewSize) * kNibPreviewSize);
+  EXPECT_EQ(tip_pixels().front(), 0xFF123456u);
+  EXPECT_EQ(tip_pixels().back(), 0xFF123456u);
 }
 
 brush_variant& substituted() {
