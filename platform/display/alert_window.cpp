@@ -8,6 +8,7 @@
 #include "platform/os/text.h"
 #include "platform/toolbox/cg/context.h"
 #include "platform/toolbox/controls.h"
+#include "platform/toolbox/desktop.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/surface.h"
@@ -65,7 +66,11 @@ Layout lay_out(const Alert& alert) {
     for (const std::wstring& line : WrapThemeText(wide(text), kTextSize, room))
       layout.lines.push_back(TruncateThemeText(line, kTextSize, room));
   };
-  if (!alert.headline.empty()) add(alert.headline);
+  // The headline is the window's title; the text repeats it only when the
+  // title bar cannot show it whole (a message box's headline is the
+  // program's name, which read twice, one under the other).
+  if (!alert.headline.empty() && !title_fits_title_bar(alert.headline, kBoxWidth))
+    add(alert.headline);
   for (const AlertItem& item : alert.items)
     if ((item.type & ~kAlertItemDisabled) == kAlertStaticTextItem && !item.text.empty())
       add(item.text);

@@ -229,6 +229,11 @@ std::map<WindowRef, DrawnTitle>& drawn_titles() {
   return titles;
 }
 
+// What the close box takes at either end of a title bar.
+constexpr int32_t title_bar_inset() {
+  return 2 * kCloseBoxInset + kCloseBoxSize;
+}
+
 // The title centred in the bar, cut to the room right of the close box.
 const DrawnTitle* title_pixels(WindowRef w, int32_t title, bool front) {
   const RegionRect& b = w->bounds;
@@ -243,7 +248,7 @@ const DrawnTitle* title_pixels(WindowRef w, int32_t title, bool front) {
   DrawnTitle& drawn = titles[w];
   drawn = DrawnTitle{w->title, bar_w, bar_h, front, {}};
   const int16_t size = title >= kTitleBarHeight ? kTitleTextSize : kFloatingTitleTextSize;
-  const int32_t inset = 2 * kCloseBoxInset + kCloseBoxSize;
+  const int32_t inset = title_bar_inset();
   const int32_t room = bar_w - 2 * inset;
   if (w->title.empty() || room <= 0 || bar_h <= 0) return &drawn;
   const std::wstring text = TruncateThemeText(title_text(w->title), size, room);
@@ -592,6 +597,14 @@ bool compose_desktop_into(Surface* frame) {
   if (help_tag_showing(&tag)) draw_help_tag(p, tag);
   if (SoftCursorEnabled()) draw_soft_cursor(p);
   return true;
+}
+
+bool title_fits_title_bar(const std::string& title, int32_t width) {
+  const int32_t room = width - 2 * title_bar_inset();
+  if (title.empty()) return true;
+  if (room <= 0) return false;
+  const std::wstring text = title_text(title);
+  return TruncateThemeText(text, kTitleTextSize, room) == text;
 }
 
 void reset_desktop_titles_for_tests() {

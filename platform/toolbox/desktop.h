@@ -56,6 +56,10 @@ inline constexpr int32_t kHelpTagPaddingH = 4, kHelpTagPaddingV = 2, kHelpTagGap
 // Window titles in pixels: in the full title bar and in the floating one.
 inline constexpr int16_t kTitleTextSize = 13;
 inline constexpr int16_t kFloatingTitleTextSize = 11;
+// Whether the full title bar of a window `width` pixels wide shows `title`
+// (UTF-8) whole, without cutting it short: the room is what the close box
+// leaves on either side, the title being centred.
+bool title_fits_title_bar(const std::string& title, int32_t width);
 // The menu bar's titles are laid out by the menu manager
 // (platform/toolbox/menus.h menu_bar_title_spans), which hit-tests them.
 

@@ -169,6 +169,40 @@ TEST_F(AlertWindow, ALongMessageWrapsOntoMoreLines) {
   EXPECT_GE(long_text - one_line, 2 * pf::panel_look::line_height());
 }
 
+// The headline is the window's title and is not said again above the
+// message; one the title bar cannot show whole is said in full there too.
+TEST_F(AlertWindow, TheHeadlineIsTheTitleAndIsRepeatedOnlyWhenCutShort) {
+  struct Shown {
+    int32_t height = 0;
+    std::string title;
+  };
+  const auto shown_with = [](const std::string& headline) {
+    pf::Alert alert = SaveQuestion();
+    alert.headline = headline;
+    static Shown shown;
+    shown = Shown{};
+    alert.filter = [](pf::Alert&, const pf::AlertKey&, int16_t*) {
+      shown.height = pf::FrontWindow()->bounds.bottom - pf::FrontWindow()->bounds.top;
+      shown.title = pf::FrontWindow()->title;
+      return false;
+    };
+    PostKey('x');
+    PostKey(13);
+    EXPECT_EQ(pf::run_desktop_alert(alert), 1);
+    return shown;
+  };
+  const Shown none = shown_with("");
+  const Shown named = shown_with("Brushwerk");
+  EXPECT_EQ(named.title, "Brushwerk");
+  EXPECT_EQ(named.height, none.height) << "the program's name is said twice";
+  const std::string question =
+      "\u201Ca picture with a name far too long to read in a title bar.png\u201D already exists. "
+      "Replace it?";
+  const Shown cut = shown_with(question);
+  EXPECT_EQ(cut.title, question);
+  EXPECT_GE(cut.height - none.height, 2 * pf::panel_look::line_height());
+}
+
 // An alert a modal dialog asks (the save dialog's "Replace it?") shows
 // above that dialog, not behind it.
 TEST_F(AlertWindow, AnAlertShowsAboveTheModalDialogThatAsks) {
