@@ -356,12 +356,11 @@ void register_palette_menu_commands() {
           pmc::set_check(e, palette_shown_state(150));
       };
     } else {
+      // The item keeps its own text (the palette's name) and shows by its
+      // check mark whether the palette is shown, as the bars' items do.
       record.enabler = [r](menus::CommandEnableRecord& e) {
         e.enable = pmc::palette_item_reaches_a_palette(r);
-        std::string label;
-        pmc::set_check(e, palette_menu_item_state(r.state, &label));
-        if (!label.empty() && pmc::item_menu(e) != nullptr)
-          menus::set_record_item_text(e, TVXStringUTF8(label.c_str()).ToWString());
+        pmc::set_check(e, palette_shown_state(r.state));
       };
     }
     menus::register_command_record(std::move(record));

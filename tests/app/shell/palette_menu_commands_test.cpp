@@ -242,6 +242,9 @@ TEST_F(PaletteMenuCommandsTest, AShippedPaletteWithoutACardIsShownAndHiddenByIts
   EXPECT_EQ(shell::palette_number_window(34), get_palette_record(12));
 }
 
+// The label a palette's state gives is for the controls bound to it; the
+// Window menu's item keeps its own text and shows the state by its check
+// mark, whatever the label says.
 TEST_F(PaletteMenuCommandsTest, APaletteItemsStateAndLabelFollowItsCard) {
   reset_string_tables_for_tests();
   ASSERT_TRUE(GetStringTables().ReadText(
@@ -256,10 +259,13 @@ TEST_F(PaletteMenuCommandsTest, APaletteItemsStateAndLabelFollowItsCard) {
   EXPECT_EQ(label, "kept");
   EXPECT_TRUE(shell::palette_menu_item_state(126, &label));
   EXPECT_EQ(label, "Hide First");
-  EXPECT_EQ(text("MenuWindow|ShowHide_Colors"), "Hide First");
+  EXPECT_EQ(text("MenuWindow|ShowHide_Colors"), "x");
+  EXPECT_TRUE(checked("MenuWindow|ShowHide_Colors"));
   cards_[0]->hidden = true;
   EXPECT_FALSE(shell::palette_menu_item_state(126, &label));
   EXPECT_EQ(label, "Show First");
+  EXPECT_FALSE(checked("MenuWindow|ShowHide_Colors"));
+  EXPECT_EQ(text("MenuWindow|ShowHide_Colors"), "x");
   reset_string_tables_for_tests();
 }
 
