@@ -157,6 +157,11 @@ void tell_opened_file(const std::string& path, const Status& said) {
     std::string what = name;
     if (!said.detail.empty()) what += " " + said.detail;
     show_status(Status::keyed("Error Messages", "Damaged File Opened", said.code, what));
+  } else if (!said.key.empty() && said.detail.empty()) {
+    // A note of the reader (16-bit samples reduced) names the file it is
+    // about, as the command line's line does: several files may be opening.
+    show_status(Status::keyed("Error Messages", "Note On Opened File", kVXErrGeneral,
+                              name + ": " + status_text(said)));
   } else {
     show_status(said);
   }

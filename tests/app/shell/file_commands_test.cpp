@@ -28,6 +28,7 @@
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/PlaceDialogWindow.h"
 #include "app/fileio/RiffCodec.h"
+#include "app/formats/ReadReport.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
@@ -36,6 +37,8 @@
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scriptcore/ScriptTextErrors.h"
 #include "app/scripts/DocumentFileScripts.h"
+#include "app/services/Alerts.h"
+#include "app/services/InterfaceState.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileMenuCommands.h"
 #include "app/shell/NewDocumentRecords.h"
@@ -249,6 +252,30 @@ TEST_F(FileCommands, AnOpenThatCannotReadIsAFailure) {
   EXPECT_EQ(Windows(), 1u);
   EXPECT_FALSE(open_document_with_options(folder_ + "gone.rif", true, nullptr, nullptr, 0, false));
   EXPECT_EQ(Windows(), 1u);
+}
+
+// What a reader said of a file that opened names the file, whether the file
+// was damaged or only had its samples reduced: several may be opening.
+TEST_F(FileCommands, WhatTheReaderSaidOfAnOpenedFileNamesTheFile) {
+  const fs::path log = bwtest::FreshDir("file_commands_alerts") / "alert_log.txt";
+  set_alert_log_path(log.string());
+  set_silent_mode(true);
+  const struct {
+    Status said;
+    const char* told;
+  } cases[] = {
+      {reduced_samples_note(), "Alert: deep.png: 16-bit samples reduced to 8 bits\n"},
+      {damaged_file_status(3, 16),
+       "Alert: This file is damaged or truncated; what could be read is open, and the rest of "
+       "the image is blank: deep.png (read 3 of 16 rows)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    fs::remove(log);
+    tell_opened_file("pictures/deep.png", c.said);
+    EXPECT_EQ(bwtest::ReadFileBytes(log), c.told);
+  }
+  set_silent_mode(false);
 }
 
 // A file holding a path: File Open asks and records the answer; a played
