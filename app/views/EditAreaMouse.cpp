@@ -115,6 +115,15 @@ bool ruler_click(BwrkEditArea& area, const DocEventContext& context) {
   return handled;
 }
 
+// The zoom and rotate gestures draw the view afresh under the pointer.
+// What the tool shows there goes first: the brush ghost is drawn inverted
+// into the window, and one left counted as shown where the view was drawn
+// over would be drawn again, at its old place, by the next move's erase.
+void hide_feedback_for_gesture(const DocEventContext& context) {
+  if (CTool* tool = get_current_tool_object(); tool != nullptr && context.view != nullptr)
+    tool->HideFeedback(context.view, false);
+}
+
 bool tool_is(int16_t id) {
   const CTool* tool = get_current_tool_object();
   return tool != nullptr && tool->tool_id == id;
@@ -267,8 +276,10 @@ bool space_bar_mouse_down(const DocEventContext& context) {
   const uint32_t mods = context.modifiers;
   BwrkEditArea* area = AsBwrkEditArea(context.view);
   if ((mods & kModifierCommand) != 0) {
+    hide_feedback_for_gesture(context);
     if (area != nullptr) track_zoom_drag(context, (mods & kModifierOption) == 0);
   } else if ((mods & kModifierOption) != 0) {
+    hide_feedback_for_gesture(context);
     track_rotate_drag(context);
   } else {
     tools::GetToolManager().space_bar_down(context);
@@ -287,8 +298,10 @@ bool space_bar_cursor(const DocEventContext& context) {
   }
   const uint32_t mods = context.modifiers;
   if ((mods & kModifierCommand) != 0) {
+    hide_feedback_for_gesture(context);
     set_document_cursor((mods & kModifierOption) != 0 ? kCursorSpaceZoomOut : kCursorSpaceZoomIn);
   } else if ((mods & kModifierOption) != 0) {
+    hide_feedback_for_gesture(context);
     set_document_cursor(kCursorSpaceRotate);
   } else {
     tools::GetToolManager().space_bar_down(context);

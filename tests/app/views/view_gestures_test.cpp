@@ -12,6 +12,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/DocEventContexts.h"
 #include "app/views/DocWindowEvents.h"
@@ -229,6 +230,56 @@ TEST_F(ViewGesturesTest, TheSpaceBarAndCommandRouteTheClickToTheZoomDrag) {
   EXPECT_TRUE(bv::space_bar_mouse_down(At(50, 40)));
   EXPECT_FALSE(overlay_.frames.empty());
   EXPECT_GT(picture_->view_scale, 3 * kOne);
+}
+
+// What the current tool shows over the view (the brush ghost, drawn
+// inverted into the window) is taken down before a zoom or rotate gesture
+// draws the view afresh: while the gesture's cursor shows and at the press,
+// before the view moves. Left up, the next move's erase would draw it again
+// where the view used to be.
+TEST_F(ViewGesturesTest, ZoomAndRotateGesturesTakeTheToolsFeedbackDownFirst) {
+  struct Hidden {
+    EditArea* view = nullptr;
+    int32_t rotation = 0;
+    int32_t scale = 0;
+  };
+  static std::vector<Hidden> hidden;
+  static canvas* picture = nullptr;
+  hidden.clear();
+  picture = picture_;
+  struct FeedbackTool : Quarn::Brushwerk::Tools::CTool {
+    void HideFeedback(EditArea* view, bool) override {
+      hidden.push_back({view, picture->rotation, picture->view_scale});
+    }
+  };
+  namespace tools = Quarn::Brushwerk::Tools;
+  tools::reset_tool_manager_for_tests(
+      std::make_unique<tools::ToolManager>(std::make_unique<FeedbackTool>()));
+  bp::set_key_down(bp::kSpaceBarKeyCode, true);
+  const int32_t scale = picture_->view_scale;
+  for (const uint32_t modifiers : {kModifierOption, kModifierCommand}) {
+    SCOPED_TRACE(modifiers);
+    const int32_t rotation = picture_->rotation;
+    hidden.clear();
+    DocEventContext c = At(300, 40);
+    c.modifiers = modifiers;
+    EXPECT_TRUE(bv::space_bar_cursor(c));
+    ASSERT_EQ(hidden.size(), 1u) << "the gesture's cursor showed over the feedback";
+    EXPECT_EQ(hidden[0].view, area_);
+    hidden.clear();
+    // A rotating drag about the view's centre; the zoom's press is a click.
+    if (modifiers == kModifierOption) Post(bp::kMouseDragged, 200, 260, 2);
+    Post(bp::kMouseUp, modifiers == kModifierOption ? 200 : 300,
+         modifiers == kModifierOption ? 260 : 40, 4);
+    EXPECT_TRUE(bv::space_bar_mouse_down(c));
+    ASSERT_FALSE(hidden.empty()) << "the gesture drew over the feedback";
+    EXPECT_EQ(hidden[0].view, area_);
+    EXPECT_EQ(hidden[0].rotation, rotation) << "taken down after the view rotated";
+    EXPECT_EQ(hidden[0].scale, scale) << "taken down after the view zoomed";
+  }
+  EXPECT_NE(picture_->rotation, 0);
+  EXPECT_NE(picture_->view_scale, scale);
+  bp::set_key_down(bp::kSpaceBarKeyCode, false);
 }
 
 }  // namespace
