@@ -37,7 +37,10 @@ if [[ "${1:-}" == "--inside" ]]; then
     echo "$1"
     cat "$work/stderr.txt"
     if alive; then
+      # Asked to end, the program first asks about a changed picture, which
+      # nobody here answers: it has a few seconds, then it is killed.
       kill "$pid"
+      timeout 10 tail --pid="$pid" -f /dev/null || kill -KILL "$pid" 2>/dev/null || true
       wait "$pid" || true
     fi
     exit 1
