@@ -898,6 +898,10 @@ void CBrushTool::Deactivate(int16_t next_tool) {
   BrushStrokeState& s = Store();
   s.source_highlighted = s.destination_highlighted = false;
   erase_anchor_marker(s.view);
+  // The ghost goes with the tool: the next tool (the hand the space bar
+  // lends) draws the view afresh, and a ghost left counted as shown would
+  // be drawn again at its old place by the erase of the next move.
+  if (EditArea* area = current_edit_area()) HideFeedback(area, true);
   EnableSource(kSourceCurrentColour, true);
   EnableSource(kSourceBackgroundColour, true);
   SourceFlag(kSourceToggleUseCloneColour, false);

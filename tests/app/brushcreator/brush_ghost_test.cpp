@@ -255,7 +255,8 @@ TEST_F(BrushGhostTest, AnOpenedWindowsAreaGetsItsGhostUntilTheWindowCloses) {
 }
 
 // The brush tool shows the ghost as the pointer moves over the area in the
-// plain painting mode, and takes it away before the view draws.
+// plain painting mode, and takes it away before the view draws and when
+// another tool takes over.
 TEST_F(BrushGhostTest, TheBrushToolMovesAndHidesTheGhost) {
   GeneralPreferences& g = general_preferences();
   const GeneralPreferences saved = g;
@@ -278,6 +279,15 @@ TEST_F(BrushGhostTest, TheBrushToolMovesAndHidesTheGhost) {
     EXPECT_TRUE(keeper.held()->IsShown());
     EXPECT_NE(Pixels(), before);
     tool.HideFeedback(&area_, false);
+    EXPECT_FALSE(keeper.held()->IsShown());
+    EXPECT_EQ(Pixels(), before);
+
+    // A tool that takes over (the hand the space bar lends) finds the view
+    // without the ghost: it would stay drawn where the hand moves the view
+    // from.
+    tool.AdjustCursor(event);
+    ASSERT_TRUE(keeper.held()->IsShown());
+    tool.Deactivate(32);
     EXPECT_FALSE(keeper.held()->IsShown());
     EXPECT_EQ(Pixels(), before);
 
