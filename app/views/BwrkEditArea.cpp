@@ -11,6 +11,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/render/RulerDrawing.h"
 #include "app/document/selection/SelectionQueries.h"
+#include "app/document/view/BrushGhost.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/MenuDispatch.h"
@@ -180,6 +181,7 @@ void BwrkEditArea::InvalidateRect(const LongRect& r) {
 }
 
 void BwrkEditArea::DrawBackground() {
+  const BrushGhostLifted ghost(this);
   const canvas& c = doc(*this);
   const QDRect view = c.view_bounds;
   const QDRect pa = c.view_layout.picture_area;
@@ -212,6 +214,8 @@ void BwrkEditArea::ScrollPixels(const QDRect& rect, int32_t dh, int32_t dv) {
   // the rulers keep their pixels.
   const QDRect r = qd_rect_intersect(rect, drawing);
   if (qd_rect_empty(r)) return;
+  // The ghost stays under the pointer, not with the content.
+  const BrushGhostLifted ghost(this);
   // What was waiting to be drawn travels with the content.
   w->update_region.offset(-dh, -dv);
   if (surface != nullptr) {

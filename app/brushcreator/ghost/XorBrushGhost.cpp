@@ -112,6 +112,18 @@ void CMacBrushGhost::Erase() {
   if (shown_ && Draw(last_x_, last_y_)) shown_ = false;
 }
 
+bool CMacBrushGhost::EraseForDrawing() {
+  if (!shown_) return false;
+  Erase();
+  return !shown_;
+}
+
+void CMacBrushGhost::RedrawAfterDrawing() {
+  if (shown_) return;
+  Draw(last_x_, last_y_);
+  shown_ = true;
+}
+
 bool CMacBrushGhost::Draw(int32_t x, int32_t y) {
   if (!image_.present || view_ == nullptr || view_->surface == nullptr) return false;
   bw::platform::Surface& surface = *view_->surface;

@@ -36,6 +36,8 @@ class CMacBrushGhost : public CBrushGhost {
   void SetDabOffset(int32_t, int32_t) override {}
   void OnDabBuilt() override {}
   void SetPenState(const BrushGhostPenState&) override {}
+  bool EraseForDrawing() override;
+  void RedrawAfterDrawing() override;
 
   const GhostImage& image() const { return image_; }
   bool valid() const { return valid_; }

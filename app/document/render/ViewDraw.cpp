@@ -27,6 +27,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selectionops/ChannelDisplay.h"
+#include "app/document/view/BrushGhost.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
@@ -419,6 +420,7 @@ bool draw_view_bands(EditArea* area, canvas* d, const QDRect& w, const ViewDrawL
 bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
   canvas* d = area != nullptr ? area->document : nullptr;
   if (!d) return false;
+  const BrushGhostLifted ghost(area);
   ViewDrawLayers v;
   take_view_draw_layers(area, d, &v);
   const QDRect w = view_rect_to_draw(area, d, rect);

@@ -61,6 +61,28 @@ class CBrushGhost {
   // The brush engine built the current dab again.
   virtual void OnDabBuilt() = 0;
   virtual void SetPenState(const BrushGhostPenState& state) = 0;
+  // Something is about to draw into the window under a ghost drawn into
+  // it: takes it off (true when it was shown there), to be put back by
+  // RedrawAfterDrawing at the same place. A ghost of a window of its own
+  // has nothing to take off.
+  virtual bool EraseForDrawing() { return false; }
+  virtual void RedrawAfterDrawing() {}
+};
+
+// For the life of one drawing into an edit area's window (the picture
+// redrawn, the surround filled, the pixels scrolled): the area's ghost is
+// off the window meanwhile. A ghost left on would be drawn over while still
+// counted as shown, and its next erase would draw it again at that place,
+// where it would stay.
+class BrushGhostLifted {
+ public:
+  explicit BrushGhostLifted(EditArea* area);
+  ~BrushGhostLifted();
+  BrushGhostLifted(const BrushGhostLifted&) = delete;
+  BrushGhostLifted& operator=(const BrushGhostLifted&) = delete;
+
+ private:
+  CBrushGhost* lifted_ = nullptr;
 };
 
 // What an edit area holds: made by the ghost's owner for each document

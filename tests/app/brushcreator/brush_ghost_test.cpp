@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "BrushEngine/dabs/PenMaker.h"
@@ -139,6 +140,44 @@ TEST_F(BrushGhostTest, DrawingTwiceRestoresTheSurfaceAndMovingDrawsBeforeErasing
   ASSERT_TRUE(ghost.MoveTo(2, 95, false));
   ghost.Erase();
   EXPECT_EQ(Pixels(), before);
+}
+
+// Whatever draws into the window (the picture, the surround, a scroll)
+// draws under a ghost taken off meanwhile and put back at its place, so
+// that moving it later erases only what it drew: no outline stays behind.
+TEST_F(BrushGhostTest, DrawingIntoTheWindowTakesTheGhostOffAndPutsItBack) {
+  GeneralPreferences& g = general_preferences();
+  const GeneralPreferences saved = g;
+  g.set_u8(gp::kVersion, kGeneralPreferencesVersion);
+  g.set_u8(gp::kEnhancedBrushGhost, 0);
+  bc::EditAreaGhostKeeper keeper(&area_);
+  area_.brush_ghost_keeper = &keeper;
+  CBrushGhost* ghost = keeper.Ghost();
+  ASSERT_NE(dynamic_cast<CMacBrushGhost*>(ghost), nullptr);
+  ASSERT_TRUE(ghost->MoveTo(40, 50, false));
+  const auto paint = [&](uint32_t colour) {
+    std::fill(surface_.pixels(), surface_.pixels() + surface_.width() * surface_.height(), colour);
+  };
+  {
+    const BrushGhostLifted lifted(&area_);
+    EXPECT_FALSE(ghost->IsShown());
+    paint(0xFF336699u);
+  }
+  EXPECT_TRUE(ghost->IsShown());
+  EXPECT_NE(Pixels(), std::vector<uint32_t>(Pixels().size(), 0xFF336699u)) << "not put back";
+  ASSERT_TRUE(ghost->MoveTo(80, 60, false));
+  ghost->Erase();
+  EXPECT_EQ(Pixels(), std::vector<uint32_t>(Pixels().size(), 0xFF336699u))
+      << "an outline stayed where the ghost was";
+  // A ghost that is not shown is left alone, and stays off.
+  {
+    const BrushGhostLifted lifted(&area_);
+    paint(0xFF000000u);
+  }
+  EXPECT_FALSE(ghost->IsShown());
+  EXPECT_EQ(Pixels(), std::vector<uint32_t>(Pixels().size(), 0xFF000000u));
+  area_.brush_ghost_keeper = nullptr;
+  g = saved;
 }
 
 TEST_F(BrushGhostTest, AStaleImageErasesWhatItDrewBeforeTheNewOneIsBuilt) {
