@@ -389,7 +389,10 @@ frisket* shape_outline_frisket(const QDRect& rect, int16_t kind) {
   flatten_frisket(f);
   f->shape_kind = kind;
   f->opacity = kFrisketFullOpacity;
-  f->flags |= kFrisketSelected;
+  // A rectangle or oval outline is closed, as the shape it stands for is:
+  // only a closed path holds the points inside it, so that a press there
+  // picks the selection (to move it) rather than starting a rubber band.
+  f->flags |= kFrisketSelected | kFrisketBezierClosed;
   compute_frisket_bounds(f);
   set_frisket_orientation(f, 0);
   return f;

@@ -15,6 +15,7 @@
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketDisplay.h"
+#include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/selection/selection_fixture.h"
@@ -194,6 +195,26 @@ TEST_F(PathAdjusterTrackingTest, WithoutFrisketsAPressInTheSelectionMovesTheMarq
   EXPECT_TRUE(press({15, 15}, {{18, 16}, {20, 17}}));
   EXPECT_EQ(c->marquee_rect.left, 15);
   EXPECT_EQ(c->marquee_rect.top, 12);
+}
+
+// The outline a rectangle or oval selection leaves is closed: a press
+// inside it picks it and the drag moves the selection, as a press inside
+// any selection does, rather than starting a rubber band that picks
+// nothing.
+TEST_F(PathAdjusterTrackingTest, APressInsideARectangleOrOvalSelectionMovesIt) {
+  for (const bool oval : {false, true}) {
+    SCOPED_TRACE(oval ? "oval" : "rectangle");
+    const QDRect rect{10, 10, 30, 40};
+    ASSERT_TRUE(oval ? select_oval_plain(c, rect) : make_rect_selection(c, rect, 0, false));
+    ASSERT_FALSE(list_is_empty(&c->friskets));
+    frisket* f = frisket_of(c->friskets.next);
+    EXPECT_NE(f->flags & kFrisketBezierClosed, 0);
+    const int32_t left = f->bounds[0], top = f->bounds[1];
+    ASSERT_TRUE(press({25, 20}, {{28, 22}, {31, 24}}));
+    EXPECT_TRUE(active(f));
+    EXPECT_EQ(f->bounds[0], left + 6 * kPx);
+    EXPECT_EQ(f->bounds[1], top + 4 * kPx);
+  }
 }
 
 TEST_F(PathAdjusterTrackingTest, DeleteAndActivateAllWorkOnTheActiveRows) {
