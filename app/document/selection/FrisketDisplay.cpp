@@ -156,6 +156,9 @@ void update_mask_from_friskets(canvas* document) {
   }
   invalidate_picture_rect(document, document->marquee_rect);
   render_friskets_to_mask(document, &document->friskets);
+  // The ants follow the traced outline of the mask, not the friskets: a
+  // moved or transformed selection would show its marquee where it was.
+  update_marquee_bounds(document, nullptr);
   document->marquee_shown = 1;
   document->frisket_outlines_shown = 0;
   mark_document_changed(document);

@@ -150,7 +150,14 @@ bool apply_to_active(canvas* c, int16_t undo_name, FrisketPointRoutine routine, 
   }
   for (ListLinks* l = c->friskets.next; l != &c->friskets; l = l->next)
     if (frisket_of(l)->group != 0) compute_frisket_bounds(frisket_of(l));
-  if (selected) update_mask_from_friskets(c);
+  if (selected) {
+    // The selection is no longer the rectangle it was made as: what it
+    // holds is the mask the outlines make now (a press where the rectangle
+    // was would still find a selection there, and painting would keep to
+    // the old place).
+    c->rect_selection = 0;
+    update_mask_from_friskets(c);
+  }
   record_frisket_selection(false);
   mark_document_changed(c);
   update_document_menus();

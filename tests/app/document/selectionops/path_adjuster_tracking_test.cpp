@@ -5,6 +5,7 @@
 // activating every frisket.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketDisplay.h"
+#include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/SelectionState.h"
@@ -214,6 +216,15 @@ TEST_F(PathAdjusterTrackingTest, APressInsideARectangleOrOvalSelectionMovesIt) {
     EXPECT_TRUE(active(f));
     EXPECT_EQ(f->bounds[0], left + 6 * kPx);
     EXPECT_EQ(f->bounds[1], top + 4 * kPx);
+    // The selection went with its outline: a point only the moved one
+    // holds is selected, one only the old place held is not.
+    EXPECT_TRUE(point_in_selection(c, QDPoint{24, 44}, nullptr));
+    EXPECT_FALSE(point_in_selection(c, QDPoint{20, 11}, nullptr)) << "left behind";
+    // And its marquee: the outline the ants follow is traced again.
+    int32_t outline_left = INT32_MAX;
+    for (ListLinks* l = c->marquee_outline.next; l != &c->marquee_outline; l = l->next)
+      outline_left = std::min({outline_left, marquee_segment_of(l)->x1, marquee_segment_of(l)->x2});
+    EXPECT_EQ(outline_left, 16 * kPx) << "the marquee stayed where the selection was";
   }
 }
 
