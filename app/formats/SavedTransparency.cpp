@@ -3,15 +3,39 @@
 #include <vector>
 
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/formats/RasterFileSupport.h"
 #include "rip/Lists.h"
 #include "rip/PicDB.h"
 
+namespace {
+
+// The canvas is the paper the layers lie on when it is hidden or of one
+// colour throughout (a new picture's paper, the white an opened file's
+// transparent image lies on). Anything painted or opened into it is part
+// of the picture: the layers' transparency would leave it out of the file.
+bool canvas_is_plain_paper(canvas* document) {
+  if (floater_hidden(document)) return true;
+  TilePicture* plane = colour_plane_of(document);
+  if (plane == nullptr || document->width <= 0) return true;
+  std::vector<uint32_t> row(size_t(document->width));
+  uint32_t paper = 0;
+  for (int32_t y = 0; y < document->height; ++y) {
+    ReadPictureRow(plane, y, 0, document->width, row.data());
+    if (y == 0) paper = row[0] & 0x00FFFFFFu;
+    for (const uint32_t pixel : row)
+      if ((pixel & 0x00FFFFFFu) != paper) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 SavedTransparency::SavedTransparency(canvas* document, bool with_alpha) : document_(document) {
   if (!with_alpha || document == nullptr) return;
-  if (!list_is_empty(&document->children)) {
+  if (!list_is_empty(&document->children) && canvas_is_plain_paper(document)) {
     from_layers_ = true;
     return;
   }

@@ -1,8 +1,10 @@
 // The transparency a save with alpha writes, one rule for every writer that
-// can hold it: the layers' transparency when the document has layers (what
-// an opened PNG or PSD file's alpha became), else its first mask channel
-// (what an opened TIFF, Targa or GIF file's alpha became). So a file's
-// alpha survives whichever format it is opened from and saved to.
+// can hold it: the layers' transparency when the document has layers over
+// plain paper (what an opened PNG or PSD file's alpha became), else its
+// first mask channel (what an opened TIFF, Targa or GIF file's alpha
+// became). So a file's alpha survives whichever format it is opened from
+// and saved to. A canvas that holds a picture of its own (an opened photo,
+// strokes on it) is part of what is saved: layers over it save opaque.
 //
 // Main thread only; the rows go through the document's compositing caches.
 #pragma once

@@ -304,13 +304,17 @@ opacities = sorted(layer["opacity"] for layer in layers)
 # Layer 1 and the watercolour layer, one of them at half opacity.
 sys.exit(0 if len(layers) >= 2 and opacities[0] < 40000 else 1)
 CHECK
-  # The PNG keeps one transparency: the visible layers merged over none.
+  # The PNG is the picture as the save with alpha writes it: the layers over
+  # the canvas, which holds the oil strokes (not plain paper), so it is
+  # opaque.
   ASAN_OPTIONS=detect_leaks=0 "$fmtcli" convert "$pictures/reopened.rif" "$work/reopened.png" \
     --format png --with-alpha >/dev/null
   differing=$(compare -metric AE "$pictures/session.png" "$work/reopened.png" null: 2>&1 || true)
   [[ "$differing" == "0" ]] ||
     fail "the reopened file's layers merged are not the PNG's pixels ($differing differ)"
-  [[ $(convert "$pictures/session.png" -alpha extract -format %k info:) -ge 2 ]] ||
+  [[ $(convert "$pictures/session.png" -alpha extract -format %k info:) -eq 1 ]] ||
+    fail "the saved PNG left the canvas's strokes out"
+  [[ $(convert "$pictures/session.png" -format %k info:) -ge 3 ]] ||
     fail "the saved PNG holds no stroke"
   exit 0
 fi

@@ -115,6 +115,38 @@ TEST(PngWriteLayers, AlphaIsTheLayerTransparencyOnlyWithAlpha) {
   release_picture(c);
 }
 
+// A canvas that holds a picture (an opened photo) is saved with the layers
+// over it: with alpha it is not left out as if it were the paper.
+TEST(PngWriteLayers, ACanvasWithAPictureIsSavedUnderItsLayers) {
+  const std::string path = Folder() + "/photo_and_layer.png";
+  canvas* c = NewPicture(4, 6, path.c_str(), 0xFFFFFFFFu, false);
+  ASSERT_NE(c, nullptr);
+  const uint32_t photo[6] = {0x00102030u, 0x00405060u, 0x00708090u,
+                             0x00A0B0C0u, 0x00D0E0F0u, 0x00123456u};
+  for (int32_t y = 0; y < 4; ++y) WritePictureRow(colour_plane_of(c), y, 0, 6, photo);
+  // A layer that covers only its first column.
+  layer* l = new_floater_at(c, 0, 0, 1, 4, false, false, 0x00FF0000u, false, false, false);
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_png_file, true, false), 0);
+  release_picture(c);
+  std::vector<uint8_t> f = ReadFile(path);
+  TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
+  canvas* back = bwtest::ShownOnFailure(read_png_file(s, path.c_str(), false, false, false, false));
+  ASSERT_NE(back, nullptr);
+  // Written opaque: the file's pixels are the canvas's, the layer's column
+  // over them.
+  ASSERT_NE(first_child(back), nullptr);
+  auto* shown = static_cast<picture*>(first_child(back));
+  uint32_t row[6] = {};
+  ReadPictureRow(colour_plane_of(shown), shown->content_v + 2, shown->content_h, 6, row);
+  EXPECT_EQ(row[0] & 0x00FFFFFFu, 0x00FF0000u);
+  for (int32_t x = 1; x < 6; ++x) {
+    EXPECT_EQ(row[x] & 0x00FFFFFFu, photo[x]) << x;
+    EXPECT_EQ(row[x] >> 24, 0u) << x << ": the canvas saved transparent";
+  }
+  release_picture(back);
+}
+
 // An RGBA file made by the outside writer opens as paper plus one layer;
 // saved with alpha, its alpha and the colour under any coverage come back as
 // they were (the colour to one step).
