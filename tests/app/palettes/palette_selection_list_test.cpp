@@ -29,15 +29,6 @@ namespace bp = bw::platform;
 
 namespace palette_selection_list_test {
 
-std::vector<uint8_t> square_block(int x, int y, int side) {
-  ListLinks list;
-  list_init(&list);
-  append_frisket(&list, seltest::square(x, y, side));
-  std::optional<QzktBlock> block = pack_frisket_list(&list, 0, true);
-  free_frisket_list(&list);
-  return block ? block->stored() : std::vector<uint8_t>{};
-}
-
 class SelectionList : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,8 +63,8 @@ TEST_F(SelectionList, TheListFollowsTheLibraryAndPicksTheRowClicked) {
 
   ASSERT_TRUE(open_selection_library(path));
   std::string stored;
-  ASSERT_TRUE(add_library_entry(false, path, "Box", square_block(0, 0, 8), &stored));
-  ASSERT_TRUE(add_library_entry(false, path, "Tall", square_block(0, 0, 2), &stored));
+  ASSERT_TRUE(add_library_entry(false, path, "Box", seltest::square_block(0, 0, 8), &stored));
+  ASSERT_TRUE(add_library_entry(false, path, "Tall", seltest::square_block(0, 0, 2), &stored));
   ASSERT_EQ(list->items().size(), 2u) << "adding an entry rebuilt the list";
   EXPECT_EQ(list->items()[0]->Name(), "Box");
   EXPECT_EQ(chosen_library_entry_name(), "Box") << "the first row is chosen";

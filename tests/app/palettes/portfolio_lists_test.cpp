@@ -481,15 +481,6 @@ TEST_F(PortfolioLists, TheImagePreviewShowsTheChosenIconInsideItsFrame) {
   remove_legacy_palette(75);
 }
 
-std::vector<uint8_t> square_block(int x, int y, int side) {
-  ListLinks list;
-  list_init(&list);
-  append_frisket(&list, seltest::square(x, y, side));
-  std::optional<QzktBlock> block = pack_frisket_list(&list, 0, true);
-  free_frisket_list(&list);
-  return block ? block->stored() : std::vector<uint8_t>{};
-}
-
 // Entries whose preview is missing or shorter than its header says make no
 // row; a double click on an outline already centred in the view places it
 // where it was saved, one that is not is moved to the centre.
@@ -499,9 +490,9 @@ TEST_F(PortfolioLists, SelectionRowsNeedAWholePreviewAndADoubleClickCentres) {
       create_resource_file(TVXStringUTF8(path.c_str()), bp::FourCC("QZPF"), bp::FourCC("QZPC")));
   ASSERT_TRUE(open_selection_library(path));
   std::string stored;
-  ASSERT_TRUE(add_library_entry(false, path, "Middle", square_block(22, 14, 20), &stored));
-  ASSERT_TRUE(add_library_entry(false, path, "Corner", square_block(0, 0, 8), &stored));
-  ASSERT_TRUE(add_library_entry(false, path, "Torn", square_block(0, 0, 4), &stored));
+  ASSERT_TRUE(add_library_entry(false, path, "Middle", seltest::square_block(22, 14, 20), &stored));
+  ASSERT_TRUE(add_library_entry(false, path, "Corner", seltest::square_block(0, 0, 8), &stored));
+  ASSERT_TRUE(add_library_entry(false, path, "Torn", seltest::square_block(0, 0, 4), &stored));
   int16_t torn = -1;
   std::vector<uint8_t> data;
   ASSERT_TRUE(library_entry_by_name("Torn", &data, &torn));

@@ -125,16 +125,9 @@ class WorkspaceItemPictures : public ::testing::Test {
         create_resource_file(TVXStringUTF8(path.c_str()), bp::FourCC("QZPF"), bp::FourCC("QZPC")));
     ASSERT_TRUE(open_selection_library(path));
     std::string stored;
-    ASSERT_TRUE(add_library_entry(false, path, "Middle", Outline(22, 14, 20), &stored));
-    ASSERT_TRUE(add_library_entry(false, path, "Corner", Outline(0, 0, 8), &stored));
-  }
-  static std::vector<uint8_t> Outline(int x, int y, int side) {
-    ListLinks list;
-    list_init(&list);
-    append_frisket(&list, seltest::square(x, y, side));
-    std::optional<QzktBlock> block = pack_frisket_list(&list, 0, true);
-    free_frisket_list(&list);
-    return block ? block->stored() : std::vector<uint8_t>{};
+    ASSERT_TRUE(
+        add_library_entry(false, path, "Middle", seltest::square_block(22, 14, 20), &stored));
+    ASSERT_TRUE(add_library_entry(false, path, "Corner", seltest::square_block(0, 0, 8), &stored));
   }
 
   fs::path root_;

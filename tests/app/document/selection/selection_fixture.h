@@ -2,10 +2,13 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
+#include <vector>
 
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/QzktBlock.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "rip/PicDB.h"
@@ -28,6 +31,17 @@ inline frisket* path(std::initializer_list<LongPoint> pixels, uint16_t flags = 0
 
 inline frisket* square(int x, int y, int size, uint16_t flags = 0) {
   return path({{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}}, flags);
+}
+
+// One square outline packed as a selection library entry stores it (empty
+// when it cannot be packed).
+inline std::vector<uint8_t> square_block(int x, int y, int side) {
+  ListLinks list;
+  list_init(&list);
+  append_frisket(&list, square(x, y, side));
+  std::optional<QzktBlock> block = pack_frisket_list(&list, 0, true);
+  free_frisket_list(&list);
+  return block ? block->stored() : std::vector<uint8_t>{};
 }
 
 inline frisket* group(std::initializer_list<frisket*> members, bool open, uint16_t flags = 0) {
