@@ -57,6 +57,17 @@ uint32_t icon_pixel(bp::Handle icon, int x, int y) {
   return reinterpret_cast<const uint32_t*>(pixels.data)[size_t(y) * 30 + size_t(x)];
 }
 
+// A list icon is 30 x 30 and its four corners hold what `expected` says.
+template <typename Expected>
+void ExpectIconCorners(bp::Handle icon, Expected expected) {
+  QDRect r;
+  ASSERT_TRUE(get_pixel_handle_rect(icon, &r));
+  EXPECT_EQ(r.bottom - r.top, 30);
+  EXPECT_EQ(r.right - r.left, 30);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {29, 0}, {0, 29}, {29, 29}})
+    EXPECT_EQ(icon_pixel(icon, x, y), expected(x, y)) << x << "," << y;
+}
+
 class PortfolioLists : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -134,12 +145,7 @@ TEST_F(PortfolioLists, ImageRowsComeFromWholeTopLevelRecords) {
   ASSERT_EQ(Names(list), std::vector<std::string>{"Blue"});
   bp::Handle icon = list.items()[0]->icon;
   ASSERT_NE(icon, nullptr);
-  QDRect r;
-  ASSERT_TRUE(get_pixel_handle_rect(icon, &r));
-  EXPECT_EQ(r.bottom - r.top, 30);
-  EXPECT_EQ(r.right - r.left, 30);
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {29, 0}, {0, 29}, {29, 29}})
-    EXPECT_EQ(icon_pixel(icon, x, y), uint32_t((y + 1) * 32 + x + 1)) << x << "," << y;
+  ExpectIconCorners(icon, [](int x, int y) { return uint32_t((y + 1) * 32 + x + 1); });
   EXPECT_EQ(list.selected(), 1u);
   EXPECT_EQ(chosen_image_portfolio_name(), "Blue");
   EXPECT_EQ(list.GetContentKind(), "imageportfolio");
@@ -437,12 +443,7 @@ TEST_F(PortfolioLists, TheTrackerRowsShowTheirVariantsNib) {
   ASSERT_EQ(list.items().size(), 2u);
   const bp::Handle icon = list.items()[0]->icon;
   ASSERT_NE(icon, nullptr);
-  QDRect r;
-  ASSERT_TRUE(get_pixel_handle_rect(icon, &r));
-  EXPECT_EQ(r.bottom - r.top, 30);
-  EXPECT_EQ(r.right - r.left, 30);
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {29, 0}, {0, 29}, {29, 29}})
-    EXPECT_EQ(icon_pixel(icon, x, y), uint32_t(y * 30 + x)) << x << "," << y;
+  ExpectIconCorners(icon, [](int x, int y) { return uint32_t(y * 30 + x); });
   EXPECT_EQ(list.items()[1]->icon, nullptr);
   reset_brush_tracker_for_tests();
 }

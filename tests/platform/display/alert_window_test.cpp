@@ -143,22 +143,33 @@ TEST_F(AlertWindow, ATitleBarPressDragsTheAlertAndItsButtons) {
   EXPECT_EQ(pf::run_desktop_alert(alert), 2);
 }
 
+// The alert's window as it is shown (its height and title, read from the
+// alert's key filter), answered with Return.
+struct Shown {
+  int32_t height = 0;
+  std::string title;
+};
+Shown ShownWindow(pf::Alert alert) {
+  static Shown shown;
+  shown = Shown{};
+  alert.filter = [](pf::Alert&, const pf::AlertKey&, int16_t*) {
+    shown.height = pf::FrontWindow()->bounds.bottom - pf::FrontWindow()->bounds.top;
+    shown.title = pf::FrontWindow()->title;
+    return false;
+  };
+  PostKey('x');
+  PostKey(13);
+  EXPECT_EQ(pf::run_desktop_alert(alert), 1);
+  return shown;
+}
+
 // A message longer than a line wraps, and the alert grows to show all of
 // it, rather than ending in an ellipsis.
 TEST_F(AlertWindow, ALongMessageWrapsOntoMoreLines) {
   const auto height_with = [](const std::string& text) {
     pf::Alert alert = SaveQuestion();
     alert.items[3].text = text;
-    static int32_t height = 0;
-    height = 0;
-    alert.filter = [](pf::Alert&, const pf::AlertKey&, int16_t*) {
-      height = pf::FrontWindow()->bounds.bottom - pf::FrontWindow()->bounds.top;
-      return false;
-    };
-    PostKey('x');
-    PostKey(13);
-    EXPECT_EQ(pf::run_desktop_alert(alert), 1);
-    return height;
+    return ShownWindow(alert).height;
   };
   const int32_t one_line = height_with("Save changes to Untitled-1?");
   const int32_t long_text = height_with(
@@ -172,24 +183,10 @@ TEST_F(AlertWindow, ALongMessageWrapsOntoMoreLines) {
 // The headline is the window's title and is not said again above the
 // message; one the title bar cannot show whole is said in full there too.
 TEST_F(AlertWindow, TheHeadlineIsTheTitleAndIsRepeatedOnlyWhenCutShort) {
-  struct Shown {
-    int32_t height = 0;
-    std::string title;
-  };
   const auto shown_with = [](const std::string& headline) {
     pf::Alert alert = SaveQuestion();
     alert.headline = headline;
-    static Shown shown;
-    shown = Shown{};
-    alert.filter = [](pf::Alert&, const pf::AlertKey&, int16_t*) {
-      shown.height = pf::FrontWindow()->bounds.bottom - pf::FrontWindow()->bounds.top;
-      shown.title = pf::FrontWindow()->title;
-      return false;
-    };
-    PostKey('x');
-    PostKey(13);
-    EXPECT_EQ(pf::run_desktop_alert(alert), 1);
-    return shown;
+    return ShownWindow(alert);
   };
   const Shown none = shown_with("");
   const Shown named = shown_with("Brushwerk");
