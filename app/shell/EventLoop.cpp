@@ -9,6 +9,7 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/EditCommands.h"
 #include "app/document/model/LayerThumbnailCache.h"
+#include "app/document/model/Picture.h"
 #include "app/document/render/MarqueeAnts.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
@@ -31,10 +32,12 @@
 #include "app/text/FontMenu.h"
 #include "app/text/TextToolClicks.h"
 #include "app/tools/PenMemory.h"
+#include "app/tools/ToolManager.h"
 #include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/DocWindowFit.h"
+#include "app/wetmedia/WaterColorIdle.h"
 #include "app/windows/PopupWindow.h"
 #include "foundation/VXTablet.h"
 #include "foundation/VXToolbox.h"
@@ -88,6 +91,17 @@ void update_clipboard_commands_now() {
   update_clipboard_commands();
 }
 
+// One time step of the current picture's wet watercolour layer when it is
+// due (WaterColorIdle.h), shown in the picture's views.
+void spread_current_watercolor_layer() {
+  canvas* document = get_current_picture();
+  QDRect changed{0, 0, 0, 0};
+  if (!run_pending_watercolor_step(document, &changed)) return;
+  if (auto* tool = Quarn::Brushwerk::Tools::get_current_tool_object())
+    tool->HideFeedback(current_edit_area(), false);
+  inval_picture_rect(document, changed);
+}
+
 // The background work of an idle pass.
 void idle_part_b(const pf::EventRecord& event, LoopState* state) {
   LoopGlobals& g = loop_globals();
@@ -97,6 +111,8 @@ void idle_part_b(const pf::EventRecord& event, LoopState* state) {
   }
   // Errors the tile store reported from its threads.
   show_pending_tile_file_errors();
+  // The water of the current wet watercolour layer spreads on.
+  spread_current_watercolor_layer();
   // Each change is seen once per pass; what shows the art materials
   // (their selectors and previews) is not built yet, so nothing else
   // follows from the bits.

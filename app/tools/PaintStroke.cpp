@@ -113,14 +113,6 @@ QDRect StrokeRectOnCanvas(const PaintStrokeState& s, QDRect r) {
   return r;
 }
 
-// Whether a wet watercolour target's water spreads later: the current
-// variant decides; the layer's own byte, kept with the document, only when
-// no variant is current. A stroke never writes that byte.
-bool DelaysDiffusion(const water_color_layer* l) {
-  const brush_variant* v = engine_current_variant();
-  return (v != nullptr ? v->delayed_diffuse : l->delayed_diffuse) != 0;
-}
-
 // Every time step is recorded as its own record, and a played script plays
 // those records: while a script plays, the stroke leaves the steps to them
 // (running its own as well would spread the water twice).
@@ -134,7 +126,7 @@ bool TimeStepsArePlayedBack() {
 // step runs and what it changed joins the rectangle to redraw.
 void StepWetWatercolour(water_color_layer* l, QDRect* r, bool* empty) {
   if (l->dry != 0) return;
-  if (DelaysDiffusion(l)) {
+  if (watercolor_delays_diffusion(l)) {
     l->time_stamp = TickCount();
     return;
   }
@@ -197,7 +189,8 @@ void DisarmDeferredRefresh(PaintStrokeState& s) {
 // diffusion: one more time step, shown.
 void FlushWetWatercolour(PaintStrokeState& s) {
   water_color_layer* wl = WatercolourTarget(s);
-  if (wl == nullptr || wl->dry != 0 || DelaysDiffusion(wl) || TimeStepsArePlayedBack()) return;
+  if (wl == nullptr || wl->dry != 0 || watercolor_delays_diffusion(wl) || TimeStepsArePlayedBack())
+    return;
   QDRect out{0, 0, 0, 0};
   if (watercolor_step(wl, &out) == 0) return;
   GrowRect(&s.pending, &s.pending_empty, out);

@@ -6,6 +6,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/FrisketOutline.h"
+#include "app/document/undo/UndoEntry.h"
 #include "app/services/Alerts.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeChecks.h"

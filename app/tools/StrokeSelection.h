@@ -13,7 +13,6 @@ namespace Quarn::Brushwerk::Tools {
 
 inline constexpr const char* kStrokeSelectionCommand = "MenuSelect|Stroke_Selection";
 inline constexpr int16_t kCommandStrokeSelection = 513;
-inline constexpr int16_t kUndoStrokeSelection = 151;
 inline constexpr int16_t kAlertRebuildBrush = 3;
 
 // Runs the command on the current document. False when there is no

@@ -156,6 +156,12 @@ void deposit_step(water_color_layer* l) {
   }
 }
 
+bool watercolor_delays_diffusion(const water_color_layer* l) {
+  const brush_variant* v = engine_current_variant();
+  if (v != nullptr) return v->delayed_diffuse != 0;
+  return l != nullptr && l->delayed_diffuse != 0;
+}
+
 int32_t watercolor_step(water_color_layer* l, QDRect* out) {
   if (out != nullptr) *out = {0, 0, 0, 0};
   if (l == nullptr || l->dry) return 0;

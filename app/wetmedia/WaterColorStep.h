@@ -20,6 +20,12 @@
 // command "diffuse_water_color_layer" when recording.
 int32_t watercolor_step(water_color_layer* l, QDRect* out);
 
+// Whether the water a stroke puts on `l` spreads later (delayed diffusion)
+// rather than at each of the stroke's display updates: the current variant
+// decides; the layer's own byte, kept with the document, only when no
+// variant is current. A stroke never writes that byte.
+bool watercolor_delays_diffusion(const water_color_layer* l);
+
 // The deposit pass over the wet rectangle: replaces the wet rectangle by the
 // box of the pixels still holding water and sets the dry flag when none
 // does. Changes nothing when a tile cannot be saved for undo, the rectangle

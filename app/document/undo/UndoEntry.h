@@ -403,6 +403,11 @@ class group_undo_stack_entry : public base_undo_stack_entry {
 base_undo_stack_entry* GetCurrentUndoRecord(canvas* document);
 // The same as an undo_stack_entry (null for a group entry).
 undo_stack_entry* current_undo_entry(canvas* document);
+// The operation of Stroke Selection's entry (the brush painted along the
+// selection's outline); a brush stroke's entry carries the stroke's start
+// record type.
+inline constexpr int16_t kUndoStrokeSelection = 151;
+
 // True when the newest entry is an undo_stack_entry of that kind and
 // operation.
 bool top_undo_entry_is(canvas* document, int16_t kind, int16_t operation);

@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/Formatters.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/document/model/EditCommands.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/render/ViewDraw.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/framework/Object.h"
@@ -23,6 +27,7 @@
 #include "app/framework/mac/peer_test_host.h"
 #include "app/palettes/WindowList.h"
 #include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
@@ -31,6 +36,7 @@
 #include "app/shell/shell_wiring.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/views_wiring.h"
+#include "app/wetmedia/WaterColorLayer.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXToolbox.h"
 #include "platform/os/clock.h"
@@ -41,6 +47,7 @@
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
 #include "platform/toolbox/window_classes.h"
+#include "rip/PicDB.h"
 #include "support/content_folders.h"
 #include "support/test_env.h"
 
@@ -345,6 +352,65 @@ TEST_F(Loop, UpdatesOfDocumentsDrawUntilQuitIsDecided) {
   get_main_dispatcher().Dispatch(update, nullptr);
   EXPECT_EQ(w->begin_update_count, 3u);
   doc.detach(&doc);
+}
+
+// The water a stroke left on the current watercolour layer spreads on in
+// the idle passes, once the stroke's last update is half a second old, and
+// the views are told what changed.
+TEST_F(Loop, IdlePassesSpreadTheWaterOfTheCurrentWatercolourLayer) {
+  canvas* picture = NewPicture(100, 100, nullptr, 0xFFFFFFFFu, false);
+  ASSERT_NE(picture, nullptr);
+  canvas* kept_current = get_current_picture();
+  set_current_picture(picture);
+  water_color_layer* l = new_watercolor_layer_object(picture, nullptr);
+  ASSERT_NE(l, nullptr);
+  picture->current_floater = l;
+  brush_variant wash;
+  wash.evaporation_threshold = 0.2f;
+  wash.dry_rate = 0.1f;
+  wash.diffusion_amount = 0.5f;
+  wash.delayed_diffuse = 1;
+  brush_variant* wash_ptr = &wash;
+  brush_variant** kept_variant = engine_state().globals.current_variant;
+  engine_state().globals.current_variant = &wash_ptr;
+  ASSERT_TRUE(
+      push_floater_undo_entry(picture, l, false, bw::scriptcore::kRecordStrokeStart, nullptr));
+  for (int16_t y = 40; y < 50; ++y)
+    for (int16_t x = 40; x < 50; ++x) {
+      const uint32_t water = std::bit_cast<uint32_t>(1.5f), pigment = 0x0C80C8C8u;
+      ASSERT_TRUE(WritePictureRow(watercolor_water_plane(l), y, x, 1, &water));
+      ASSERT_TRUE(WritePictureRow(watercolor_pigment_plane(l), y, x, 1, &pigment));
+    }
+  l->wet_rect = {40, 40, 50, 50};
+  l->dry = 0;
+  l->time_stamp = 1000;
+  static std::vector<QDRect> shown;
+  shown.clear();
+  constexpr auto watch = [](canvas*, const QDRect& r) { shown.push_back(r); };
+  picture_rect_invalidated.connect(watch);
+  LoopState state;
+  auto idle_pass = [&](uint32_t tick) {
+    pf::SetVirtualTickCount(tick);
+    state.wait_start_tick = tick;
+    state.last_sleep = 0;
+    get_main_dispatcher().Dispatch(pf::EventRecord{}, &state);
+  };
+  idle_pass(1030);
+  EXPECT_EQ(l->wet_rect.top, 40) << "the stroke is not half a second old yet";
+  EXPECT_TRUE(shown.empty());
+  idle_pass(1031);
+  EXPECT_LT(l->wet_rect.top, 40) << "the water spread";
+  ASSERT_FALSE(shown.empty());
+  EXPECT_LE(shown.back().top, 40 + l->origin_v);
+  EXPECT_GE(shown.back().bottom, 50 + l->origin_v);
+
+  picture_rect_invalidated.disconnect(watch);
+  engine_state().globals.current_variant = kept_variant;
+  picture->current_floater = nullptr;
+  release_cruiser(l);
+  set_current_picture(kept_current);
+  release_picture(picture);
+  reset_pending_view_updates_for_tests();
 }
 
 TEST_F(Loop, AnUpdateOfAWindowWithADocumentRedrawsTheDocument) {

@@ -16,16 +16,19 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/wetmedia/WaterColorCommands.h"
 #include "app/wetmedia/WaterColorCommit.h"
 #include "app/wetmedia/WaterColorDiffusion.h"
 #include "app/wetmedia/WaterColorDisplay.h"
 #include "app/wetmedia/WaterColorIcon.h"
+#include "app/wetmedia/WaterColorIdle.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
 #include "app/wetmedia/WaterColorStep.h"
 #include "app/wetmedia/wetmedia_wiring.h"
+#include "platform/os/clock.h"
 #include "rip/PackedDensity.h"
 #include "rip/Random.h"
 
@@ -482,6 +485,132 @@ TEST(WaterColorScripts, LinesAreTheNameAloneAndReadBack) {
   EXPECT_FALSE(parse_watercolor_script_line("dry_water_colour_layer", nullptr));
   const uint8_t with_payload[10] = {1, 65, 0, 0, 0, 0, 0, 10, 0, 0};
   EXPECT_FALSE(print_watercolor_script_record(with_payload, 10, nullptr));
+}
+
+// The water a stroke left goes on spreading between strokes: the idle
+// pass's steps, each recorded, and the same number of played records give
+// the same planes.
+class WaterColorIdleTest : public WaterColorTest {
+ protected:
+  void SetUp() override {
+    WaterColorTest::SetUp();
+    recorded().clear();
+    install_seam_member(&DocumentScriptServices::record_simple_command,
+                        [](int16_t type) { recorded().push_back(type); });
+    v().evaporation_threshold = 0.2f;
+    v().dry_rate = 0.1f;
+    v().pickup = 0.05f;
+    v().grain_soak_in = 0.3f;
+    v().diffusion_amount = 0.5f;
+    v().diffuse_accurate = 0;
+    v().delayed_diffuse = 1;
+    doc_->current_floater = layer_;
+  }
+  void TearDown() override {
+    bw::platform::ClearVirtualTickCount();
+    doc_->current_floater = nullptr;
+    WaterColorTest::TearDown();
+  }
+  static std::vector<int16_t>& recorded() {
+    static std::vector<int16_t> r;
+    return r;
+  }
+  // A stroke's wash: water and pigment left under the stroke's undo entry,
+  // the stroke's last display update at tick 100.
+  void StrokeWash() {
+    Clear();
+    ASSERT_TRUE(push_floater_undo_entry(doc_, layer_, false, kRecordStrokeStart, nullptr));
+    Wash({40, 40, 50, 56}, 1.0f, pack_10bit_triple(400, 200, 800));
+    layer_->time_stamp = 100;
+    watercolor_random_reseter().reseed(7);
+  }
+};
+
+TEST_F(WaterColorIdleTest, DelayedWaterSpreadsOnceTheStrokeIsHalfASecondOld) {
+  StrokeWash();
+  const std::vector<uint32_t> before = Planes();
+  QDRect changed{0, 0, 0, 0};
+  bw::platform::SetVirtualTickCount(100 + kDelayedDiffusionTicks);
+  EXPECT_FALSE(run_pending_watercolor_step(doc_, &changed));
+  EXPECT_EQ(Planes(), before);
+  EXPECT_EQ(layer_->wet_rect.top, 40);
+  EXPECT_TRUE(recorded().empty());
+
+  bw::platform::SetVirtualTickCount(101 + kDelayedDiffusionTicks);
+  ASSERT_TRUE(run_pending_watercolor_step(doc_, &changed));
+  EXPECT_LT(layer_->wet_rect.top, 40) << "the water spread beyond the stroke";
+  EXPECT_GT(layer_->wet_rect.right, 56);
+  EXPECT_GT(Water(39, 45), 0.0f);
+  EXPECT_NE(Pigment(39, 45), 0u) << "the water carried pigment along";
+  // What changed, in canvas pixels, is shown: the display rebuilt there.
+  EXPECT_LE(changed.top, 39 + layer_->origin_v);
+  EXPECT_GE(changed.bottom, 50 + layer_->origin_v);
+  EXPECT_NE(GetPicturePixel(colour_plane_of(layer_), 39, 45), 0xFFFFFFFFu);
+  EXPECT_EQ(recorded(), std::vector<int16_t>{kRecordDiffuseWaterColorLayer});
+  // The steps go on while the layer is wet.
+  EXPECT_TRUE(run_pending_watercolor_step(doc_, nullptr));
+  EXPECT_EQ(recorded().size(), 2u);
+}
+
+TEST_F(WaterColorIdleTest, NoStepWithoutWaterOrAfterOtherWork) {
+  struct Case {
+    const char* what;
+    void (*change)(canvas*, water_color_layer*);
+  };
+  const Case cases[] = {
+      {"a dry layer", [](canvas*, water_color_layer* l) { l->dry = 1; }},
+      {"another current layer",
+       [](canvas* d, water_color_layer*) { d->current_floater = nullptr; }},
+      {"an undo entry of other work on top",
+       [](canvas* d, water_color_layer* l) {
+         ASSERT_TRUE(push_floater_undo_entry(d, l, false, kRecordDryWaterColorLayer, nullptr));
+       }},
+      {"a stroke of the canvas on top",
+       [](canvas* d, water_color_layer*) {
+         ASSERT_TRUE(push_undo_entry_kind(d, false, kRecordStrokeStart, nullptr));
+       }},
+  };
+  bw::platform::SetVirtualTickCount(1000);
+  for (const Case& c : cases) {
+    StrokeWash();
+    c.change(doc_, layer_);
+    const std::vector<uint32_t> before = Planes();
+    recorded().clear();
+    EXPECT_FALSE(run_pending_watercolor_step(doc_, nullptr)) << c.what;
+    EXPECT_EQ(Planes(), before) << c.what;
+    EXPECT_TRUE(recorded().empty()) << c.what;
+    doc_->current_floater = layer_;
+  }
+}
+
+TEST_F(WaterColorIdleTest, LiveStepsAndTheirPlayedRecordsGiveTheSameBytesAtAnyThreadCount) {
+  const int kept = omp_get_max_threads();
+  std::vector<std::vector<uint32_t>> live, played;
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    // Without delayed diffusion every idle pass takes a step, until the
+    // water has dried.
+    v().delayed_diffuse = 0;
+    StrokeWash();
+    recorded().clear();
+    while (recorded().size() < 100 && run_pending_watercolor_step(doc_, nullptr)) {
+    }
+    EXPECT_EQ(layer_->dry, 1);
+    ASSERT_GT(recorded().size(), 2u);
+    live.push_back(Planes());
+    // The player plays each recorded step as the command does.
+    const std::vector<int16_t> script = recorded();
+    StrokeWash();
+    for (int16_t type : script) {
+      ASSERT_EQ(type, kRecordDiffuseWaterColorLayer);
+      ASSERT_TRUE(diffuse_watercolor_layer());
+    }
+    played.push_back(Planes());
+  }
+  omp_set_num_threads(kept);
+  EXPECT_EQ(live[0], played[0]);
+  EXPECT_EQ(live[0], live[1]);
+  EXPECT_EQ(played[0], played[1]);
 }
 
 }  // namespace
