@@ -398,7 +398,13 @@ TEST_F(Loop, IdlePassesSpreadTheWaterOfTheCurrentWatercolourLayer) {
   idle_pass(1030);
   EXPECT_EQ(l->wet_rect.top, 40) << "the stroke is not half a second old yet";
   EXPECT_TRUE(shown.empty());
+  // While a script plays, its recorded steps are the steps: the player's
+  // pass takes none of its own.
+  ASSERT_TRUE(start_empty_script());
   idle_pass(1031);
+  EXPECT_FALSE(script_is_playing());
+  EXPECT_EQ(l->wet_rect.top, 40) << "a played script's pass spread the water";
+  idle_pass(1032);
   EXPECT_LT(l->wet_rect.top, 40) << "the water spread";
   ASSERT_FALSE(shown.empty());
   EXPECT_LE(shown.back().top, 40 + l->origin_v);
