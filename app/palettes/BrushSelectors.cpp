@@ -89,7 +89,11 @@ std::unique_ptr<cmd::CCommand> CBrushCategorySelector::MakeItemCommand(int32_t n
                                              name, GetItemLabel(n), "");
 }
 
-CBrushVariantSelector::CBrushVariantSelector() {
+CBrushVariantSelector::CBrushVariantSelector() : CDropDownListControl(kVisibleRows) {
+  picture_cell_width_ = 175;
+  picture_cell_height_ = 29;
+  picture_rows_ = kVisibleRows;
+  picture_columns_ = 1;
   set_state_resource(kStateResource);
   LoadSavedState();
 }

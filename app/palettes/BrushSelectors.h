@@ -28,9 +28,14 @@ class CBrushCategorySelector : public CDropDownListControl {
   const std::string& GetContentKind() const override;
 };
 
+// The variants drop down five rows at a time, in either view (a
+// category holds a handful of variants; twenty rows would cover the
+// palettes below for nothing); the picture view shows one column of
+// 175 x 29 cells.
 class CBrushVariantSelector : public CDropDownListControl {
  public:
   static constexpr int16_t kStateResource = 3;
+  static constexpr int16_t kVisibleRows = 5;
   CBrushVariantSelector();
   void LoadItems() override;
   void OnItemChosen() override;

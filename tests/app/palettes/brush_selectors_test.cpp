@@ -83,6 +83,18 @@ TEST(BrushSelectors, TheVariantPanelShowsTheCurrentVariant) {
   palettes::dispose_brush_selectors();
 }
 
+// The variants drop down five rows of 21 (not the twenty of the other
+// selectors, which covered the palettes below for a category of two).
+TEST(BrushSelectors, TheVariantDropDownIsFiveRowsHigh) {
+  palettes::register_brush_selectors();
+  const palettes::CBrushVariantSelector& variants = palettes::get_brush_variant_selector();
+  EXPECT_EQ(variants.list_rect().bottom, 4 + 5 * 21);
+  EXPECT_EQ(variants.window_height(), 4 + 5 * 21 + 5);
+  EXPECT_EQ(variants.grow_rect().bottom, 4 + 5 * 21 + 5);
+  EXPECT_EQ(palettes::get_brush_category_selector().list_rect().bottom, 4 + 20 * 21);
+  palettes::dispose_brush_selectors();
+}
+
 TEST(BrushSelectors, ArgbPixelsOfTheWrongSizeMakeNoHandle) {
   EXPECT_EQ(palettes::pixel_handle_from_argb(std::vector<uint32_t>(10), 30, 30), nullptr);
   bp::Handle h = palettes::pixel_handle_from_argb({0x00FFFFFFu}, 1, 1);
