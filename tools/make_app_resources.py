@@ -2076,11 +2076,14 @@ FIELD_MENUS = {
                         "GIF", "JPEG", "EPS", "PICT", "KRZ"]),
     100: ("Expression", EXPRESSIONS),
     102: ("Nozzle Rank Expression", EXPRESSIONS),
+    # Item n + 1 is method n. Methods 7, 10, 16 and 20 have no kernel (a
+    # layer with one is not drawn): their items are dividers, which keep
+    # the positions and cannot be chosen.
     132: ("Composite Method",
           ["Normal", "Dye Absorption", "HLS Color", "Invert", "Dye Multiply",
-           "Lighter by Luminance", "Lightness to Hue", "Not Drawn (7)", "Default", "Dissolve",
-           "Not Drawn (10)", "Multiply", "Screen", "Overlay", "Soft Light", "Hard Light",
-           "Not Drawn (16)", "Darken", "Lighten", "Difference", "Not Drawn (20)", "Hue",
+           "Lighter by Luminance", "Lightness to Hue", "(-", "Default", "Dissolve",
+           "(-", "Multiply", "Screen", "Overlay", "Soft Light", "Hard Light",
+           "(-", "Darken", "Lighten", "Difference", "(-", "Hue",
            "Saturation", "Color", "Value", "Dye Blend"]),
     212: ("Depth Method", ["Ignore", "Add", "Maximum", "Replace"]),
     # The underpainting's colour schemes: item 1 none, items 2-8 the seven

@@ -19,9 +19,12 @@
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/services/DialogPopup.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/toolbox/menus.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "rip/CompositeMethods.h"
 #include "support/app_alerts.h"
 #include "support/recorded_field_bytes.h"
 #include "support/test_env.h"
@@ -206,4 +209,23 @@ TEST_F(LayerAttributesDialogs, TheEntryPointsOpenTheDialogOfTheKind) {
 }
 
 }  // namespace
+// The composite-method menu of the Layers palette and the attribute
+// dialogs: item n + 1 is method n; a method without a kernel (its layer
+// would not be drawn) is a divider nothing chooses, not an item to pick.
+TEST_F(LayerAttributesDialogs, TheCompositeMenuOffersOnlyMethodsThatDraw) {
+  bp::MenuRef menu = load_menu_resource(132);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(bp::CountMenuItems(menu), 26);
+  for (int16_t method = 0; method < 26; ++method) {
+    const auto item = uint16_t(method + 1);
+    CompositeRow row{};
+    const bool draws = CompositeMethodRow(method, true, &row);
+    EXPECT_EQ(bp::IsMenuItemSeparator(menu, item), !draws) << method;
+    EXPECT_EQ(bp::IsMenuItemEnabled(menu, item), draws) << method;
+  }
+  EXPECT_EQ(bp::GetMenuItemTextWide(menu, 12), L"Multiply");
+  EXPECT_EQ(bp::GetMenuItemTextWide(menu, 26), L"Dye Blend");
+  bp::DisposeMenu(menu);
+}
+
 }  // namespace layer_attributes_dialogs_test
