@@ -144,9 +144,28 @@ void draw_drag_image(const Painter& p, const Drag& drag) {
                    [&image](int32_t x, int32_t y) { return image.At(x, y); });
 }
 
-// The tracking pop-up: a white framed box of its items, the one under the
-// pointer in the selection colour, disabled ones in grey, separators as a
-// line.
+// An item's mark in the mark column of a menu row at `top`: the check
+// mark drawn as a tick, any other mark character as text.
+void draw_item_mark(cg::Context* box, const MenuItem& item, int16_t text_size, double top,
+                    const cg::ColorComponents& colour) {
+  if (item.mark == kCheckMark) {
+    box->MoveTo(7, top + 9);
+    box->LineTo(10, top + 12.5);
+    box->LineTo(15, top + 5);
+    box->StrokePath(colour, 1.6);
+  } else if (item.mark != 0) {
+    const char mark = char(item.mark);
+    const PlatformString text = SystemToUnicodeLenient(&mark, 1);
+    if (text.length() > 0)
+      draw_theme_text_line(box, std::wstring(1, wchar_t(text.char32At(0))), text_size, 7, top + 2,
+                           colour);
+  }
+}
+
+// The tracking pop-up: a white framed box of its items, marks in their
+// column (the current choice of a pop-up control is its checked item), the
+// one under the pointer in the selection colour, disabled ones in grey,
+// separators as a line.
 void draw_pop_up(const Painter& p, const TrackedPopUp& popup) {
   if (popup.width < 1 || popup.height < 1) return;
   const int32_t box_w = popup.width + 2, box_h = popup.height + 2;
@@ -172,8 +191,10 @@ void draw_pop_up(const Painter& p, const TrackedPopUp& popup) {
       box.FillRect(1, top, popup.width, kPopUpItemHeight);
     }
     const double ink = hilited ? 1.0 : (IsMenuItemEnabled(popup.menu, i) ? 0.0 : 0.55);
-    draw_theme_text_line(&box, GetMenuItemTextWide(popup.menu, i), 0, 1 + kPopUpTextPadding,
-                         top + 2, cg::ColorComponents{ink, ink, ink, 1});
+    const cg::ColorComponents colour{ink, ink, ink, 1};
+    draw_item_mark(&box, *GetMenuItem(popup.menu, i), 0, top, colour);
+    draw_theme_text_line(&box, GetMenuItemTextWide(popup.menu, i), 0, 1 + kMenuMarkColumn, top + 2,
+                         colour);
   }
   const int32_t x0 = popup.left - 1 - p.origin_h, y0 = popup.top - 1 - p.origin_v;
   for (int32_t y = std::max(0, -y0); y < box_h && y0 + y < p.frame->height(); ++y)
@@ -372,19 +393,7 @@ void draw_pulled_down_menu(const Painter& p, const PulledDownMenu& menu) {
     const bool enabled = menu.menu->enabled && IsMenuItemEnabled(menu.menu, i);
     const double ink = hilited ? 1.0 : (enabled ? 0.0 : 0.55);
     const cg::ColorComponents colour{ink, ink, ink, 1};
-    const MenuItem* item = GetMenuItem(menu.menu, i);
-    if (item->mark == kCheckMark) {
-      box.MoveTo(7, top + 9);
-      box.LineTo(10, top + 12.5);
-      box.LineTo(15, top + 5);
-      box.StrokePath(colour, 1.6);
-    } else if (item->mark != 0) {
-      const char mark = char(item->mark);
-      const PlatformString text = SystemToUnicodeLenient(&mark, 1);
-      if (text.length() > 0)
-        draw_theme_text_line(&box, std::wstring(1, wchar_t(text.char32At(0))), kMenuItemTextSize, 7,
-                             top + 2, colour);
-    }
+    draw_item_mark(&box, *GetMenuItem(menu.menu, i), kMenuItemTextSize, top, colour);
     draw_theme_text_line(&box, GetMenuItemTextWide(menu.menu, i), kMenuItemTextSize,
                          1 + kMenuMarkColumn, top + 2, colour);
     const bool has_sub = GetMenuItemHierarchicalID(menu.menu, i) != 0;

@@ -887,7 +887,7 @@ int32_t PopUpMenuSelect(MenuRef menu, int32_t top, int32_t left, int16_t item) {
     if (GetThemeTextDimensions(GetMenuItemTextWide(menu, i), 0, &w, &h) == kNoErr)
       widest = std::max(widest, w);
   }
-  popup.width = widest + 2 * kPopUpTextPadding;
+  popup.width = kMenuMarkColumn + widest + kPopUpTextPadding;
   MouseTrack track;
   LastMouseLocation(&track.h, &track.v);
   const int32_t start_h = track.h, start_v = track.v;

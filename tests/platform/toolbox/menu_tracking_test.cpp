@@ -349,4 +349,48 @@ TEST_F(MenuTracking, APopUpDrawsSeparatorsAsLinesThatNothingChooses) {
   pf::DisposeMenu(menu);
 }
 
+// A pop-up control's current choice is its checked item: the pop-up
+// shows the tick in the mark column of that row alone, the texts after the
+// column.
+TEST_F(MenuTracking, APopUpShowsTheCheckedItemsMark) {
+  pf::MenuRef menu = pf::NewMenu(301, "");
+  for (const char* text : {"Normal", "Multiply", "Screen"}) pf::AppendMenuItemText(menu, text);
+  pf::CheckMenuItem(menu, 2, true);
+  g_popup_seen = PopUpOnScreen{};
+  pf::InstallEventLoopTimer(
+      0.0,
+      [](void*) {
+        const pf::TrackedPopUp* popup = pf::tracking_pop_up();
+        if (popup == nullptr || g_popup_seen.seen) return;
+        g_popup_seen.seen = true;
+        g_popup_seen.popup = *popup;
+        const pf::Surface desk = pf::compose_desktop();
+        g_popup_seen.width = desk.width();
+        g_popup_seen.pixels.assign(desk.pixels(),
+                                   desk.pixels() + size_t(desk.width()) * desk.height());
+      },
+      nullptr);
+  pf::set_last_mouse_location(400, 290);
+  Post(pf::kMouseDragged, {400, 300});
+  Post(pf::kMouseUp, {400, 300});
+  EXPECT_EQ(pf::PopUpMenuSelect(menu, 100, 120, 2), 0);
+  ASSERT_TRUE(g_popup_seen.seen);
+  const pf::TrackedPopUp& popup = g_popup_seen.popup;
+  const auto inked = [&popup](int32_t item, int32_t from, int32_t to) {
+    int n = 0;
+    for (int32_t v = popup.top + (item - 1) * 18; v < popup.top + item * 18; ++v)
+      for (int32_t h = popup.left + from; h < popup.left + to; ++h)
+        if ((g_popup_seen.pixels[size_t(v) * size_t(g_popup_seen.width) + size_t(h)] & 0xFFFFFF) !=
+            0xFFFFFFu)
+          ++n;
+    return n;
+  };
+  EXPECT_GT(inked(2, 0, pf::kMenuMarkColumn - 2), 4) << "the tick";
+  EXPECT_EQ(inked(1, 0, pf::kMenuMarkColumn - 2), 0);
+  EXPECT_EQ(inked(3, 0, pf::kMenuMarkColumn - 2), 0);
+  EXPECT_GT(inked(1, pf::kMenuMarkColumn, popup.width), 0) << "the text";
+  EXPECT_GE(popup.width, pf::kMenuMarkColumn + pf::kPopUpTextPadding);
+  pf::DisposeMenu(menu);
+}
+
 }  // namespace
