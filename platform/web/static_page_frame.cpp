@@ -53,8 +53,26 @@ select { display: block; border: 1px solid #8a8a8a; padding: 1px; background-col
 option { display: block; padding: 1px 4px; }
 input { display: inline-block; width: 11px; height: 11px; border: 1px solid #555555;
         background-color: white; }
-input[checked] { background-color: #333333; }
+input[checked] { background-image: url(brushwerk-check-mark); background-repeat: no-repeat; }
 )CSS";
+
+// The tick a checked checkbox shows: drawn here, not read from a file.
+constexpr const char* kCheckMarkImage = "brushwerk-check-mark";
+constexpr int kCheckMarkSide = 11;
+
+cairo_surface_t* make_check_mark() {
+  cairo_surface_t* image =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kCheckMarkSide, kCheckMarkSide);
+  cairo_t* cr = cairo_create(image);
+  cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+  cairo_set_line_width(cr, 2.0);
+  cairo_move_to(cr, 2.0, 5.5);
+  cairo_line_to(cr, 4.5, 8.5);
+  cairo_line_to(cr, 9.0, 2.0);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  return image;
+}
 
 struct FontRecord {
   cairo_font_face_t* face = nullptr;
@@ -352,6 +370,11 @@ class PageLayout final : public litehtml::document_container {
   }
   cairo_surface_t* image_for(const char* src, const char* baseurl) {
     if (src == nullptr || *src == 0) return nullptr;
+    if (std::strcmp(src, kCheckMarkImage) == 0) {
+      const auto it = images_.find(kCheckMarkImage);
+      if (it != images_.end()) return it->second;
+      return images_[kCheckMarkImage] = make_check_mark();
+    }
     const std::string base =
         baseurl != nullptr && *baseurl != 0 ? ResolveAddress(base_, baseurl) : base_;
     const std::string path = PathOfFileAddress(ResolveAddress(base, src));

@@ -233,6 +233,24 @@ TEST_F(PageFrameTest, APageIsDrawnIntoItsWindow) {
   EXPECT_EQ(loads.size(), 1u);
 }
 
+// A checked checkbox shows a tick in its white box, not a filled square.
+TEST_F(PageFrameTest, ACheckedCheckboxShowsATick) {
+  const std::string address = Page(
+      "W/Left.html", R"(<input id="c" type="checkbox" checked="checked" style="display:block"/>)");
+  web::StaticPageFrame frame({0, 0, 100, 100}, false);
+  frame.Load(address, false);
+  ASSERT_NE(frame.surface(), nullptr);
+  // The box's inside starts at the body margin 8 plus its 1-pixel border.
+  const auto at = [&frame](int32_t x, int32_t y) {
+    return frame.surface()->pixel(9 + x, 9 + y) & 0xFFFFFF;
+  };
+  EXPECT_EQ(at(8, 8), 0xFFFFFFu) << "away from the tick the box stays white";
+  EXPECT_EQ(at(1, 1), 0xFFFFFFu);
+  EXPECT_LT(at(4, 8) & 0xFF, 0x80u) << "the tick";
+  frame.SetElementChecked("c", false);
+  EXPECT_EQ(at(4, 8), 0xFFFFFFu) << "unchecked: empty";
+}
+
 struct Reports {
   std::vector<std::pair<int, bool>> seen;
 };
