@@ -255,6 +255,7 @@ bool run_capture_dialog(picture* source, const QDRect& r) {
   for (int16_t i = kItemRectangular; i <= kItemColumnsShifted; ++i) {
     bp::DialogItem radio = bp::make_dialog_item(i, bp::DialogItemKind::kCheckBox);
     radio.checked = d.type == i - kItemRectangular + kPatternRectangular;
+    radio.radio = true;
     dialog.items.push_back(radio);
   }
   bp::DialogItem slider = bp::make_dialog_item(kItemOffset, bp::DialogItemKind::kUserItem);

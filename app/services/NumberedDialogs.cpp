@@ -77,6 +77,7 @@ bool load_numbered_dialog(int16_t id, bp::ModalDialog* dialog) {
       bp::DialogItem item =
           bp::make_dialog_item(int16_t(n), kind, nd::system_text(&list[at + 14], length));
       item.enabled = (list[at + 12] & nd::kDisabledBit) == 0;
+      item.radio = (list[at + 12] & ~nd::kDisabledBit) == 6;
       const auto top = int16_t(bp::LoadBE16(&list[at + 4]));
       const auto left = int16_t(bp::LoadBE16(&list[at + 6]));
       const auto bottom = int16_t(bp::LoadBE16(&list[at + 8]));
@@ -91,7 +92,10 @@ bool load_numbered_dialog(int16_t id, bp::ModalDialog* dialog) {
 
 void set_radio_group(bp::ModalDialog& dialog, int16_t first, int16_t last, int16_t chosen) {
   for (int16_t i = first; i <= last; ++i)
-    if (bp::DialogItem* item = dialog.Find(i)) item->checked = i == chosen;
+    if (bp::DialogItem* item = dialog.Find(i)) {
+      item->checked = i == chosen;
+      item->radio = true;
+    }
 }
 
 int16_t radio_group_choice(const bp::ModalDialog& dialog, int16_t first, int16_t last,

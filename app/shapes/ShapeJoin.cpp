@@ -324,6 +324,7 @@ bool run_average_points_dialog() {
   dialog.items.push_back({kAverageItemBoth, DialogItemKind::kCheckBox, {}, axes.x && axes.y});
   dialog.items.push_back({kAverageItemY, DialogItemKind::kCheckBox, {}, !axes.x && axes.y});
   dialog.items.push_back({kAverageItemX, DialogItemKind::kCheckBox, {}, axes.x && !axes.y});
+  for (bp::DialogItem& item : dialog.items) item.radio = true;
   dialog.item_hit = &average_item_hit;
   menus::disable_menus(true);
   const bool confirmed = bp::RunModalDialog(dialog) == bp::ModalDialogResult::kConfirmed;

@@ -244,9 +244,24 @@ void draw_item(cg::Context& c, const ModalDialog& dialog, const Placed& p) {
     case Shape::kCheckBox: {
       const int32_t top = r.top + (r.bottom - r.top - kCheckSide) / 2;
       const RegionRect box{r.left, top, r.left + kCheckSide, top + kCheckSide};
-      fill(c, box, 0xFFFFFF);
-      frame(c, box, kEdgeColour);
-      if (item->checked) fill(c, {box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, ink);
+      if (item->radio) {
+        c.AddEllipseInRect(box.left + 0.5, box.top + 0.5, kCheckSide - 1, kCheckSide - 1);
+        c.FillPathKeeping(components(0xFFFFFF));
+        c.StrokePath(components(kEdgeColour), 1.0);
+        if (item->checked) {
+          c.AddEllipseInRect(box.left + 3, box.top + 3, kCheckSide - 6, kCheckSide - 6);
+          c.FillPath(components(ink));
+        }
+      } else {
+        fill(c, box, 0xFFFFFF);
+        frame(c, box, kEdgeColour);
+        if (item->checked) {
+          c.MoveTo(box.left + 2.5, box.top + kCheckSide / 2.0);
+          c.LineTo(box.left + kCheckSide / 2.0 - 0.5, box.bottom - 3);
+          c.LineTo(box.right - 2, box.top + 2.5);
+          c.StrokePath(components(ink), 2.0);
+        }
+      }
       text_at(c, item->text, box.right + 6, r, std::max(0, room - kCheckSide - 6), ink);
       break;
     }

@@ -79,6 +79,9 @@ struct DialogItem {
   // Kept with its value but neither shown nor hit (a title that a user
   // item draws).
   bool hidden = false;
+  // Check boxes: one button of a group of radio buttons, shown round with
+  // a dot when chosen (the dialog's hit procedure keeps the group to one).
+  bool radio = false;
 };
 
 // An item of that number, kind and text, where the runner places it.

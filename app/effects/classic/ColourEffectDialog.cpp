@@ -347,6 +347,7 @@ bp::ModalDialog build_dialog(DialogState& s, int32_t controls_top) {
     for (int16_t k = 0; k < 2; ++k) {
       bp::DialogItem item =
           bp::make_dialog_item(int16_t(spec.radio_item + k), Kind::kCheckBox, spec.radio_texts[k]);
+      item.radio = true;
       item.bounds = {kSliderLeft + k * 190, top, kSliderLeft + k * 190 + 180, top + 20};
       dialog.items.push_back(item);
     }

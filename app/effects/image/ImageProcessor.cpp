@@ -654,6 +654,7 @@ bool run_dialog(int16_t operation) {
   state.dialog = &dialog;
   dialog.item_hit = &dialog_hit;
   dialog.item_hit_data = &state;
+  for (int16_t aperture : {kPyramidItem, kFocusItem}) dialog.Find(aperture)->radio = true;
   dialog_hit(nullptr, dialog, s.aperture_type == 1 ? kFocusItem : kPyramidItem);
   g_open = &state;
   const bool confirmed = bp::RunModalDialog(dialog) == bp::ModalDialogResult::kConfirmed;

@@ -252,6 +252,62 @@ TEST_F(DialogWindow, TheFilterSeesTheRestingPointerAndItsAnswerRedraws) {
   EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kConfirmed);
 }
 
+// A check box shows a tick, a radio button a round button with a dot when
+// chosen: neither is a filled square.
+TEST_F(DialogWindow, CheckBoxesTickAndRadioButtonsAreRound) {
+  pf::ModalDialog d;
+  d.resource_id = 503;
+  pf::DialogItem keep = Item(3, pf::DialogItemKind::kCheckBox, "Keep");
+  keep.bounds = {20, 20, 120, 32};
+  keep.checked = true;
+  pf::DialogItem gaussian = Item(4, pf::DialogItemKind::kCheckBox, "Gaussian");
+  gaussian.bounds = {20, 40, 120, 52};
+  gaussian.radio = true;
+  gaussian.checked = true;
+  pf::DialogItem circular = Item(5, pf::DialogItemKind::kCheckBox, "Circular");
+  circular.bounds = {20, 60, 120, 72};
+  circular.radio = true;
+  d.items = {keep, gaussian, circular};
+  struct Seen {
+    bool seen = false;
+    uint32_t tick_corner = 0, tick_inside = 0;
+    uint32_t radio_corner = 0, radio_centre = 0, other_centre = 0, other_ring = 0;
+  } seen;
+  d.item_hit_data = &seen;
+  d.filter = [](void* data, pf::ModalDialog&, const pf::EventRecord& e, int16_t* item) {
+    if (e.what != pf::kNullEvent) return false;
+    auto* s = static_cast<Seen*>(data);
+    const pf::Surface* surface = pf::shown_dialog_window()->surface;
+    const auto at = [surface](int32_t h, int32_t v) { return surface->pixel(h, v) & 0xFFFFFF; };
+    s->seen = true;
+    s->tick_corner = at(20, 20);
+    s->tick_inside = at(28, 28);  // below the tick's right stroke
+    s->radio_corner = at(20, 40);
+    s->radio_centre = at(26, 46);
+    s->other_centre = at(26, 66);
+    s->other_ring = at(26, 60);
+    *item = 2;
+    return true;
+  };
+  d.positioned = true;
+  d.left = 100;
+  d.top = 120;
+  pf::PointerEvent move;
+  move.kind = pf::kMouseMoved;
+  move.hasLocation = true;
+  move.h = 300;
+  move.v = 300;
+  pf::PostPointerEvent(move);
+  EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kCancelled);
+  ASSERT_TRUE(seen.seen);
+  EXPECT_NE(seen.tick_corner, 0xFFFFFFu) << "the box's frame";
+  EXPECT_EQ(seen.tick_inside, 0xFFFFFFu) << "a tick, not a filled square";
+  EXPECT_NE(seen.radio_corner, seen.tick_corner) << "round: no square frame at the corner";
+  EXPECT_EQ(seen.radio_centre, 0x000000u) << "the chosen button's dot";
+  EXPECT_EQ(seen.other_centre, 0xFFFFFFu);
+  EXPECT_NE(seen.other_ring, 0xFFFFFFu) << "the ring";
+}
+
 // A live preview: what an item's change invalidates in the window behind
 // is drawn by the application's routing while the dialog is still up, the
 // pending click is not taken on the way, a window whose draw leaves it
