@@ -53,20 +53,22 @@ void PostKey(uint8_t code, uint16_t modifiers = 0) {
   pf::PostEvent(e);
 }
 
+// A key pressed at an alert and the answer it gives.
+struct KeyCase {
+  const char* name;
+  uint8_t code;
+  uint16_t modifiers;
+  int16_t answer;
+};
+
 TEST_F(AlertWindow, KeysAnswerWithTheDefaultOrTheCancelButton) {
-  struct Case {
-    const char* name;
-    uint8_t code;
-    uint16_t modifiers;
-    int16_t answer;
-  };
-  const Case cases[] = {
+  const KeyCase cases[] = {
       {"Return", 13, 0, 1},
       {"Enter", 3, 0, 1},
       {"Escape", 27, 0, 3},
       {"Command-period", '.', pf::kModifierCommand, 3},
   };
-  for (const Case& c : cases) {
+  for (const KeyCase& c : cases) {
     pf::Alert alert = SaveQuestion();
     // A key that answers nothing is passed over.
     PostKey('x');
@@ -245,19 +247,13 @@ int16_t recording_desktop_alert(pf::Alert& alert) {
 
 TEST_F(AlertWindow, TheThreeButtonQuestionAnswersByButtonAndCommandDChoosesTheOther) {
   pf::SetAlertRunner(&recording_desktop_alert);
-  struct Case {
-    const char* name;
-    uint8_t code;
-    uint16_t modifiers;
-    int16_t answer;
-  };
-  const Case cases[] = {
+  const KeyCase cases[] = {
       {"Return", 13, 0, 1},
       {"Command-D as the X display sends it", 'd', pf::kModifierCommand, 2},
       {"Ctrl-D as a control character", pf::kControlDCharCode, 0, 2},
       {"Escape: the cancel button, the other one here", 27, 0, 2},
   };
-  for (const Case& c : cases) {
+  for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     PostKey('d');  // without Command: a plain key, passed over
     PostKey(c.code, c.modifiers);

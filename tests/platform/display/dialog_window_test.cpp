@@ -51,6 +51,23 @@ pf::DialogItem Item(int16_t number, pf::DialogItemKind kind, std::string text = 
 }
 
 // Two numeric fields and a check box, as the small option dialogs have.
+// The dialog's place on the desktop.
+void PlaceAt100x120(pf::ModalDialog& d) {
+  d.positioned = true;
+  d.left = 100;
+  d.top = 120;
+}
+
+// The pointer comes to rest at (h, v).
+void PostPointerMove(int32_t h, int32_t v) {
+  pf::PointerEvent move;
+  move.kind = pf::kMouseMoved;
+  move.hasLocation = true;
+  move.h = h;
+  move.v = v;
+  pf::PostPointerEvent(move);
+}
+
 pf::ModalDialog TwoFields() {
   pf::ModalDialog d;
   d.resource_id = 500;
@@ -191,9 +208,7 @@ TEST_F(DialogWindow, UserItemsDrawThroughTheirProcedureAndTakeClicks) {
     }
     return false;
   };
-  d.positioned = true;
-  d.left = 100;
-  d.top = 120;
+  PlaceAt100x120(d);
   PostClick(100 + 30, 120 + 30, pf::kModifierCommand | pf::kModifierShift);
   EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kConfirmed);
   EXPECT_EQ(state.seen_before_click, 0xFF0000u);
@@ -231,15 +246,8 @@ TEST_F(DialogWindow, TheFilterSeesTheRestingPointerAndItsAnswerRedraws) {
     *item = s->answer;
     return true;
   };
-  d.positioned = true;
-  d.left = 100;
-  d.top = 120;
-  pf::PointerEvent move;
-  move.kind = pf::kMouseMoved;
-  move.hasLocation = true;
-  move.h = 135;
-  move.v = 140;
-  pf::PostPointerEvent(move);
+  PlaceAt100x120(d);
+  PostPointerMove(135, 140);
   PostKey('a');
   EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kCancelled);
   EXPECT_EQ(state.whats, (std::vector<uint16_t>{pf::kKeyDownEvent, pf::kNullEvent}));
@@ -289,15 +297,8 @@ TEST_F(DialogWindow, CheckBoxesTickAndRadioButtonsAreRound) {
     *item = 2;
     return true;
   };
-  d.positioned = true;
-  d.left = 100;
-  d.top = 120;
-  pf::PointerEvent move;
-  move.kind = pf::kMouseMoved;
-  move.hasLocation = true;
-  move.h = 300;
-  move.v = 300;
-  pf::PostPointerEvent(move);
+  PlaceAt100x120(d);
+  PostPointerMove(300, 300);
   EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kCancelled);
   ASSERT_TRUE(seen.seen);
   EXPECT_NE(seen.tick_corner, 0xFFFFFFu) << "the box's frame";
@@ -503,9 +504,7 @@ TEST_F(DialogWindow, ItemsAnItemHitShowsAreHitAndTheOnesItHidesAreNot) {
       PostKey(13);
     }
   };
-  d.positioned = true;
-  d.left = 100;
-  d.top = 120;
+  PlaceAt100x120(d);
   PostClick(100 + 30, 120 + 30);
   PostClick(100 + 40, 120 + 75);
   EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kConfirmed);

@@ -305,9 +305,9 @@ struct PopUpOnScreen {
 };
 PopUpOnScreen g_popup_seen;
 
-TEST_F(MenuTracking, APopUpDrawsSeparatorsAsLinesThatNothingChooses) {
-  pf::MenuRef menu = pf::NewMenu(300, "");
-  for (const char* text : {"Alpha", "(-", "-", "Beta"}) pf::AppendMenuItemText(menu, text);
+// Takes the first open pop-up and the desktop under it, from a timer the
+// pop-up's tracking runs.
+void WatchThePopUp() {
   g_popup_seen = PopUpOnScreen{};
   pf::InstallEventLoopTimer(
       0.0,
@@ -322,6 +322,12 @@ TEST_F(MenuTracking, APopUpDrawsSeparatorsAsLinesThatNothingChooses) {
                                    desk.pixels() + size_t(desk.width()) * desk.height());
       },
       nullptr);
+}
+
+TEST_F(MenuTracking, APopUpDrawsSeparatorsAsLinesThatNothingChooses) {
+  pf::MenuRef menu = pf::NewMenu(300, "");
+  for (const char* text : {"Alpha", "(-", "-", "Beta"}) pf::AppendMenuItemText(menu, text);
+  WatchThePopUp();
   // Items at 100 (Alpha, 18 high), 118 and 126 (separators, 8), 134 (Beta).
   pf::set_last_mouse_location(150, 90);
   Post(pf::kMouseDragged, {150, 121});
@@ -356,20 +362,7 @@ TEST_F(MenuTracking, APopUpShowsTheCheckedItemsMark) {
   pf::MenuRef menu = pf::NewMenu(301, "");
   for (const char* text : {"Normal", "Multiply", "Screen"}) pf::AppendMenuItemText(menu, text);
   pf::CheckMenuItem(menu, 2, true);
-  g_popup_seen = PopUpOnScreen{};
-  pf::InstallEventLoopTimer(
-      0.0,
-      [](void*) {
-        const pf::TrackedPopUp* popup = pf::tracking_pop_up();
-        if (popup == nullptr || g_popup_seen.seen) return;
-        g_popup_seen.seen = true;
-        g_popup_seen.popup = *popup;
-        const pf::Surface desk = pf::compose_desktop();
-        g_popup_seen.width = desk.width();
-        g_popup_seen.pixels.assign(desk.pixels(),
-                                   desk.pixels() + size_t(desk.width()) * desk.height());
-      },
-      nullptr);
+  WatchThePopUp();
   pf::set_last_mouse_location(400, 290);
   Post(pf::kMouseDragged, {400, 300});
   Post(pf::kMouseUp, {400, 300});
