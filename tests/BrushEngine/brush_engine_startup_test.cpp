@@ -24,6 +24,7 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/seams.h"
 #include "rip/Random.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace {
@@ -214,9 +215,7 @@ TEST_F(BrushEngineStartupTest, StartUpBuildsTheTableAndResetsTheVariant) {
 }
 
 TEST_F(BrushEngineStartupTest, ShippedResourceFileHoldsThePattern) {
-  TVXStringUTF8 p;
-  p.AssignUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-  const ResFileRefNum shipped = OpenResFileAtPath(p, kResPermRead, true);
+  const ResFileRefNum shipped = bwtest::OpenShippedResourceFile();
   ASSERT_GT(shipped, 0);
   ASSERT_EQ(load_static_bristle_pattern(shipped), 1);
   const BristlePattern& pattern = static_bristle_pattern();

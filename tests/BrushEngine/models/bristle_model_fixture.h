@@ -12,6 +12,7 @@
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "rip/Random.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace enginetest {
@@ -20,9 +21,7 @@ class BristleModelTest : public PaintLayerTest {
  protected:
   void SetUp() override {
     PaintLayerTest::SetUp();
-    TVXStringUTF8 path;
-    path.AssignUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-    const ResFileRefNum shipped = OpenResFileAtPath(path, kResPermRead, true);
+    const ResFileRefNum shipped = bwtest::OpenShippedResourceFile();
     ASSERT_GT(shipped, 0);
     ASSERT_EQ(load_static_bristle_pattern(shipped), 1);
     init_engine_context(&context_);

@@ -17,6 +17,7 @@
 #include "platform/toolbox/modal_dialog.h"
 #include "support/feature_rule.h"
 #include "support/picture_pixels.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace {
@@ -31,9 +32,7 @@ class MatchPalette : public tooltest::ToolFixture {
     bwtest::UseFeatureRule([](const char*) { return false; });
     install_document_services();
     install_autopaint_services();
-    TVXStringUTF8 file;
-    file.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-    resources_ = OpenResFileAtPath(file, kResPermRead, true);
+    resources_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(resources_, 0);
     // The picture being matched: a dark gradient; the source a bright,
     // bluish one.

@@ -24,6 +24,7 @@
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/tablet.h"
 #include "support/feature_rule.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace {
@@ -279,9 +280,7 @@ class CustomStrokes : public StyleSelection {
  protected:
   void SetUp() override {
     StyleSelection::SetUp();
-    TVXStringUTF8 file;
-    file.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-    resources_ = OpenResFileAtPath(file, kResPermRead, true);
+    resources_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(resources_, 0);
     Quarn::Brushwerk::Tools::stroke_library_state().items = {"Loop", "Dash", "Zigzag"};
     CopyStrokeMenu();

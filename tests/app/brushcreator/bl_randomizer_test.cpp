@@ -23,6 +23,7 @@
 #include "app/palettes/BrushSelectors.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/controls.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace bl_randomizer_test {
@@ -300,9 +301,7 @@ TEST_F(RandomizerPage, ACellBecomesTheBrushAtTheCurrentSizeAndTheButtonRerollsAr
 
 // The pages' button icons and the amount slider's picture are shipped.
 TEST_F(RandomizerPage, TheButtonsAndTheSliderShowTheShippedArt) {
-  TVXStringUTF8 file;
-  file.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-  const ResFileRefNum shipped = OpenResFileAtPath(file, kResPermRead, true);
+  const ResFileRefNum shipped = bwtest::OpenShippedResourceFile();
   ASSERT_GT(shipped, 0);
   const auto icon_of = [](bc::BLView* page) -> const bw::platform::cg::ArgbImage* {
     for (bc::BLView* view : page->Subviews())

@@ -20,6 +20,7 @@
 #include "platform/toolbox/modal_dialog.h"
 #include "support/app_alerts.h"
 #include "support/content_folders.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace color_set_file_test {
@@ -331,9 +332,7 @@ TEST(ColorSetShippedResources, MessagesAndCautionsExist) {
     TVXStringUTF8 text;
     EXPECT_TRUE(localized_string(1, index, &text)) << index;
   }
-  TVXStringUTF8 path;
-  path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-  const int16_t file = OpenResFileAtPath(path, kResPermRead, true);
+  const int16_t file = bwtest::OpenShippedResourceFile();
   ASSERT_GT(file, 0);
   bw::platform::SetAlertRunner([](bw::platform::Alert& alert) -> int16_t {
     g_shown = alert;

@@ -28,6 +28,7 @@
 #include "platform/toolbox/cell_grid.h"
 #include "platform/toolbox/cg/picture_codecs.h"
 #include "platform/toolbox/file_dialog.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -42,9 +43,7 @@ class LibraryFileDialog : public ::testing::Test {
     bp::reset_file_dialogs_for_tests();
     root_ = bwtest::FreshDir("library_file_dialog");
     // The shipped item list of the dialog's two buttons.
-    TVXStringUTF8 file;
-    file.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-    resources_ = OpenResFileAtPath(file, kResPermRead, true);
+    resources_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(resources_, 0);
   }
   void TearDown() override {

@@ -27,6 +27,7 @@
 #include "rip/CompositeMethods.h"
 #include "support/app_alerts.h"
 #include "support/recorded_field_bytes.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace layer_attributes_dialogs_test {
@@ -87,9 +88,7 @@ class LayerAttributesDialogs : public doctest::PictureTest {
  protected:
   void SetUp() override {
     PictureTest::SetUp();
-    TVXStringUTF8 path;
-    path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-    resources_ = OpenResFileAtPath(path, kResPermRead, true);
+    resources_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(resources_, 0);
     install_document_services();
     reset_undo_state_for_tests();

@@ -33,6 +33,7 @@
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace movie_editing_test {
@@ -66,9 +67,7 @@ pf::ModalDialogResult RunAnswer(pf::ModalDialog& dialog) {
 class MovieEditing : public ::testing::Test {
  protected:
   void SetUp() override {
-    TVXStringUTF8 path;
-    path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-    resources_ = OpenResFileAtPath(path, kResPermRead, true);
+    resources_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(resources_, 0);
     pf::SetModalDialogRunner(&RunAnswer);
     movie_ = NewPicture(2, 3, "", 0xFF000000u, false);

@@ -22,6 +22,7 @@
 #include "platform/toolbox/modal_dialog.h"
 #include "support/app_alerts.h"
 #include "support/feature_rule.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace movie_save_as_test {
@@ -51,9 +52,7 @@ pf::ModalDialogResult RunPress(pf::ModalDialog& dialog) {
 class MovieSaveAs : public ::testing::Test {
  protected:
   void SetUp() override {
-    TVXStringUTF8 path;
-    path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-    resources_ = OpenResFileAtPath(path, kResPermRead, true);
+    resources_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(resources_, 0);
     pf::SetModalDialogRunner(&RunPress);
   }

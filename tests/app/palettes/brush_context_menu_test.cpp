@@ -11,6 +11,7 @@
 #include "app/tools/ToolManager.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/menus.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace brush_context_menu_test {
@@ -23,8 +24,7 @@ class BrushContextMenu : public brushtest::BrushTree {
   void SetUp() override {
     BrushTree::SetUp();
     bp::reset_menu_manager_for_tests();
-    const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-    file_ = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+    file_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(file_, 0);
   }
   void TearDown() override {

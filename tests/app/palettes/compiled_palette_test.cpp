@@ -11,6 +11,7 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace {
@@ -18,8 +19,7 @@ namespace {
 namespace pf = bw::platform;
 
 std::vector<uint8_t> shipped_toolbox() {
-  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  const ResFileRefNum file = bwtest::OpenShippedResourceFile();
   EXPECT_GT(file, 0);
   TVXResourceMap* map = ResourceMapOf(file);
   TVXResource* r = nullptr;

@@ -13,6 +13,7 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/menus.h"
 #include "support/app_alerts.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace context_menus_test {
@@ -25,8 +26,7 @@ class ContextMenus : public ::testing::Test {
  protected:
   void SetUp() override {
     bp::reset_menu_manager_for_tests();
-    const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-    file_ = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+    file_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(file_, 0);
   }
   void TearDown() override {

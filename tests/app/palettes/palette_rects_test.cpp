@@ -24,6 +24,7 @@
 #include "support/app_alerts.h"
 #include "support/data_source_log.h"
 #include "support/raw_resource_file.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace palette_rects_test {
@@ -320,9 +321,7 @@ TEST_F(PaletteRects, AHostWithoutPanelDrawsOnlyInTheLastPhase) {
 // cursor it names has its art among the shipped resources, or the user
 // would see the plain arrow.
 TEST_F(PaletteRects, TheLayerListHostsCursorTellsTheCommandClicksOperation) {
-  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum app_resources =
-      OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  const ResFileRefNum app_resources = bwtest::OpenShippedResourceFile();
   ASSERT_GT(app_resources, 0);
   quickdraw_rect_object host;
   place(host, {0, 0, 100, 80});

@@ -25,6 +25,7 @@
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace script_list_panel_test {
@@ -174,8 +175,7 @@ TEST_F(ScriptListPanel, PressesSelectExtendClearAndExpand) {
 
 // A Control-press opens the list's menu, with a script shown or none.
 TEST_F(ScriptListPanel, AControlPressOpensTheListsMenu) {
-  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  const ResFileRefNum file = bwtest::OpenShippedResourceFile();
   ASSERT_GT(file, 0);
   for (const bool shown : {false, true}) {
     if (shown) Show({0, 0});

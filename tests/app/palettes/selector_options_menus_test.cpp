@@ -13,6 +13,7 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/menus.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace selector_options_menus_test {
@@ -24,9 +25,7 @@ namespace menus = Quarn::Brushwerk::Menus;
 class SelectorOptionsMenus : public ::testing::Test {
  protected:
   void SetUp() override {
-    TVXStringUTF8 path;
-    path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-    resources_ = OpenResFileAtPath(path, kResPermRead, true);
+    resources_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(resources_, 0);
     menus::reset_command_table_for_tests();
     menus::init_command_menus();

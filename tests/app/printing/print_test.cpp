@@ -27,6 +27,7 @@
 #include "platform/os/printing.h"
 #include "platform/os/seams.h"
 #include "support/app_alerts.h"
+#include "support/shipped_resources.h"
 #include "support/shipped_separations.h"
 #include "support/test_env.h"
 
@@ -74,8 +75,7 @@ class PrintTest : public ::testing::Test {
     print_alerts().clear();
     install_application_services();
     set_shown_message_watcher([](int16_t n) { print_alerts().push_back(n); });
-    const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-    app_file_ = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+    app_file_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(app_file_, 0);
     UseResFile(app_file_);
     set_silent_mode(true);

@@ -31,6 +31,7 @@
 #include "platform/os/seams.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "support/script_engine.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 using namespace bw::scriptcore;
@@ -84,9 +85,7 @@ class LookScripts : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("bw_look_scripts_" + std::to_string(getpid()));
     fs::create_directories(dir_);
     // The application's alerts (95 and 501 among them).
-    TVXStringUTF8 rsrc;
-    rsrc.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-    app_file_ = OpenResFileAtPath(rsrc, kResPermRead, true);
+    app_file_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(app_file_, 0);
     const std::string path = (dir_ / "Looks").string();
     TVXFileHolder h;

@@ -51,6 +51,7 @@
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/tablet.h"
 #include "support/picture_pixels.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace {
@@ -294,8 +295,7 @@ TEST_F(CompiledPalettes, CollapsingAPanelledPaletteSizesItToItsPanel) {
 }
 
 TEST_F(CompiledPalettes, TheShippedToolboxLoadsAndItsButtonsRunTheirCommands) {
-  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  const ResFileRefNum file = bwtest::OpenShippedResourceFile();
   ASSERT_GT(file, 0);
   // Without the feature nothing is built.
   EXPECT_TRUE(load_compiled_palettes(file));
@@ -355,8 +355,7 @@ TEST_F(CompiledPalettes, TheShippedToolboxLoadsAndItsButtonsRunTheirCommands) {
 // Each Window > Palettes item whose palette ships as a window of its own
 // shows that window and hides it again.
 TEST_F(CompiledPalettes, TheShippedPalettesOpenFromTheWindowMenu) {
-  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  const ResFileRefNum file = bwtest::OpenShippedResourceFile();
   ASSERT_GT(file, 0);
   for (const char* feature : {"CompiledInterfaces", "SelectionPortfolio", "ImagePortfolio"})
     Quarn::Brushwerk::enable_feature_for_run(feature);
@@ -391,8 +390,7 @@ TEST_F(CompiledPalettes, TheShippedPalettesOpenFromTheWindowMenu) {
 // Brushes item shows the shipped Brushes palette, and the libraries'
 // Launch commands the material palettes they name, by palette number.
 TEST_F(CompiledPalettes, EveryEnabledPaletteItemShowsAWindow) {
-  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  const ResFileRefNum file = bwtest::OpenShippedResourceFile();
   ASSERT_GT(file, 0);
   for (const char* feature : {"CompiledInterfaces", "SelectionPortfolio", "ImagePortfolio"})
     Quarn::Brushwerk::enable_feature_for_run(feature);
@@ -496,8 +494,7 @@ TEST_F(CompiledPalettes, EveryEnabledPaletteItemShowsAWindow) {
 // The shipped toolbox carries the art materials' selectors under its tools,
 // inside the palette; a press on each opens that material's list.
 TEST_F(CompiledPalettes, TheShippedToolboxOpensEachMaterialsListFromItsSwatch) {
-  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  const ResFileRefNum file = bwtest::OpenShippedResourceFile();
   ASSERT_GT(file, 0);
   Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
   shell_globals().interface_res_file = file;
@@ -626,8 +623,7 @@ TEST_F(CompiledPalettes, ADrawersContentDragsWhereNoObjectTakesThePress) {
 // the run's Play and Stop (pictures, each with its own), and Custom Strokes
 // the dialog's command (828).
 TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteButtonsRunTheirCommands) {
-  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  const ResFileRefNum file = bwtest::OpenShippedResourceFile();
   ASSERT_GT(file, 0);
   Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
   shell_globals().interface_res_file = file;
@@ -676,8 +672,7 @@ TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteButtonsRunTheirCommands) {
 // press on Stop during a run (which takes no clicks).
 TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteControlsFollowAndSetTheSettings) {
   namespace ap = bw::autopaint;
-  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  const ResFileRefNum file = bwtest::OpenShippedResourceFile();
   ASSERT_GT(file, 0);
   Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
   shell_globals().interface_res_file = file;
@@ -811,8 +806,7 @@ TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteControlsFollowAndSetTheSet
 TEST_F(CompiledPalettes, TheShippedToolsAndBrushSlidersDoWhatTheySay) {
   namespace tools = Quarn::Brushwerk::Tools;
   Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
-  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  const ResFileRefNum file = bwtest::OpenShippedResourceFile();
   ASSERT_GT(file, 0);
   shell_globals().interface_res_file = file;
   EXPECT_TRUE(load_compiled_palettes(file));
@@ -857,8 +851,7 @@ TEST_F(CompiledPalettes, TheShippedLayersPaletteSetsTheLayersOpacityAndMethodUnd
   Quarn::Brushwerk::DataBinding::GetDataSourceCollection()->Add(
       &document_data_sources().opacity.source);
   Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
-  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  const ResFileRefNum file = bwtest::OpenShippedResourceFile();
   ASSERT_GT(file, 0);
   shell_globals().interface_res_file = file;
   EXPECT_TRUE(load_compiled_palettes(file));

@@ -23,6 +23,7 @@
 #include "platform/os/endian.h"
 #include "platform/os/memory.h"
 #include "platform/toolbox/menus.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 #include "support/wired_process.h"
 
@@ -125,9 +126,7 @@ TEST(DescribeLabels, EveryDescribedFieldOfEveryCommandHasItsLabel) {
   bwtest::WireProcess();
   ASSERT_TRUE(script_engine_ready());
   // The application's resources, where start-up opens them.
-  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum app_resources =
-      OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  const ResFileRefNum app_resources = bwtest::OpenShippedResourceFile();
   ASSERT_GT(app_resources, 0);
   // The last: a 16-bit length of the three empty names after it, as
   // variant_body measures its names.

@@ -25,6 +25,7 @@
 #include "platform/toolbox/file_dialog.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/window.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 #include "support/wired_process.h"
 
@@ -65,9 +66,7 @@ class DocumentActivationTest : public ::testing::Test {
 // File New's movie becomes a movie after its window came forward: the
 // frame window follows it all the same.
 TEST_F(DocumentActivationTest, ANewMovieShowsItsFrameWindow) {
-  TVXStringUTF8 rsrc;
-  rsrc.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-  const int16_t resources = OpenResFileAtPath(rsrc, kResPermRead, true);
+  const int16_t resources = bwtest::OpenShippedResourceFile();
   ASSERT_GT(resources, 0);
   bw::platform::SetModalDialogRunner(
       [](bw::platform::ModalDialog&) { return bw::platform::ModalDialogResult::kConfirmed; });

@@ -25,6 +25,7 @@
 #include "foundation/VXMemMgr.h"
 #include "platform/toolbox/display.h"
 #include "support/raw_resource_file.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -340,8 +341,7 @@ TEST_F(PaletteLayouts, LoadedPalettesTakeTheKeptState) {
   Quarn::Brushwerk::Tools::choose_tool(Quarn::Brushwerk::Tools::kHandTool);
   ASSERT_TRUE(read_default_palette_layout_from(file));
   Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
-  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum app = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  const ResFileRefNum app = bwtest::OpenShippedResourceFile();
   ASSERT_GT(app, 0);
   shell_globals().interface_res_file = app;
   EXPECT_TRUE(load_compiled_palettes(app));
@@ -405,8 +405,7 @@ namespace {
 // resources into the kept layout of `settings` (none kept: built).
 void start_with_shipped_palettes(ResFileRefNum settings) {
   read_default_palette_layout_from(settings);
-  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum app = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  const ResFileRefNum app = bwtest::OpenShippedResourceFile();
   ASSERT_GT(app, 0);
   shell_globals().interface_res_file = app;
   EXPECT_TRUE(load_compiled_palettes(app));

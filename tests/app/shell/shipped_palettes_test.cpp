@@ -18,6 +18,7 @@
 #include "app/shell/shell_wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXResourceFiles.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace {
@@ -30,8 +31,7 @@ struct ShippedPalette {
 };
 
 std::vector<ShippedPalette> shipped_palettes() {
-  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  const ResFileRefNum file = bwtest::OpenShippedResourceFile();
   EXPECT_GT(file, 0);
   std::vector<ShippedPalette> out;
   TVXResourceMap* map = ResourceMapOf(file);

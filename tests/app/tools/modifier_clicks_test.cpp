@@ -23,6 +23,7 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/cursor.h"
 #include "platform/toolbox/tablet.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace modifierclickstest {
@@ -238,9 +239,7 @@ TEST_F(ModifierClicksTest, OptionClickSamplesOnlyWithOptionAlone) {
 // Each handle and click-mode cursor has its art among the shipped resources,
 // or the user would see the plain arrow over a handle.
 TEST_F(ModifierClicksTest, EveryHandleAndClickCursorHasArt) {
-  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum app_resources =
-      OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  const ResFileRefNum app_resources = bwtest::OpenShippedResourceFile();
   ASSERT_GT(app_resources, 0);
   for (const int32_t id : std::initializer_list<int32_t>{
            kCursorLassoPlain, kCursorResizeTopRight, kCursorResizeTopLeft, kCursorResizeHorizontal,

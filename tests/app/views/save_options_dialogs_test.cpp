@@ -28,6 +28,7 @@
 #include "rip/PicDB.h"
 #include "support/canvas_ptr.h"
 #include "support/picture_pixels.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace save_options_dialogs_test {
@@ -99,9 +100,7 @@ class SaveOptionsDialogs : public ::testing::Test {
   void SetUp() override {
     reset_gif_files_for_tests();
     reset_jpeg_files_for_tests();
-    TVXStringUTF8 path;
-    path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-    resources_ = OpenResFileAtPath(path, kResPermRead, true);
+    resources_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(resources_, 0);
     document_.reset(Picture(40, 30, 0x00336699u));
     ASSERT_NE(document_, nullptr);

@@ -15,6 +15,7 @@
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/cg/context.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace {
@@ -47,9 +48,7 @@ int32_t fake_picture(const char* tag, const char* name, cg::ArgbImage* picture) 
 class WorkspaceRows : public ::testing::Test {
  protected:
   void SetUp() override {
-    TVXStringUTF8 path;
-    path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-    resources_ = OpenResFileAtPath(path, kResPermRead, true);
+    resources_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(resources_, 0);
     WorkspaceShellServices shell;
     shell.library_item_picture = &fake_picture;

@@ -5,6 +5,7 @@
 #include "app/document/layers/DynamicLayerConfirm.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace {
@@ -64,8 +65,7 @@ TEST_F(DynamicLayerConfirm, AnswersAndTheBoxThatStopsTheQuestion) {
 
 // The question shows the shipped layout's text, or the one naming the layer.
 TEST_F(DynamicLayerConfirm, TheQuestionSaysWhatHappens) {
-  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  const ResFileRefNum file = bwtest::OpenShippedResourceFile();
   ASSERT_GT(file, 0);
   bw::platform::SetModalDialogRunner(&AnswerDynamicLayerDialog);
   g_dynamic_answer = ModalDialogResult::kCancelled;

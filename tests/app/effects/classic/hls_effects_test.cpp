@@ -41,6 +41,7 @@
 #include "support/picture_pixels.h"
 #include "support/progress_watch.h"
 #include "support/script_text_bytes.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace hls_effects_test {
@@ -373,9 +374,7 @@ TEST_F(HlsEffectsTest, AdjustColorsShowsEachSliderLabelOnceWithTheBarsLinedUp) {
 }
 
 TEST_F(HlsEffectsTest, TheUsingPopUpNamesTheShippedSourcesThenTheChannels) {
-  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum app_resources =
-      OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  const ResFileRefNum app_resources = bwtest::OpenShippedResourceFile();
   ASSERT_GT(app_resources, 0);
   channel_entry* entry = seltest::select_channel_kind(doc_, kChannelMask);
   ASSERT_NE(entry, nullptr);

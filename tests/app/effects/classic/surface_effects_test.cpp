@@ -32,6 +32,7 @@
 #include "rip/Pigments.h"
 #include "support/picture_pixels.h"
 #include "support/script_text_bytes.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace surface_effects_test {
@@ -438,9 +439,7 @@ TEST_F(SurfaceEffectsTest, PopArtMixesEverywhereAtContrastZeroAndNeedsItsScreen)
   EXPECT_TRUE(Recorded().empty());
 
   InstallResourceFlippers();
-  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum app_resources =
-      OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  const ResFileRefNum app_resources = bwtest::OpenShippedResourceFile();
   ASSERT_GT(app_resources, 0);
   ASSERT_TRUE(Play(line));
   const uint32_t mix = lerp_rgb(0xFF0000u, 0x0000FFu, 128 * 257) & 0xFFFFFF;

@@ -40,6 +40,7 @@
 #include "support/app_alerts.h"
 #include "support/picture_pixels.h"
 #include "support/script_text_bytes.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace mosaic_commands_test {
@@ -373,8 +374,7 @@ class MosaicDialogTest : public MosaicCommandsTest {
 };
 
 TEST_F(MosaicDialogTest, OpeningFillsTheCanvasWithGroutAsOneUndoStep) {
-  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum app = OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  const ResFileRefNum app = bwtest::OpenShippedResourceFile();
   ASSERT_GT(app, 0);
   static int runs = 0;
   runs = 0;
@@ -471,8 +471,7 @@ void count_guide_line(void*, DoublePoint, DoublePoint, uint32_t colour, int32_t)
 }
 
 TEST_F(MosaicDialogTest, HashAndDollarLayTheShapesAndOutlinesOverTheView) {
-  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum app = OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  const ResFileRefNum app = bwtest::OpenShippedResourceFile();
   ASSERT_GT(app, 0);
   {
     MosaicEventDelegate d;
@@ -565,8 +564,7 @@ TEST_F(MosaicDialogTest, ClearingAllTilesAsksFirst) {
 // box writes the movie's frame as it stands (the grout the opening laid)
 // and reads it again, and with no movie it only switches the setting.
 TEST_F(MosaicDialogTest, TheCloneColourBoxReloadsTheCurrentMovieFrame) {
-  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-  const ResFileRefNum app = OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  const ResFileRefNum app = bwtest::OpenShippedResourceFile();
   ASSERT_GT(app, 0);
   bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
     dialog.item_hit(dialog.item_hit_data, dialog, 15);

@@ -48,6 +48,7 @@
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
 #include "support/script_text_bytes.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace surface_dialog_effects_test {
@@ -604,9 +605,7 @@ class LightLibraryTest : public SurfaceDialogEffectsTest {
         std::filesystem::temp_directory_path() / ("bw_light_library_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     // The application's alerts and the sample picture.
-    TVXStringUTF8 rsrc;
-    rsrc.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-    app_file_ = OpenResFileAtPath(rsrc, kResPermRead, true);
+    app_file_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(app_file_, 0);
     path_ = (dir_ / "Lights").string();
     TVXStringUTF8 p;

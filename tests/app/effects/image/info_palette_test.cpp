@@ -34,6 +34,7 @@
 #include "platform/toolbox/events.h"
 #include "rip/PicDB.h"
 #include "support/data_source_log.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace info_palette_test {
@@ -187,8 +188,7 @@ class ShippedInfoPalette : public InfoPalette {
     InfoPalette::SetUp();
     install_palettes_services();
     InstallResourceFlippers();
-    const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
-    const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+    const ResFileRefNum file = bwtest::OpenShippedResourceFile();
     ASSERT_GT(file, 0);
     UseResFile(file);
     TVXResource* r = nullptr;

@@ -12,6 +12,7 @@
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace movie_options_test {
@@ -45,9 +46,7 @@ bp::ModalDialogResult Click(bp::ModalDialog& dialog) {
 class MovieOptions : public ::testing::Test {
  protected:
   void SetUp() override {
-    TVXStringUTF8 path;
-    path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-    resources_ = OpenResFileAtPath(path, kResPermRead, true);
+    resources_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(resources_, 0);
     bp::SetModalDialogRunner(&Click);
   }

@@ -20,6 +20,7 @@
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/surface.h"
 #include "rip/PicDB.h"
+#include "support/shipped_resources.h"
 #include "support/test_env.h"
 
 namespace gif_palette_preview_test {
@@ -60,9 +61,7 @@ class GifPalettePreview : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_gif_files_for_tests();
-    TVXStringUTF8 path;
-    path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
-    resources_ = OpenResFileAtPath(path, kResPermRead, true);
+    resources_ = bwtest::OpenShippedResourceFile();
     ASSERT_GT(resources_, 0);
     bp::SetModalDialogRunner(&DrawAndClose);
     g_runs = 0;
