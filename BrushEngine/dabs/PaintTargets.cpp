@@ -33,6 +33,15 @@
 
 namespace {
 
+// What a brush model keeps to paint later (set_kept_model_work).
+void (*g_kept_model_work)() = nullptr;
+
+void PaintKeptModelWork() {
+  void (*paint)() = g_kept_model_work;
+  g_kept_model_work = nullptr;
+  if (paint != nullptr) paint();
+}
+
 EnginePixel* g_colour_ramp = nullptr;
 
 int32_t TargetPenType() {
@@ -1181,6 +1190,10 @@ void Keep(const pen_image* pen, uint32_t position, PaintTarget* target, dab_stat
 
 }  // namespace paint_targets_runs
 
+void set_kept_model_work(void (*paint)()) {
+  g_kept_model_work = paint;
+}
+
 void begin_dab_run() {
   ++paint_targets_runs::g_run.depth;
 }
@@ -1216,7 +1229,9 @@ void end_painting_behind() {
 
 void finish_painting_behind() {
   using paint_targets_runs::g_run;
-  if (omp_in_parallel() || g_run.painting || g_run.collecting) return;
+  if (omp_in_parallel()) return;
+  PaintKeptModelWork();
+  if (g_run.painting || g_run.collecting) return;
   // Dabs kept across segments are painted too, unless a segment's run is
   // still open: its end paints them.
   if (g_run.depth == 0)
@@ -1303,6 +1318,7 @@ Tile* get_loaded_tile(TileSlot* slot) {
 
 void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc) {
   if (request == nullptr || request->rect == nullptr) return;
+  if (g_kept_model_work != nullptr && !omp_in_parallel()) PaintKeptModelWork();
   // Any other writer comes after the dabs the run keeps and the run
   // painting behind.
   if (const auto& run = paint_targets_runs::g_run;

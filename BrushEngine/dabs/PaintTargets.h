@@ -189,6 +189,14 @@ void end_painting_behind();
 void finish_painting_behind();
 // A run is painting behind (tests).
 bool run_painting_behind();
+// Work a brush model keeps from one call to the next (a stroke's spatter
+// droplets) beside the dab runs: like kept dabs, it is painted before any
+// other writer addresses a picture (resolve_paint_target) and at
+// finish_painting_behind, by `paint`, which paints all of it. The hook is
+// cleared before `paint` runs, so its own tile walks do not call it again;
+// the model sets it anew when it keeps more. Main thread only; null: none
+// kept.
+void set_kept_model_work(void (*paint)());
 // Dabs kept and not yet painted.
 int32_t kept_dab_count();
 // Runs painted by a team of more than one thread so far (diagnostics, tests).

@@ -88,6 +88,10 @@ struct SpatterJob {
   IntRect box{0, 0, 0, 0};
   PaintTarget* mask = nullptr;  // the canvas whose selection weighs the droplet
   int32_t mask_dx = 0, mask_dy = 0;
+  // The variant's wetness, which a droplet on a watercolour layer adds to
+  // the water of each pixel it paints (none without a variant).
+  bool wets = false;
+  float wetness = 0;
 };
 
 int32_t SpatterCoverage(double c) {
@@ -144,16 +148,22 @@ int32_t SpatterTile(PlaneRequest* request, PlaneTileView* view) {
   const engine_host_callbacks& cb = engine_state().callbacks;
   const bool masked =
       job.mask != nullptr && is_masked_mode(mask_mode) && cb.get_layer_color_pixel != nullptr;
-  const brush_variant* v = engine_current_variant();
   const int32_t row_length = bytes != nullptr ? kTileByteRow : kTileSize;
+  // A pixel whose squared distance is past the squared radius by more than
+  // the rounding of either is outside the disc, where the distance itself
+  // would be 1 or more too: only the pixels that may be inside take it.
+  const double outside = double(job.radius) * double(job.radius) * (1.0 + 0x1p-30);
   for (int32_t y = y0; y < y1; ++y) {
+    const double dy = double(y + view->y_origin) - job.y;
     for (int32_t x = x0; x < x1; ++x) {
       const int32_t px = x + view->x_origin, py = y + view->y_origin;
       int32_t c;
       if (job.radius < 0) {
         c = SpatterCoverage(job.opacity);
       } else {
-        const double d = std::hypot(double(px) - job.x, double(py) - job.y) / job.radius;
+        const double dx = double(px) - job.x;
+        if (dx * dx + dy * dy > outside) continue;
+        const double d = std::hypot(dx, dy) / job.radius;
         if (!(d < 1.0)) continue;
         c = SpatterCoverage((1.0 - 3.0 * d * d + 2.0 * d * d * d) * job.opacity);
       }
@@ -175,7 +185,7 @@ int32_t SpatterTile(PlaneRequest* request, PlaneTileView* view) {
         pixels[at] = (pixels[at] & 0x00FFFFFFu) | (EnginePixel(top) << 24);
       } else if (wet != nullptr) {
         pixels[at] = deposit_pigment(job.colour, pixels[at], w);
-        if (v != nullptr) wet[at] += float(w) / 65536.0f * v->wetness;
+        if (job.wets) wet[at] += float(w) / 65536.0f * job.wetness;
       } else {
         pixels[at] = blend_bristle_pixel(job.colour, pixels[at], w, job.depth_pass);
       }
@@ -184,21 +194,37 @@ int32_t SpatterTile(PlaneRequest* request, PlaneTileView* view) {
   return 0;
 }
 
-// The droplets of one segment, kept while the segment throws them and then
-// painted together (SpatterSegment). A droplet reads nothing but the pixels
-// it writes, so a team can paint them in row bands: each band applies every
-// droplet, in throwing order, to its own rows only, and every pixel meets
-// the same droplets in the same order as on one thread. Main thread only.
+// The droplets of a stroke's segments, kept as they are thrown and painted
+// together (PaintBatch): at the end of the stroke, when the stroke is shown,
+// before anything else reads or writes a picture (set_kept_model_work), or
+// once they are many. A droplet reads nothing but the pixels it writes, so
+// the batch is painted cell by cell, each cell applying in throwing order
+// the droplets that reach it, to its own pixels only: every pixel meets the
+// same droplets in the same order as when each droplet is painted as it
+// lands, and the cells go to the team in any order. Main thread only.
+constexpr int32_t kCellSize = kTileSize / 5;
+static_assert(kTileSize % kCellSize == 0 && kTileByteRow % kCellSize == 0,
+              "a cell lies in one tile of every plane");
+
+struct SpatterCell {
+  int32_t column = 0, row = 0;   // in cells
+  int32_t first = 0, count = 0;  // its droplets, in `order`
+};
+
 struct SpatterBatch {
-  bool open = false;
+  bool open = false;  // the segment being thrown keeps its droplets
   PaintTarget* target = nullptr;
   int16_t kind = kTargetLayer;
   std::vector<SpatterJob> jobs;
   IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   int64_t area = 0;  // the droplets' pixels, by which a team is judged
-  // A team's undo copies of the tiles under it, each band copying its own
-  // rows before it paints them (kept from batch to batch).
-  std::vector<DeferredTileCopy> copies;
+  // Made as the batch is painted (their memory kept from batch to batch):
+  std::vector<int32_t> grid;  // by cell of `all`: its slot in `cells` + 1, 0 none
+  std::vector<SpatterCell> cells;
+  std::vector<int32_t> order;            // the cells' droplets
+  std::vector<QDRect> locked;            // the tiles locked, one lock each
+  std::vector<DeferredTileCopy> copies;  // a team's undo copies, made by its first jobs
+  std::atomic<int32_t> next_copy{0}, next_cell{0};
 };
 
 SpatterBatch& Batch() {
@@ -208,57 +234,25 @@ SpatterBatch& Batch() {
 
 // Droplet pixels below which waking the team costs more than it gains.
 constexpr int64_t kTeamBatchPixels = int64_t(24) * 1024;
+// What a batch keeps at most before it is painted.
+constexpr size_t kKeptDroplets = size_t(1) << 15;
+constexpr int64_t kKeptPixels = int64_t(1) << 20;
 std::atomic<int64_t> g_team_batches{0};
-// Tiles a batch may span beyond its droplets' own pixels.
-constexpr int64_t kSpreadTiles = 4;
 
-struct BatchBands {
-  const SpatterBatch* batch;
-  int32_t bands;
-  bool copies;  // the bands make the batch's undo copies
-};
-
-// Copies into each undo copy of the batch the picture rows top .. bottom - 1
-// of its tile: the rows a band paints, and for the first and last band
-// those of the tiles above and below the batch, so that every row of every
-// copy is made once, by the band that may write it, before it writes it.
-void CopyBandRows(const std::vector<DeferredTileCopy>& copies, int32_t top, int32_t bottom) {
-  for (const DeferredTileCopy& c : copies) {
-    if (c.from == nullptr || c.to == nullptr) continue;
-    const int32_t first = int32_t(c.row) * kTileSize;
-    const int32_t r0 = std::clamp(top - first, 0, kTileSize);
-    const int32_t r1 = std::clamp(bottom - first, 0, kTileSize);
-    if (r1 <= r0) continue;
-    const ptrdiff_t at = ptrdiff_t(r0) * kTileSize;
-    std::memcpy(c.to->pixels + at, c.from->pixels + at, size_t(r1 - r0) * kTileByteRow);
-  }
-}
-
-// Band `job` of a batch (bristle_team::run_judged_jobs): the first half of
-// the jobs are the bands; the second half has nothing to apply.
-void PaintBatchBand(void* user, int32_t job, int32_t) {
-  const BatchBands& w = *static_cast<const BatchBands*>(user);
-  if (job < 0 || job >= w.bands) return;
-  const SpatterBatch& b = *w.batch;
-  const int64_t rows = int64_t(b.all.bottom) - b.all.top;
-  const int32_t top = b.all.top + int32_t(rows * job / w.bands);
-  const int32_t bottom = b.all.top + int32_t(rows * (job + 1) / w.bands);
-  if (w.copies)
-    CopyBandRows(b.copies, job == 0 ? INT32_MIN : top, job == w.bands - 1 ? INT32_MAX : bottom);
-  // The band's locked tiles, looked up once for all its droplets rather
-  // than for each: a droplet then takes those its box meets, in the order
-  // a walk of its box hands them over.
+// Paints cell `slot` of the batch: its droplets, clipped to it, in order.
+void PaintCell(const SpatterBatch& b, int32_t slot) {
+  const SpatterCell& cell = b.cells[size_t(slot)];
+  const int32_t left = cell.column * kCellSize, top = cell.row * kCellSize;
+  const QDRect rect{int16_t(top), int16_t(left), int16_t(std::min(top + kCellSize, b.all.bottom)),
+                    int16_t(std::min(left + kCellSize, b.all.right))};
   thread_local std::vector<PlaneTileView> views;
   views.clear();
-  const QDRect whole{int16_t(std::max(b.all.top, top)), int16_t(b.all.left),
-                     int16_t(std::min(b.all.bottom, bottom)), int16_t(b.all.right)};
-  if (whole.bottom <= whole.top) return;
   dab_state scratch{};
   PlaneRequest req;
   InitPlaneRequest(&req);
   req.target = b.target;
   req.kind = b.kind;
-  req.rect = &whole;
+  req.rect = &rect;
   req.dab = &scratch;
   req.dab_source = &views;
   walk_locked_plane_tiles(&req, [](PlaneRequest* r, PlaneTileView* view) {
@@ -266,88 +260,167 @@ void PaintBatchBand(void* user, int32_t job, int32_t) {
     return int32_t(0);
   });
   req.flag = 1;
-  for (const SpatterJob& d : b.jobs) {
-    if (d.box.bottom <= top || d.box.top >= bottom) continue;
-    SpatterJob band = d;
-    band.box.top = std::max(d.box.top, top);
-    band.box.bottom = std::min(d.box.bottom, bottom);
-    req.dab_source = &band;
+  for (int32_t k = cell.first; k < cell.first + cell.count; ++k) {
+    SpatterJob d = b.jobs[size_t(b.order[size_t(k)])];
+    d.box.left = std::max<int32_t>(d.box.left, rect.left);
+    d.box.top = std::max<int32_t>(d.box.top, rect.top);
+    d.box.right = std::min<int32_t>(d.box.right, rect.right);
+    d.box.bottom = std::min<int32_t>(d.box.bottom, rect.bottom);
+    req.dab_source = &d;
     for (PlaneTileView& view : views) {
-      if (band.box.left >= view.x_origin + view.tile_width || band.box.right <= view.x_origin ||
-          band.box.top >= view.y_origin + view.tile_height || band.box.bottom <= view.y_origin)
+      if (d.box.left >= view.x_origin + view.tile_width || d.box.right <= view.x_origin ||
+          d.box.top >= view.y_origin + view.tile_height || d.box.bottom <= view.y_origin)
         continue;
       SpatterTile(&req, &view);
     }
   }
 }
 
-// Paints what the batch keeps and closes it: the tiles under it are loaded,
-// locked and saved for undo here once (not for every droplet), and the
-// droplets painted by the team when they cover enough pixels, else one
-// after another as they were thrown.
+struct BatchWork {
+  SpatterBatch* batch;
+  int32_t bands;
+};
+
+// A job of the team (bristle_team::run_judged_jobs): the first half of the
+// jobs make the undo copies of the batch's tiles, the second half (which
+// starts once every copy is made) paints the cells; each takes the next
+// copy or cell nobody has taken.
+void PaintBatchJob(void* user, int32_t job, int32_t) {
+  const BatchWork& w = *static_cast<const BatchWork*>(user);
+  SpatterBatch& b = *w.batch;
+  if (job < 0) return;
+  if (job < w.bands) {
+    for (;;) {
+      const size_t i = size_t(b.next_copy.fetch_add(1, std::memory_order_relaxed));
+      if (i >= b.copies.size()) return;
+      const DeferredTileCopy& c = b.copies[i];
+      if (c.from != nullptr && c.to != nullptr)
+        std::memcpy(c.to->pixels, c.from->pixels, size_t(kTileSize) * kTileByteRow);
+    }
+  }
+  for (;;) {
+    const int32_t i = b.next_cell.fetch_add(1, std::memory_order_relaxed);
+    if (i >= int32_t(b.cells.size())) return;
+    PaintCell(b, i);
+  }
+}
+
+// Sorts the batch's droplets into the cells they reach, each cell's in
+// throwing order, and notes the tiles under the cells.
+void SortIntoCells(SpatterBatch& b, int32_t width, int32_t height) {
+  const int32_t c0 = b.all.left / kCellSize, r0 = b.all.top / kCellSize;
+  const int32_t across = (b.all.right - 1) / kCellSize - c0 + 1;
+  const int32_t down = (b.all.bottom - 1) / kCellSize - r0 + 1;
+  b.grid.assign(size_t(across) * size_t(down), 0);
+  b.cells.clear();
+  auto each_cell = [&](const IntRect& box, auto&& fn) {
+    for (int32_t r = box.top / kCellSize; r <= (box.bottom - 1) / kCellSize; ++r)
+      for (int32_t c = box.left / kCellSize; c <= (box.right - 1) / kCellSize; ++c)
+        fn(b.grid[size_t(r - r0) * size_t(across) + size_t(c - c0)], c, r);
+  };
+  for (const SpatterJob& d : b.jobs)
+    each_cell(d.box, [&](int32_t& slot, int32_t c, int32_t r) {
+      if (slot == 0) {
+        b.cells.push_back({c, r, 0, 0});
+        slot = int32_t(b.cells.size());
+      }
+      ++b.cells[size_t(slot - 1)].count;
+    });
+  int32_t total = 0;
+  for (SpatterCell& cell : b.cells) {
+    cell.first = total;
+    total += cell.count;
+    cell.count = 0;
+  }
+  b.order.resize(size_t(total));
+  for (size_t k = 0; k < b.jobs.size(); ++k)
+    each_cell(b.jobs[k].box, [&](int32_t& slot, int32_t, int32_t) {
+      SpatterCell& cell = b.cells[size_t(slot - 1)];
+      b.order[size_t(cell.first + cell.count++)] = int32_t(k);
+    });
+  // The tiles (kTileSize square in picture pixels) under the cells, each
+  // locked once.
+  b.locked.clear();
+  constexpr int32_t kCellsPerTile = kTileSize / kCellSize;
+  for (const SpatterCell& cell : b.cells) {
+    const int32_t left = cell.column / kCellsPerTile * kTileSize;
+    const int32_t top = cell.row / kCellsPerTile * kTileSize;
+    const QDRect t{int16_t(top), int16_t(left), int16_t(std::min(top + kTileSize, height)),
+                   int16_t(std::min(left + kTileSize, width))};
+    if (std::none_of(b.locked.begin(), b.locked.end(),
+                     [&](const QDRect& q) { return q.top == t.top && q.left == t.left; }))
+      b.locked.push_back(t);
+  }
+}
+
+void ClearBatch(SpatterBatch& b) {
+  b.jobs.clear();
+  b.all = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  b.area = 0;
+  b.target = nullptr;
+}
+
+// Paints what the batch keeps and empties it: the tiles under its droplets
+// are loaded, locked and saved for undo here once, and its cells painted by
+// the team when the droplets cover enough pixels, else one after another.
 void PaintBatch() {
   SpatterBatch& b = Batch();
   b.open = false;
-  // Droplets far apart (at wrap copies on both sides of the picture) would
-  // lock and save every tile between them: those go one by one.
-  const int64_t spanned =
-      b.jobs.empty() ? 0
-                     : (int64_t(b.all.right) - b.all.left) * (int64_t(b.all.bottom) - b.all.top);
-  if (spanned > std::max<int64_t>(8 * b.area, kSpreadTiles * kTileSize * kTileSize)) {
-    for (const SpatterJob& d : b.jobs) {
-      const QDRect q{int16_t(d.box.top), int16_t(d.box.left), int16_t(d.box.bottom),
-                     int16_t(d.box.right)};
-      dab_state block{};
-      resolve_dab_target(b.target, b.kind, q, &block, &d, &SpatterTile);
-    }
-    b.jobs.clear();
-  }
-  if (b.jobs.empty()) {
-    b.all = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    b.area = 0;
-    b.target = nullptr;
+  set_kept_model_work(nullptr);
+  if (b.jobs.empty() || b.target == nullptr) {
+    ClearBatch(b);
     return;
   }
+  const int32_t width = b.target->target_facts().width;
+  const int32_t height = b.target->target_facts().height;
+  SortIntoCells(b, width, height);
   const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
-  const bool teamed = team >= 2 && b.area >= kTeamBatchPixels && !omp_in_parallel() &&
+  // A channel's byte tiles are wider than a cell's tile: its cells share
+  // tiles, whose undo copies must all be made before any is painted, so
+  // those are copied as they are locked.
+  const bool teamed = team >= 2 && b.cells.size() >= 2 && b.area >= kTeamBatchPixels &&
+                      b.kind != kTargetChannel && !omp_in_parallel() &&
                       !bristle_team::helpers_paused();
-  const int32_t bands =
-      teamed ? int32_t(std::min<int64_t>(team, int64_t(b.all.bottom) - b.all.top)) : 1;
-  const QDRect all = clamped_qd_rect(b.all);
-  PlaneRequest lock;
-  InitPlaneRequest(&lock);
-  lock.target = b.target;
-  lock.kind = b.kind;
-  lock.rect = &all;
+  const int32_t bands = teamed ? std::min(team, int32_t(b.cells.size())) : 1;
   // The painting threads read the watercolour density table: built here.
   if (b.kind == kTargetWetLayer) build_wet_lookup_tables();
   const engine_host_callbacks& cb = engine_state().callbacks;
   const undo_saved_planes saved =
       cb.top_undo_entry ? cb.top_undo_entry(engine_stroke_canvas()) : undo_saved_planes{};
-  // A team's tiles are copied for undo by its bands (the copies and the
+  PlaneRequest lock;
+  InitPlaneRequest(&lock);
+  lock.target = b.target;
+  lock.kind = b.kind;
+  // A team's tiles are copied for undo by its jobs (the copies and the
   // first touch of the new tiles' memory were a good part of what the
-  // calling thread did alone before the bands began).
+  // calling thread did alone before).
   b.copies.clear();
-  if (bands >= 2) set_deferred_tile_copies(&b.copies);
-  lock_plane_tiles(&lock, saved);
+  if (teamed) set_deferred_tile_copies(&b.copies);
+  for (const QDRect& t : b.locked) {
+    lock.rect = &t;
+    lock_plane_tiles(&lock, saved);
+  }
   set_deferred_tile_copies(nullptr);
-  BatchBands work{&b, bands, bands >= 2};
-  if (bands >= 2) {
-    bristle_team::run_judged_jobs(bands, &PaintBatchBand, &work);
+  b.next_copy.store(0, std::memory_order_relaxed);
+  b.next_cell.store(0, std::memory_order_relaxed);
+  BatchWork work{&b, bands};
+  if (teamed) {
+    bristle_team::run_judged_jobs(bands, &PaintBatchJob, &work);
     g_team_batches.fetch_add(1, std::memory_order_relaxed);
   } else {
-    PaintBatchBand(&work, 0, 0);
+    PaintBatchJob(&work, 0, 0);
+    PaintBatchJob(&work, 1, 0);
   }
   for (const DeferredTileCopy& c : b.copies) {
     UnlockTile(c.to);
     UnlockTile(c.from);
   }
   b.copies.clear();
-  unlock_plane_tiles(&lock);
-  b.jobs.clear();
-  b.all = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  b.area = 0;
-  b.target = nullptr;
+  for (auto it = b.locked.rbegin(); it != b.locked.rend(); ++it) {
+    lock.rect = &*it;
+    unlock_plane_tiles(&lock);
+  }
+  ClearBatch(b);
 }
 
 // Paints a droplet's job at (x, y) and at every wrap copy of the target,
@@ -356,6 +429,10 @@ void SpatterPaint(CBrush* brush, SpatterJob job, float x, float y, IntRect* rect
   PaintTarget* target = brush->target();
   if (target == nullptr) return;
   const int16_t kind = SpatterKind(brush, job.depth_pass);
+  if (const brush_variant* v = engine_current_variant()) {
+    job.wets = true;
+    job.wetness = v->wetness;
+  }
   PaintTarget* stroke_canvas = engine_stroke_canvas();
   if (stroke_canvas != nullptr && !(target == stroke_canvas && kind == kTargetLayer)) {
     job.mask = stroke_canvas;
@@ -386,6 +463,8 @@ void SpatterPaint(CBrush* brush, SpatterJob job, float x, float y, IntRect* rect
     const bool masked = job.mask != nullptr && dab != nullptr && is_masked_mode(dab->mask_mode);
     if (batch.open && !masked && !job.depth_pass && batch.target == target && batch.kind == kind) {
       batch.jobs.push_back(job);
+      // Unmasked: its tiles need not know the selection when it is painted.
+      batch.jobs.back().mask = nullptr;
       union_int_rect(&batch.all, box);
       batch.area += int64_t(box.right - box.left) * (box.bottom - box.top);
       continue;
@@ -423,6 +502,7 @@ void spatter_pixel(CBrush* brush, float x, float y, EnginePixel colour, float op
 }
 
 void CSpatterBrush::Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) {
+  if (!Batch().jobs.empty()) PaintBatch();
   has_renderer_ = false;
   if (type_code() == kSpatterStreak) {
     init_bristle_paint_context(&renderer_);
@@ -439,7 +519,12 @@ void CSpatterBrush::Attach(PaintTarget* target, PaintTarget* source, stroke_sett
                           : nullptr;
 }
 
+CSpatterBrush::~CSpatterBrush() {
+  if (!Batch().jobs.empty()) PaintBatch();
+}
+
 void CSpatterBrush::EndStroke(IntRect* affected) {
+  if (!Batch().jobs.empty()) PaintBatch();
   if (affected) *affected = empty_brush_rect();
   has_renderer_ = false;
 }
@@ -569,17 +654,21 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
 
   // Discs and pixels painted in colour only read nothing between droplets
   // (no clone source, no bleed, no depth that changes the dab state from
-  // droplet to droplet): the segment's droplets are kept and painted
-  // together.
+  // droplet to droplet): the segment's droplets join those kept from the
+  // stroke's segments before, to be painted together. Anything else paints
+  // those first.
   const int8_t type = type_code();
   SpatterBatch& batch = Batch();
-  if ((type == kSpatterDisc || type == kSpatterSoftDisc || type == kSpatterPixel) &&
-      clone == nullptr && draws_colour() && !draws_depth() && target() != nullptr && !batch.open) {
+  const bool keeps = (type == kSpatterDisc || type == kSpatterSoftDisc || type == kSpatterPixel) &&
+                     clone == nullptr && draws_colour() && !draws_depth() && target() != nullptr;
+  const int16_t kind = keeps ? SpatterKind(this, false) : kTargetLayer;
+  if (!batch.jobs.empty() && (!keeps || batch.target != target() || batch.kind != kind))
+    PaintBatch();
+  if (keeps) {
     batch.open = true;
     batch.target = target();
-    batch.kind = SpatterKind(this, false);
+    batch.kind = kind;
   }
-  const bool batching = batch.open && batch.target == target();
 
   float nx = F.x, ny = F.y, h = h_from, o = o_from;
   float w = 0.0f;  // a profile without a shape keeps the last weight
@@ -640,7 +729,15 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
     PaintDroplet(x, y, nx, ny, colour, size, o * w, &droplet);
     if (droplet.right > droplet.left && droplet.bottom > droplet.top) union_int_rect(rect, droplet);
   }
-  if (batching) PaintBatch();
+  if (keeps) {
+    batch.open = false;
+    if (batch.jobs.size() >= kKeptDroplets || batch.area >= kKeptPixels)
+      PaintBatch();
+    else if (!batch.jobs.empty())
+      set_kept_model_work(&PaintBatch);
+    else
+      batch.target = nullptr;
+  }
 }
 
 int64_t spatter_batches_painted_by_teams() {

@@ -11,10 +11,13 @@
 //
 // Droplets draw from the engine context's generator, in droplet order, on
 // the main thread: the picture does not depend on the thread count. The
-// colour discs and pixels of a segment (without a clone source) are kept as
-// they are thrown and painted together, by the team in row bands when they
-// cover enough pixels, each band applying every droplet in order to its
-// own rows: the bytes are those of painting each droplet as it lands.
+// colour discs and pixels of a stroke (without a clone source) are kept as
+// they are thrown, segment after segment, and painted together at the
+// stroke's end, when the stroke is shown, before anything else reads or
+// writes a picture, or once they are many: cell by cell, by the team when
+// they cover enough pixels, each cell applying in order the droplets that
+// reach it to its own pixels: the bytes are those of painting each droplet
+// as it lands.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +31,8 @@ struct stroke_segment;
 class CSpatterBrush : public CBrush {
  public:
   using CBrush::CBrush;
+  // Paints the droplets a stroke keeps, if any are left.
+  ~CSpatterBrush() override;
 
   void Reset() override {}
   void Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) override;

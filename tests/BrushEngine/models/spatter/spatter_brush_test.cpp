@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <set>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,10 +37,13 @@ class SpatterBrushTest : public enginetest::BristleModelTest {
     v().feature_size_animator = 1;
     Fill(kSpatterWhite);
   }
+  // One segment at (200, 150), shown (what the display does first paints
+  // the droplets the stroke keeps).
   void Spatter(CSpatterBrush& brush, uint8_t first = 0) {
     brush.Attach(layer_, layer_, nullptr);
     const stroke_point a = Point(200, 150), b = Point(200, 150);
     brush.PaintSegment(first ? nullptr : &a, &b, first, 0, 0);
+    finish_painting_behind();
   }
   // The painted pixels' largest distance from (200, 150); -1 for none.
   double Reach() {
@@ -127,6 +131,8 @@ TEST_F(SpatterBrushTest, EveryPaintedTileWasSavedForUndo) {
   brush.Attach(layer_, layer_, nullptr);
   const stroke_point a = Point(240, 240), b = Point(240, 240);
   brush.PaintSegment(&a, &b, 0, 0, 0);
+  IntRect end;
+  brush.EndStroke(&end);
   const std::vector<uint32_t> pic = Picture();
   std::set<std::pair<int, int>> painted, saved;
   for (size_t i = 0; i < pic.size(); ++i)
@@ -137,44 +143,108 @@ TEST_F(SpatterBrushTest, EveryPaintedTileWasSavedForUndo) {
   for (const auto& t : painted) EXPECT_TRUE(saved.count(t)) << t.first << "," << t.second;
 }
 
-// A segment's discs that cover enough pixels are painted by the team in row
-// bands; thousands of half-opaque discs overlap, so a band that applied
-// them out of order, or a row painted twice or left out, shows: one picture
-// at every team size, that of one thread.
-TEST_F(SpatterBrushTest, ATeamPaintsASegmentsDropletsAsOneThreadDoes) {
-  v().flow = 3000.0f;
-  v().radius = 60.0f;  // across the tile edge at x 240
+// A stroke's discs and pixels are kept from segment to segment and painted
+// together, cell by cell, by the team when they cover enough pixels.
+// Thousands of half-opaque droplets overlap across tile and cell edges, so
+// a cell that applied them out of order, or a pixel painted twice or left
+// out, shows: at every team size the colour and (on a watercolour layer)
+// the water planes are those of one thread showing every segment as it is
+// painted, which paints each segment's droplets before the next is thrown.
+TEST_F(SpatterBrushTest, AStrokesKeptDropletsPaintAsWhenEachSegmentIsShown) {
+  struct Case {
+    const char* name;
+    int8_t type;
+    bool wet;  // a watercolour layer
+    float flow;
+  };
+  const Case cases[] = {
+      {"dry discs", 2, false, 3000.0f},   {"pixels", 3, false, 20000.0f},
+      {"soft discs", 18, false, 3000.0f}, {"wet soft discs", 18, true, 3000.0f},
+      {"wet discs", 2, true, 3000.0f},
+  };
+  v().radius = 60.0f;
   v().feature_size = 6.0f;
   v().opacity = 0.5f;
+  v().wetness = 38.0f;
   const int kept = omp_get_max_threads();
-  for (const int8_t type : {int8_t(2), int8_t(18)}) {
-    SCOPED_TRACE(int(type));
-    std::vector<uint32_t> one;
-    for (const int threads : {1, 2, 3, 8}) {
-      SCOPED_TRACE(threads);
+  const stroke_point path[] = {Point(150, 90), Point(210, 130), Point(260, 200), Point(330, 230)};
+  const auto plain = layer_->kind;
+  using Kind = std::remove_cv_t<decltype(plain)>;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    v().flow = c.flow;
+    layer_->kind = c.wet ? Kind(kFloaterWaterColour) : plain;
+    auto planes = [&] {
+      std::vector<uint32_t> all = Picture();
+      if (!c.wet) return all;
+      std::vector<uint32_t> row(500);
+      for (TilePicture* p : {layer_->wet_plane.GetPicture(), layer_->wet_paint_plane.GetPicture()})
+        for (int16_t y = 0; y < 300; ++y) {
+          GetPictureRow(p, y, 0, 500, row.data());
+          all.insert(all.end(), row.begin(), row.end());
+        }
+      return all;
+    };
+    auto stroke = [&](int threads, bool show_each) {
       omp_set_num_threads(threads);
       Fill(kSpatterWhite);
+      const std::vector<uint32_t> dry(500, 0);
+      for (TilePicture* p : {layer_->wet_plane.GetPicture(), layer_->wet_paint_plane.GetPicture()})
+        for (int16_t y = 0; y < 300; ++y) PutPictureRow(p, y, 0, 500, dry.data());
       context_.random->Reseed(7);
+      CSpatterBrush brush(c.type, &context_);
+      // A watercolour layer paints its water when it is not also the source.
+      brush.Attach(layer_, c.wet ? nullptr : layer_, nullptr);
+      for (size_t i = 1; i < std::size(path); ++i) {
+        brush.PaintSegment(&path[i - 1], &path[i], 0, 0, 0);
+        if (show_each) finish_painting_behind();
+      }
+      IntRect end;
+      brush.EndStroke(&end);
+      return planes();
+    };
+    const std::vector<uint32_t> shown = stroke(1, true);
+    for (const int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(threads);
       const int64_t teams = spatter_batches_painted_by_teams();
-      CSpatterBrush brush(type, &context_);
-      Spatter(brush);
+      EXPECT_EQ(stroke(threads, false), shown);
       EXPECT_EQ(spatter_batches_painted_by_teams() > teams, threads > 1);
-      if (threads == 1)
-        one = Picture();
-      else
-        EXPECT_EQ(Picture(), one);
     }
-    EXPECT_GT(Reach(), 50.0);
+    // The colour plane was white, the water planes dry.
+    size_t painted = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+      painted += shown[i] != (i < size_t(500) * 300 ? kSpatterWhite : 0u);
+    EXPECT_GT(painted, 20000u) << "the droplets cover several cells and tiles";
   }
+  layer_->kind = plain;
   omp_set_num_threads(kept);
+}
+
+// Another writer that addresses the picture while a stroke keeps droplets
+// comes after them: a fill over the whole picture leaves no droplet on top.
+TEST_F(SpatterBrushTest, AnotherWriterPaintsOverTheKeptDroplets) {
+  CSpatterBrush brush(2, &context_);
+  brush.Attach(layer_, layer_, nullptr);
+  const stroke_point a = Point(200, 150), b = Point(220, 160);
+  brush.PaintSegment(&a, &b, 0, 0, 0);
+  const QDRect all{0, 0, 300, 500};
+  dab_state block{};
+  resolve_dab_target(layer_, kTargetLayer, all, &block, nullptr,
+                     [](PlaneRequest*, PlaneTileView* view) {
+                       if (view->tiles[0] != nullptr)
+                         std::fill_n(GetTilePixels(view->tiles[0]), kTileWords, 0x00123456u);
+                       return int32_t(0);
+                     });
+  IntRect end;
+  brush.EndStroke(&end);
+  EXPECT_EQ(Picture(), std::vector<uint32_t>(size_t(500) * 300, 0x00123456u));
 }
 
 TilePicture* g_spatter_undo = nullptr;
 
-// A team's bands make the batch's undo copies, each its own rows before it
-// paints them and the first and last band the tiles' rows beyond the
-// droplets: at every team size each saved tile holds every pixel as it was
-// before the segment (a row copied late, twice from the painted picture or
+// A team's first jobs make the batch's undo copies, every one before any
+// cell is painted: at every team size each saved tile holds every pixel as
+// it was before the segment (a copy made late, from the painted picture or
 // not at all shows), and the picture is one thread's.
 TEST_F(SpatterBrushTest, ATeamsUndoCopiesHoldThePictureBeforeTheSegment) {
   host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row,
