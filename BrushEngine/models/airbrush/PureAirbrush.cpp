@@ -1,10 +1,14 @@
 #include "BrushEngine/models/airbrush/PureAirbrush.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/LockedTiles.h"
 #include "BrushEngine/dabs/PaintTargets.h"
@@ -16,6 +20,7 @@
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleRenderers.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
+#include "platform/os/threads.h"
 #include "rip/FixedMath.h"
 #include "rip/PicDB.h"
 
@@ -102,47 +107,70 @@ EnginePixel AirSprayColour(int16_t source, EnginePixel colour, float a, float b)
   }
 }
 
-int32_t AirSprayTile(PlaneRequest* request, PlaneTileView* view) {
-  const AirSprayJob& job = *static_cast<const AirSprayJob*>(request->dab_source);
-  PaintTarget* target = request->target;
-  EnginePixel* pixels = nullptr;
-  uint8_t* bytes = nullptr;
-  bool mask_in_top_byte = false;
+// The plane and pixels of a view that a pass paints.
+struct AirTilePixels {
   int slot = 0;
-  switch (view->kind) {
+  uint8_t* bytes = nullptr;  // a channel's own one-byte plane
+  bool mask_in_top_byte = false;
+};
+
+bool AirPixelsOf(const PlaneTileView& view, AirTilePixels* out) {
+  switch (view.kind) {
     case kTargetDepth:
-      slot = 2;
+      out->slot = 2;
       break;
     case kTargetChannel:
-      if (view->tile_width == kTileByteRow) {
-        if (view->tiles[0] == nullptr) return 0;
-        bytes = reinterpret_cast<uint8_t*>(GetTilePixels(view->tiles[0]));
+      if (view.tile_width == kTileByteRow) {
+        if (view.tiles[0] == nullptr) return false;
+        out->bytes = reinterpret_cast<uint8_t*>(GetTilePixels(view.tiles[0]));
       } else {
-        mask_in_top_byte = true;
+        out->mask_in_top_byte = true;
       }
       break;
     default:
       break;
   }
-  Tile* tile = view->tiles[slot];
-  if (tile == nullptr) return 0;
-  // A tile whose undo save failed is never painted.
-  if (!save_plane_tile_for_undo(target, view->planes[slot], tile, view->column, view->row))
-    return 0;
-  if (bytes == nullptr) pixels = GetTilePixels(tile);
+  return view.tiles[out->slot] != nullptr;
+}
+
+// Whether the spray's paint is weighed by the selection under each pixel.
+bool AirWeighsByMask(const AirSprayJob& job) {
+  const dab_state* dab = engine_state().dab;
+  const int mask_mode = dab ? dab->mask_mode : kMaskNone;
+  return job.mask != nullptr && mask_mode != kMaskNone && is_masked_mode(mask_mode) &&
+         engine_state().callbacks.get_layer_color_pixel != nullptr;
+}
+
+// Sprays the view's tile, its rows y (picture rows) with y % of == owner
+// alone: every pixel is painted from itself and the job, so the rows may
+// be shared out among threads in any way and come out the same.
+void AirPaintTile(const AirSprayJob& job, PaintTarget* target, const PlaneTileView* view,
+                  int32_t owner, int32_t of) {
+  AirTilePixels at;
+  if (!AirPixelsOf(*view, &at)) return;
+  Tile* tile = view->tiles[at.slot];
+  uint8_t* const bytes = at.bytes;
+  EnginePixel* const pixels = bytes == nullptr ? GetTilePixels(tile) : nullptr;
+  const bool mask_in_top_byte = at.mask_in_top_byte;
   const int32_t row_length = bytes != nullptr ? kTileByteRow : kTileSize;
 
   const float ox = float(view->x_origin), oy = float(view->y_origin);
   const spray_vec3 nozzle{job.nozzle.x - ox, job.nozzle.y - oy, job.nozzle.z};
   IntRect part;
-  if (!spray_bounds(nozzle, job.D, job.spread, &part)) return 0;
+  if (!spray_bounds(nozzle, job.D, job.spread, &part)) return;
   const IntRect clip =
       tile_clip_in_picture(*view, target->target_facts().width, target->target_facts().height);
   part.left = std::max(part.left, clip.left);
   part.top = std::max(part.top, clip.top);
   part.right = std::min(part.right, clip.right);
   part.bottom = std::min(part.bottom, clip.bottom);
-  if (part.right <= part.left || part.bottom <= part.top) return 0;
+  if (part.right <= part.left || part.bottom <= part.top) return;
+  if (of > 1) {
+    int32_t first = (owner - (part.top + view->y_origin)) % of;
+    if (first < 0) first += of;
+    part.top += first;
+    if (part.bottom <= part.top) return;
+  }
 
   const float c = std::cos(job.spread), k = std::sin(job.spread);
   const float e_scale = 1.0f / (1.0f - c);
@@ -153,11 +181,10 @@ int32_t AirSprayTile(PlaneRequest* request, PlaneTileView* view) {
   const dab_state* dab = engine_state().dab;
   const int mask_mode = dab ? dab->mask_mode : kMaskNone;
   const engine_host_callbacks& cb = engine_state().callbacks;
-  const bool weigh_by_mask = job.mask != nullptr && mask_mode != kMaskNone &&
-                             is_masked_mode(mask_mode) && cb.get_layer_color_pixel != nullptr;
+  const bool weigh_by_mask = AirWeighsByMask(job);
   const float weight_scale = job.opacity;
 
-  for (int32_t y = part.top; y < part.bottom; ++y) {
+  for (int32_t y = part.top; y < part.bottom; y += of) {
     for (int32_t x = part.left; x < part.right; ++x) {
       const spray_vec3 ray{float(x) - nozzle.x, float(y) - nozzle.y, -nozzle.z};
       const float L = spray_dot(ray, ray);
@@ -197,7 +224,73 @@ int32_t AirSprayTile(PlaneRequest* request, PlaneTileView* view) {
       }
     }
   }
+}
+
+// What a spray does to a tile before it paints it: the tile saved for
+// undo; false when it cannot be had or saved, and the spray then leaves it
+// alone.
+bool AirSaveTile(PlaneRequest* request, PlaneTileView* view) {
+  AirTilePixels at;
+  if (!AirPixelsOf(*view, &at)) return false;
+  return save_plane_tile_for_undo(request->target, view->planes[at.slot], view->tiles[at.slot],
+                                  view->column, view->row);
+}
+
+int32_t AirSprayTile(PlaneRequest* request, PlaneTileView* view) {
+  if (!AirSaveTile(request, view)) return 0;
+  AirPaintTile(*static_cast<const AirSprayJob*>(request->dab_source), request->target, view, 0, 1);
   return 0;
+}
+
+// A spray shared out among the team: its tiles, saved and locked on the
+// calling thread, then its rows painted a row at a time by each band.
+struct AirTeamSpray {
+  const AirSprayJob* job = nullptr;
+  PaintTarget* target = nullptr;
+  int32_t bands = 1;
+  std::vector<PlaneTileView> views;
+  std::vector<Tile*> held;
+};
+
+int32_t AirHoldTile(PlaneRequest* request, PlaneTileView* view) {
+  auto& spray = *static_cast<AirTeamSpray*>(const_cast<void*>(request->dab_source));
+  if (!AirSaveTile(request, view)) return 0;
+  // The walk lets its tiles go as it moves on: the team's take a lock of
+  // their own until the bands are done.
+  for (Tile* t : view->tiles) {
+    if (t == nullptr) continue;
+    LockTile(t);
+    spray.held.push_back(t);
+  }
+  spray.views.push_back(*view);
+  return 0;
+}
+
+// Band `job` of a team spray (bristle_team::run_judged_jobs); the second
+// half of the jobs has nothing to apply.
+void AirSprayBand(void* user, int32_t job, int32_t) {
+  const auto& spray = *static_cast<const AirTeamSpray*>(user);
+  if (job < 0 || job >= spray.bands) return;
+  for (const PlaneTileView& view : spray.views)
+    AirPaintTile(*spray.job, spray.target, &view, job, spray.bands);
+}
+
+// Below this many pixels under its box a spray is painted on the calling
+// thread: waking the team costs more than it saves.
+constexpr int64_t kAirTeamPixels = 64;
+
+// The threads to share a spray of box `r` among, 1 for the calling thread
+// alone. Only a spray that reads nothing but the pixel it writes is
+// shared: the gradient and pattern sources and the selection read other
+// pictures (or this one), and the gradient's table is rebuilt on the main
+// thread.
+int32_t AirTeamBands(const AirSprayJob& job, const IntRect& r) {
+  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  if (team < 2 || job.variant->brush_source != kAirSourceColor || AirWeighsByMask(job)) return 1;
+  const int64_t rows = int64_t(r.bottom) - r.top;
+  if (rows < 2 || rows * (int64_t(r.right) - r.left) < kAirTeamPixels) return 1;
+  if (omp_in_parallel() || bristle_team::helpers_paused()) return 1;
+  return int32_t(std::min<int64_t>(team, rows));
 }
 
 }  // namespace
@@ -246,7 +339,18 @@ void CPureAirbrush::SprayAt(const spray_vec3& nozzle, const spray_vec3& D, float
     const QDRect q{clamp_to_int16(r.top), clamp_to_int16(r.left), clamp_to_int16(r.bottom),
                    clamp_to_int16(r.right)};
     dab_state block{};
-    resolve_dab_target(target, kind, q, &block, &job, &AirSprayTile);
+    const int32_t bands = AirTeamBands(job, r);
+    if (bands < 2) {
+      resolve_dab_target(target, kind, q, &block, &job, &AirSprayTile);
+      continue;
+    }
+    AirTeamSpray spray;
+    spray.job = &job;
+    spray.target = target;
+    spray.bands = bands;
+    resolve_dab_target(target, kind, q, &block, &spray, &AirHoldTile);
+    if (!spray.views.empty()) bristle_team::run_judged_jobs(bands, &AirSprayBand, &spray);
+    for (Tile* t : spray.held) UnlockTile(t);
   } while (next_wrap_copy(&counter, &x, &y, target));
 }
 

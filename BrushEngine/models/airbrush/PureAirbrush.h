@@ -4,7 +4,11 @@
 // spread. Every pixel whose direction from the nozzle lies inside the cone
 // gets paint by the angle to the axis alone (the variant's profile) times
 // the opacity: no droplets, no falloff with distance. Colour and depth are
-// painted in separate passes, on the main thread.
+// painted in separate passes. A spray of a plain colour that the selection
+// does not weigh has its rows shared out among the engine's standing team
+// when it covers enough pixels (its tiles saved and locked on the calling
+// thread first); every pixel is painted from itself alone, so the bytes are
+// the same at any team size.
 #pragma once
 
 #include <cstdint>

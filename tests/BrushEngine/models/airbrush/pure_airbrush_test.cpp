@@ -1,9 +1,12 @@
 #include "BrushEngine/models/airbrush/PureAirbrush.h"
 
+#include <omp.h>
+
 #include <cmath>
 #include <vector>
 
 #include "BrushEngine/BrushEngineStartup.h"
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/SprayCone.h"
 #include "BrushEngine/models/bristle_model_fixture.h"
@@ -119,6 +122,45 @@ TEST_F(PureAirbrushTest, CloneSamplingPaintsTheSourceColour) {
   Spray(brush, 200, 150);
   EXPECT_EQ(Pixel(200, 150), 0x00112233u);
   EXPECT_EQ(sampled_x, 200 * 65536);  // the nozzle's point, unmoved without a clone transform
+}
+
+// Sprays large enough to be shared out among the team, across the corner
+// four tiles share and with one tile's undo save refused, at team sizes
+// 1, 2, 3 and 8: the same pixels as one thread, and the refused tile
+// untouched.
+TEST_F(PureAirbrushTest, ASprayPaintsTheSamePixelsAtAnyTeamSize) {
+  const int saved_threads = omp_get_max_threads();
+  bristle_team::use_helpers_always_for_tests(true);
+  v().profile = 3;  // Cubic: every pixel's weight differs
+  v().opacity = 0.6f;
+  v().radius = 30.0f;
+  refused.insert({Colour(), 1, 1});
+  struct Spot {
+    float x, y, tilt, bearing;
+  };
+  const Spot spots[] = {{236, 236, 0.3f, 0.2f},
+                        {244, 238, 0.2f, 2.0f},
+                        {240, 246, 0.0f, 0.0f},
+                        {60, 40, 0.4f, 4.0f},
+                        {480, 280, 0.1f, 1.0f}};
+  std::vector<uint32_t> one;
+  for (int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    Fill(kAirWhite);
+    CPureAirbrush brush(-1, &context_);
+    for (const Spot& s : spots) Spray(brush, s.x, s.y, s.tilt, s.bearing);
+    const std::vector<uint32_t> pixels = Picture();
+    if (threads == 1) {
+      one = pixels;
+      EXPECT_GT(Painted(), 2000);
+      EXPECT_EQ(Pixel(250, 250), kAirWhite);  // tile (1, 1): its save was refused
+    } else {
+      EXPECT_EQ(pixels, one);
+    }
+  }
+  omp_set_num_threads(saved_threads);
+  bristle_team::reset_helpers_for_tests();
 }
 
 TEST(SprayCone, BoundsOfAnUprightAndATiltedNozzle) {
