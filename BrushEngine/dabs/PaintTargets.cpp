@@ -22,6 +22,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/merge/ColourMerges.h"
+#include "BrushEngine/merge/MergeProcs.h"
 #include "platform/os/memory.h"
 #include "platform/os/threads.h"
 #include "rip/FixedMath.h"
@@ -288,6 +289,77 @@ void StampInParallel(const pen_image* pen, uint32_t position, PaintTarget* targe
   const int team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
 #pragma omp parallel for schedule(static) num_threads(team) if (count > 1)
   for (int32_t i = 0; i < count; ++i) run_dab_row_proc(row, &request, &tiles.views[size_t(i)]);
+  for (Tile* tile : tiles.held) UnlockTile(tile);
+}
+
+// A depth dab shared out among the engine's standing team: its tiles,
+// saved and held on the calling thread (CollectTile), then its rows, every
+// band-th picture row to each band.
+struct StripedDepthDab {
+  row_proc_t row = nullptr;
+  PlaneRequest* request = nullptr;
+  const std::vector<PlaneTileView>* views = nullptr;
+  PaintTarget* target = nullptr;
+  int16_t width = 0, height = 0;  // the target's size, read once for the bands
+  int32_t bands = 1;
+};
+
+// Band `job` of a striped depth dab (bristle_team::run_judged_jobs); the
+// second half of the jobs has nothing to apply.
+void StripedDepthJob(void* user, int32_t job, int32_t) {
+  const auto& dab = *static_cast<const StripedDepthDab*>(user);
+  if (job < 0 || job >= dab.bands) return;
+  const DabWalkStripes stripes(job, dab.bands);
+  const RowPictureScope picture(dab.target, dab.width, dab.height);
+  // No row procedure writes its view or the request: the bands read both
+  // in place.
+  for (const PlaneTileView& view : *dab.views)
+    run_dab_row_proc(dab.row, dab.request, const_cast<PlaneTileView*>(&view));
+}
+
+// Below this many pixels under its pen a depth dab is painted on the
+// calling thread: waking the team costs more than it saves.
+constexpr int64_t kDepthTeamPixels = 4096;
+
+// The bands to share a depth dab of `pen` among, 1 for the calling thread
+// alone. Only depth merges that write each word from that word, the dab
+// state, the coverage and the grain or selection byte under it are shared
+// (the depth under the dab's centre, which smoothing pulls towards, is
+// sampled before any band begins): the order of the pixels does not matter
+// to them.
+int32_t DepthTeamBands(const pen_image* pen, const dab_state* state) {
+  const engine_painting_state& e = engine_state();
+  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  if (team < 2 || state == nullptr || state->uses_mask_buffer || pen->rows < 2) return 1;
+  if (int64_t(pen->rows) * pen->columns < kDepthTeamPixels) return 1;
+  if (e.row_proc_2 != row_proc_plain && e.row_proc_2 != row_proc_grain) return 1;
+  if (e.merge_proc_2 != depth_merge_pen && e.merge_proc_2 != depth_merge_pen_limit &&
+      e.merge_proc_2 != depth_merge_pen_grain)
+    return 1;
+  // Per-thread records exist for the team's threads only.
+  if (dab_thread_index() < 0 || omp_in_parallel() || bristle_team::helpers_paused()) return 1;
+  return std::min<int32_t>(team, pen->rows);
+}
+
+// Paints a depth dab (its rectangle `rect`, opened) with `bands` bands of
+// the team.
+void StripeDepthDab(const pen_image* pen, PaintTarget* target, dab_state* state, const QDRect& rect,
+                    int32_t bands) {
+  ParallelTiles tiles;
+  PlaneRequest request = DabRequest(target, kTargetDepth, rect, state, pen);
+  g_collecting = &tiles;
+  resolve_paint_target(&request, &CollectTile);
+  g_collecting = nullptr;
+  if (!tiles.views.empty()) {
+    StripedDepthDab dab;
+    dab.row = engine_state().row_proc_2;
+    dab.request = &request;
+    dab.views = &tiles.views;
+    dab.target = target;
+    dab.height = row_picture_size(target, &dab.width);
+    dab.bands = bands;
+    bristle_team::run_judged_jobs(bands, &StripedDepthJob, &dab);
+  }
   for (Tile* tile : tiles.held) UnlockTile(tile);
 }
 
@@ -1403,6 +1475,10 @@ void depth_stamp(const pen_image* pen, uint32_t position, const QDRect*, PaintTa
   QDRect rect;
   if (!OpenStamp(pen, position, target, state, kTargetDepth, &rect)) return;
   if (engine_state().merge_proc_2 == nullptr || !target->has_plane(TargetPlane::depth)) return;
+  if (const int32_t bands = DepthTeamBands(pen, state); bands >= 2) {
+    StripeDepthDab(pen, target, state, rect, bands);
+    return;
+  }
   resolve_dab_target(target, kTargetDepth, rect, state, pen, paint_depth_dab_tile);
 }
 

@@ -121,7 +121,11 @@ Tile* get_loaded_tile(TileSlot* slot);
 QDRect dab_rect_at(const pen_image* pen, uint32_t position);
 
 // The classic dab-stamp procedures: layer pixels (kind 0), depth (kind 4),
-// mask or channel (kind 2). `clip` is not used.
+// mask or channel (kind 2). `clip` is not used. A depth dab large enough to
+// pay, whose merge writes each word from that word alone (the pen, pen
+// limit and pen grain merges, no mask buffer), has its tiles saved and held
+// on the calling thread and its rows shared out a row at a time among the
+// engine's standing team (BristleTeam.h): the same bytes at any team size.
 void stamp_dab_on_layer(const pen_image* pen, uint32_t position, const QDRect* clip,
                         PaintTarget* target, dab_state* state);
 void depth_stamp(const pen_image* pen, uint32_t position, const QDRect* clip, PaintTarget* target,

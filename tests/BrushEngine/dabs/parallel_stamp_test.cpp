@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/DabMethodTable.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PaintTargets.h"
@@ -89,6 +90,33 @@ TEST_F(ParallelStampTest, TheDepthStampPaintsTheSameDepthAtAnyTeamSize) {
   const std::vector<uint32_t> serial = Paint(&depth_stamp, 1, true);
   ASSERT_NE(serial[240 * 500 + 240], 0x080000u);
   for (int threads : {1, 4}) EXPECT_EQ(Paint(&parallel_stamp_c, threads, true), serial) << threads;
+}
+
+// The depth stamp shares a large dab's rows out among the standing team:
+// the same depth words at team sizes 1, 2, 3 and 8 as on one thread, with
+// the merges that add to the depth and the one that pulls it towards the
+// middle (smoothing on), over dabs that overlap across tile corners.
+TEST_F(ParallelStampTest, TheDepthStampSharedByTheTeamPaintsTheSameDepth) {
+  bristle_team::use_helpers_always_for_tests(true);
+  struct Case {
+    const char* name;
+    merge_proc_t merge;
+    int16_t smoothing;
+  };
+  const Case cases[] = {{"pen", depth_merge_pen, 0},
+                        {"pen limit", depth_merge_pen_limit, 0},
+                        {"pen limit, smoothed", depth_merge_pen_limit, 0x4000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_state().row_proc_2 = row_proc_plain;
+    engine_state().merge_proc_2 = c.merge;
+    host_.dab.smoothing = c.smoothing;
+    host_.dab.smoothing_8_8 = int16_t(c.smoothing >> 8);
+    const std::vector<uint32_t> one = Paint(&depth_stamp, 1, true);
+    ASSERT_NE(one[240 * 500 + 240], 0x080000u);
+    for (int threads : {2, 3, 8}) EXPECT_EQ(Paint(&depth_stamp, threads, true), one) << threads;
+  }
+  bristle_team::reset_helpers_for_tests();
 }
 
 }  // namespace
