@@ -149,9 +149,12 @@ int idle_part_a(const pf::EventRecord& event, LoopState* state) {
   if (script_is_playing()) {
     if (!play_next_records(player_state().current_playback)) end_playback(true);
     finish_playback_step();
+    pace_script_display(script_is_playing());
     if (state != nullptr) state->sleep = 0;
     return 0;
   }
+  // A script stopped or paused from elsewhere shows what its play held.
+  pace_script_display(false);
   if (state != nullptr) {
     const uint32_t now = TickCount();
     const uint32_t planned_end = state->wait_start_tick + state->last_sleep;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushControls.h"
@@ -27,6 +28,7 @@
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/EffectCommands.h"
+#include "app/scriptcore/PlaybackLoop.h"
 #include "app/selection/LayerAdjuster.h"
 #include "app/services/ApplicationDefaults.h"
 #include "app/services/CursorManager.h"
@@ -43,6 +45,7 @@
 #include "app/views/WindowRegistry.h"
 #include "app/wetmedia/ImpastoCommands.h"
 #include "app/wetmedia/ImpastoMap.h"
+#include "platform/os/clock.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
 
@@ -75,10 +78,23 @@ constexpr int32_t kSourceCloneSourceChanged = 471;
 constexpr std::array<int32_t, kBrushCursorShapes> kInitialCursorIds = {128, 213, 132, 130, 135,
                                                                        129, 134, 131, 133};
 
+// A view's updates held while a script plays: the picture rectangle they
+// cover, or the whole window (an exposure, or a region reaching the
+// surround).
+struct HeldUpdate {
+  BwrkEditArea* area = nullptr;
+  QDRect picture{0, 0, 0, 0};
+  bool whole = false;
+};
+
 struct RedrawState {
   RedrawSwitches switches;
   std::array<int32_t, kBrushCursorShapes> cursor_ids = kInitialCursorIds;
   BrushSizeFeedback feedback;
+  // The loop paces a playing script's display; the tick of its last show.
+  bool script_display = false;
+  uint32_t last_script_display = 0;
+  std::vector<HeldUpdate> held;
 };
 
 RedrawState& state() {
@@ -186,6 +202,50 @@ void mark_layers_in(BwrkEditArea& area, cruiser* parent, int32_t selected_count)
     }
     if (is_pixel_kind(f) && is_container(f)) mark_layers_in(area, f, selected_count);
     mark_layer(area, f, selected_count);
+  }
+}
+
+void hold_update(BwrkEditArea& area, const QDRect* picture_rect) {
+  std::vector<HeldUpdate>& held = state().held;
+  auto it =
+      std::find_if(held.begin(), held.end(), [&](const HeldUpdate& h) { return h.area == &area; });
+  if (it == held.end()) {
+    held.push_back(HeldUpdate{&area});
+    it = held.end() - 1;
+    if (picture_rect != nullptr) {
+      it->picture = *picture_rect;
+      return;
+    }
+  }
+  if (picture_rect == nullptr)
+    it->whole = true;
+  else if (qd_rect_empty(it->picture))
+    it->picture = *picture_rect;
+  else if (!qd_rect_empty(*picture_rect))
+    it->picture = qd_rect_union(it->picture, *picture_rect);
+}
+
+// Draws what each open view held. An area is reached only through an open
+// document, so a view closed while held is never touched.
+void show_held_updates() {
+  std::vector<HeldUpdate> held;
+  held.swap(state().held);
+  if (held.empty()) return;
+  for (int32_t i = 0; i < bw::views::open_document_count(); ++i) {
+    canvas* d = bw::views::document_at(i);
+    BwrkEditArea* area = d != nullptr ? AsBwrkEditArea(d->edit_area) : nullptr;
+    if (area == nullptr) continue;
+    const auto it =
+        std::find_if(held.begin(), held.end(), [&](const HeldUpdate& h) { return h.area == area; });
+    if (it == held.end()) continue;
+    if (it->whole) {
+      draw_document_window(*area);
+      continue;
+    }
+    // The picture may have been made smaller since.
+    const QDRect r =
+        qd_rect_intersect(it->picture, QDRect{0, 0, int16_t(d->height), int16_t(d->width)});
+    if (!qd_rect_empty(r)) merge_view_update_rect(d, &r, nullptr);
   }
 }
 
@@ -361,8 +421,12 @@ bool DocWindowUpdate(bp::WindowRef window) {
 bool DocWindowUpdate(bp::WindowRef window, const bp::Region& invalid) {
   BwrkEditArea* area = AsBwrkEditArea(FindViewOfWindow(window));
   if (area == nullptr || area->document == nullptr) return false;
+  const bool held = script_display_held();
   if (invalid.empty() || window == nullptr) {
-    draw_document_window(*area);
+    if (held)
+      hold_update(*area, nullptr);
+    else
+      draw_document_window(*area);
     return true;
   }
   const bp::RegionRect b = invalid.bounds();
@@ -371,12 +435,40 @@ bool DocWindowUpdate(bp::WindowRef window, const bp::Region& invalid) {
       clamp_view(b.bottom - window->bounds.top), clamp_view(b.right - window->bounds.left)};
   const QDRect shown = EditAreaPictureRectToVisibleView(*area, nullptr);
   if (!rect_holds(shown, local)) {
-    draw_document_window(*area);
+    if (held)
+      hold_update(*area, nullptr);
+    else
+      draw_document_window(*area);
     return true;
   }
   const QDRect picture_rect = EditAreaViewRectToPicture(*area, local);
-  merge_view_update_rect(area->document, &picture_rect, nullptr);
+  if (held)
+    hold_update(*area, &picture_rect);
+  else
+    merge_view_update_rect(area->document, &picture_rect, nullptr);
   return true;
+}
+
+bool script_display_held() {
+  return state().script_display && script_is_playing();
+}
+
+void pace_script_display(bool playing) {
+  RedrawState& s = state();
+  const uint32_t now = TickCount();
+  if (playing) {
+    if (!s.script_display) {
+      s.script_display = true;
+      s.last_script_display = now;
+      return;
+    }
+    if (now - s.last_script_display < kScriptDisplayTicks) return;
+  } else {
+    if (!s.script_display) return;
+    s.script_display = false;
+  }
+  s.last_script_display = now;
+  show_held_updates();
 }
 
 void update_document_window_now(BwrkEditArea& area) {

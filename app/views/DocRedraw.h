@@ -41,6 +41,21 @@ void show_stroke_rect(const QDRect* picture_rect);
 // Draws the window's pending update region now and empties it.
 void update_document_window_now(BwrkEditArea& area);
 
+// While a script plays through the event loop its records come one idle
+// pass after another, and each stroke, layer drop or wash would redraw the
+// window before the next record: the views' updates are held instead, each
+// view's rectangles joined (picture coordinates, so a scroll or a zoom
+// while held draws them where the picture now shows), and drawn together
+// once every `kScriptDisplayTicks` and when the script ends, pauses or is
+// stopped. The event loop paces it after every idle pass with whether a
+// script still plays; a script played in one call (looks, movies) holds
+// nothing. The window shows the same picture when the script ends as if
+// every update had been drawn as it came.
+inline constexpr uint32_t kScriptDisplayTicks = 6;
+void pace_script_display(bool playing);
+// Whether updates are held now (a script plays and the loop paces it).
+bool script_display_held();
+
 // The whole redraw of the area's window, overlays included (see the source
 // for the order), ending with the box where the rulers meet while the
 // document shows its rulers.

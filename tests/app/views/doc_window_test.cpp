@@ -19,13 +19,16 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/scriptcore/PlaybackLoop.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
+#include "app/views/DocRedraw.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/views_wiring.h"
+#include "platform/os/clock.h"
 #include "platform/os/system.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/events.h"
@@ -365,6 +368,86 @@ TEST_F(DocWindowTest, ClosingTheCloneSourceHandsItToTheCurrentPattern) {
   picture_globals().clone_source = nullptr;
   picture_globals().current_pattern = nullptr;
   release_picture(pattern);
+}
+
+// While a script plays through the event loop, a window's updates (a
+// stroke's rectangle, a whole-window update) wait and are drawn together once
+// the display interval has passed, and when the script ends: the window then
+// shows what drawing the same picture afresh shows. A window closed while its
+// updates wait is not drawn.
+TEST_F(DocWindowTest, UpdatesWhileAScriptPlaysAreDrawnTogether) {
+  BwrkDocWindow& w = Open(120, 80);
+  BwrkEditArea& area = *w.editArea;
+  canvas* c = area.document;
+  const bp::Surface& surface = *w.surface();
+  const auto pixels = [&] {
+    const uint32_t* p = surface.pixels();
+    return std::vector<uint32_t>(p, p + size_t(surface.width()) * size_t(surface.height()));
+  };
+  // What drawing the whole window now shows, the window left as it was.
+  const auto drawn_afresh = [&] {
+    const std::vector<uint32_t> kept = pixels();
+    redraw_document_window(area);
+    const std::vector<uint32_t> fresh = pixels();
+    std::copy(kept.begin(), kept.end(), w.surface()->pixels());
+    return fresh;
+  };
+  const auto paint = [&](const QDRect& r, uint32_t colour) {
+    const std::vector<uint32_t> row(size_t(r.right - r.left), colour);
+    for (int16_t y = r.top; y < r.bottom; ++y)
+      ASSERT_TRUE(PutPictureRow(c->colour_plane.GetPicture(), y, r.left, int16_t(r.right - r.left),
+                                row.data()));
+    invalidate_picture_in_views(c, r);
+    update_document_window_now(area);
+  };
+  bp::SetVirtualTickCount(1000);
+  redraw_document_window(area);
+  PlayerState& player = player_state();
+  const uint8_t was_playing = player.script_playing;
+  player.script_playing = 1;
+  pace_script_display(true);
+  EXPECT_TRUE(script_display_held());
+
+  const std::vector<uint32_t> before = pixels();
+  paint(QDRect{10, 10, 20, 30}, 0xFFFF0000u);
+  paint(QDRect{50, 60, 70, 100}, 0xFF0000FFu);
+  EXPECT_EQ(pixels(), before) << "a stroke's update waits";
+  bp::SetVirtualTickCount(1000 + kScriptDisplayTicks - 1);
+  pace_script_display(true);
+  EXPECT_EQ(pixels(), before) << "the display interval has not passed";
+  bp::SetVirtualTickCount(1000 + kScriptDisplayTicks);
+  pace_script_display(true);
+  EXPECT_NE(pixels(), before);
+  EXPECT_EQ(pixels(), drawn_afresh());
+
+  // A whole-window update and a stroke, drawn when the script ends.
+  const std::vector<uint32_t> shown = pixels();
+  area.Invalidate();
+  update_document_window_now(area);
+  paint(QDRect{30, 5, 40, 115}, 0xFF00FF00u);
+  EXPECT_EQ(pixels(), shown);
+  player.script_playing = 0;
+  EXPECT_FALSE(script_display_held());
+  pace_script_display(false);
+  EXPECT_EQ(pixels(), drawn_afresh());
+
+  // Once it has ended an update is drawn as it comes.
+  paint(QDRect{0, 0, 5, 5}, 0xFF101010u);
+  EXPECT_EQ(surface.pixel(area.visible.left + 1, area.visible.top + 1),
+            drawn_afresh()[size_t(area.visible.top + 1) * size_t(surface.width()) +
+                           size_t(area.visible.left + 1)]);
+
+  // A window closed while its update waits.
+  player.script_playing = 1;
+  pace_script_display(true);
+  paint(QDRect{0, 0, 8, 8}, 0xFF202020u);
+  EXPECT_TRUE(CloseDocWindow(w, false));
+  player.script_playing = 0;
+  pace_script_display(false);
+  EXPECT_EQ(bv::open_document_count(), 0);
+
+  player.script_playing = was_playing;
+  bp::ClearVirtualTickCount();
 }
 
 }  // namespace
