@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <vector>
@@ -280,6 +281,87 @@ TEST_F(LayerDropTest, AWetMediaLayerDropsAsMergingAllOfItAndUndoes) {
     drop_all_layers(c, false);
   }
   EXPECT_EQ(dropped[0], dropped[1]);
+}
+
+// A drop large enough for the team merges its rows on every member: the
+// canvas ends byte for byte as one thread leaves it, for each composite
+// method the team draws (normal at part opacity, multiply, screen), with and
+// without drop-and-select, and for a liquid-ink layer merged tile by tile;
+// a dissolve layer (which stays on one thread) is among them.
+TEST_F(LayerDropTest, ADropGivesTheSameCanvasAtAnyThreadCount) {
+  constexpr int16_t kHeight = 530, kWidth = 610;
+  const int saved = omp_get_max_threads();
+  const auto drop_at = [&](int threads, bool select) {
+    omp_set_num_threads(threads);
+    layer_switches().drop_with_mask = select ? 1 : 0;
+    c->colour_plane.Release();
+    c->width = kWidth;
+    c->height = kHeight;
+    c->bounds = QDRect{0, 0, kHeight, kWidth};
+    EXPECT_TRUE(c->colour_plane.Create(c, kWidth, kHeight, int32_t(kGrey), kPixelARGB, 0, 0, 0));
+    std::vector<uint32_t> row(kWidth);
+    for (int16_t y = 0; y < kHeight; y += 3) {
+      for (int x = 0; x < kWidth; ++x) row[size_t(x)] = uint32_t(x * 2654435761u + y * 40503u);
+      PutPictureRow(c->colour_plane.GetPicture(), y, 0, kWidth, row.data());
+    }
+    const struct {
+      QDRect r;
+      int16_t method;
+      uint16_t opacity;
+      int16_t kind;
+    } layers[] = {
+        {QDRect{-20, -30, 400, 500}, 0, 0xA000, kFloaterPixel},
+        {QDRect{100, 60, 520, 600}, 4, 0xFFFF, kFloaterPixel},
+        {QDRect{30, 200, 500, 330}, 12, 0xC000, kFloaterPixel},
+        {QDRect{300, 10, 420, 300}, 9, 0x8000, kFloaterPixel},
+        {QDRect{-50, -50, kHeight + 50, kWidth + 50}, 0, 0xFFFF, kFloaterLiquidInk},
+    };
+    int n = 0;
+    for (const auto& spec : layers) {
+      layer* l = new_layer_for_rect(c, spec.r, 0xFF000000u);
+      EXPECT_NE(l, nullptr);
+      if (l == nullptr) continue;
+      l->bounds = spec.r;
+      l->kind = spec.kind;
+      l->composite_method = spec.method;
+      l->layer_opacity = spec.opacity;
+      l->selected = 1;
+      append_child(c, l);
+      const int lw = spec.r.right - spec.r.left, lh = spec.r.bottom - spec.r.top;
+      std::vector<uint32_t> paint(static_cast<size_t>(lw));
+      // The liquid-ink layer is painted in two patches, the rest all over.
+      for (int16_t y = 0; y < lh; ++y) {
+        if (spec.kind == kFloaterLiquidInk && (y < 240 || y >= 300)) continue;
+        for (int x = 0; x < lw; ++x)
+          paint[size_t(x)] = (uint32_t((x * 7 + y * 13 + n * 61) & 0xFF) << 24) |
+                             (uint32_t(x * 977 + y * 331 + n * 12345) & 0xFFFFFFu);
+        const int from = spec.kind == kFloaterLiquidInk ? 250 : 0;
+        PutPictureRow(l->colour_plane.GetPicture(), y, int16_t(from), int16_t(lw - from),
+                      paint.data() + from);
+      }
+      ++n;
+    }
+    EXPECT_TRUE(drop_all_layers(c, true).ok());
+    std::vector<uint32_t> out;
+    for (int16_t y = 0; y < kHeight; ++y) {
+      GetPictureRow(c->colour_plane.GetPicture(), y, 0, kWidth, row.data());
+      out.insert(out.end(), row.begin(), row.end());
+    }
+    omp_set_num_threads(saved);
+    return out;
+  };
+  for (const bool select : {false, true}) {
+    SCOPED_TRACE(select);
+    const std::vector<uint32_t> one = drop_at(1, select);
+    for (const int threads : {2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      const std::vector<uint32_t> many = drop_at(threads, select);
+      ASSERT_EQ(many.size(), one.size());
+      size_t differing = 0;
+      for (size_t i = 0; i < one.size(); ++i) differing += one[i] != many[i];
+      EXPECT_EQ(differing, 0u);
+    }
+  }
 }
 
 // Shapes: one that draws nothing merges nothing and goes; one whose
