@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 #include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/LockedTiles.h"
@@ -87,13 +88,32 @@ WetTileMap WetTileMap::grown(int32_t grow) const {
 
 bool WetTileMap::save_for_undo(picture* l, TilePicture* plane) const {
   if (l == nullptr || plane == nullptr) return false;
+  // A pass over many tiles (a dry, a wash, a whole rebuild) has its undo
+  // copies made by the team: the tiles are saved here one by one, as ever,
+  // each copy's pixels left to be made (both tiles held) and made together,
+  // a batch of copies at a time so that few tiles are held at once. Each
+  // copy is a tile of its own; none is read or written before it is made.
+  const int32_t team = wet_row_slices(int64_t(marked_count()) * kTileSize * kTileSize);
+  std::vector<DeferredTileCopy> copies;
+  const auto make_copies = [&] {
+    const int32_t n = int32_t(copies.size());
+    run_wet_row_slices(0, n, std::min(team, n), [&](int32_t, int32_t i0, int32_t i1) {
+      for (int32_t i = i0; i < i1; ++i) finish_deferred_tile_copy(copies[size_t(i)]);
+    });
+    copies.clear();
+  };
   bool ok = true;
   for (int32_t r = 0; r < rows_; ++r)
-    for (int32_t c = 0; c < columns_; ++c)
-      if (marks_[Index(c, r)] != 0)
-        ok = save_plane_tile_for_undo(l, plane, nullptr, int16_t(first_column_ + c),
-                                      int16_t(first_row_ + r)) &&
-             ok;
+    for (int32_t c = 0; c < columns_; ++c) {
+      if (marks_[Index(c, r)] == 0) continue;
+      if (team > 1) set_deferred_tile_copies(&copies);
+      ok = save_plane_tile_for_undo(l, plane, nullptr, int16_t(first_column_ + c),
+                                    int16_t(first_row_ + r)) &&
+           ok;
+      set_deferred_tile_copies(nullptr);
+      if (int32_t(copies.size()) >= team) make_copies();
+    }
+  if (!copies.empty()) make_copies();
   return ok;
 }
 

@@ -212,6 +212,55 @@ TEST_F(WetTilesTest, DryingThenUndoGivesTheLayerBackAndLeavesUntouchedTilesConst
   doc->current_floater = nullptr;
 }
 
+// A dry over many tiles has its undo copies made by the team: the layer it
+// leaves and the one Undo gives back are the same at any thread count.
+TEST_F(WetTilesTest, DryingManyTilesThenUndoGivesTheSameLayersAtAnyThreadCount) {
+  canvas* doc = Doc(240 * 4, 240 * 4, 0xFFFFFF);
+  ASSERT_NE(doc, nullptr);
+  static PaintTarget* stroke_canvas = nullptr;
+  stroke_canvas = doc;
+  static uint8_t save_planes = 1;
+  host_.globals.stroke_canvas = &stroke_canvas;
+  host_.globals.stroke_plane_flag = &save_planes;
+  fill_document_host_callbacks(&host_.callbacks);
+  host_.Install();
+  const int kept = omp_get_max_threads();
+  std::vector<uint32_t> first_dried, first_before;
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    water_color_layer* l = new_watercolor_layer_object(doc, nullptr);
+    ASSERT_NE(l, nullptr);
+    append_child(doc, l);
+    auto water = [](int y, int x) {
+      return std::bit_cast<uint32_t>(1.0f + 0.1f * float((x + y) % 7));
+    };
+    auto pigment = [](int y, int x) { return pack_10bit_triple(x % 900, y % 500, 20); };
+    const QDRect wash{100, 150, 700, 820};
+    PutArea(watercolor_water_plane(l), wash, +water);
+    PutArea(watercolor_pigment_plane(l), wash, +pigment);
+    l->wet_rect = wash;
+    l->dry = 0;
+    update_watercolor_rect(l, nullptr, false);
+    const std::vector<uint32_t> before = Pixels(l);
+    doc->current_floater = l;
+    ASSERT_TRUE(dry_watercolor_layer());
+    const std::vector<uint32_t> dried = Pixels(l);
+    EXPECT_NE(dried, before);
+    undo_command(false);
+    EXPECT_EQ(Pixels(l), before);
+    if (first_dried.empty()) {
+      first_dried = dried;
+      first_before = before;
+    } else {
+      EXPECT_EQ(dried, first_dried);
+      EXPECT_EQ(before, first_before);
+    }
+    doc->current_floater = nullptr;
+  }
+  omp_set_num_threads(kept);
+}
+
 void PaintInk(liquid_ink_layer_record* l) {
   l->threshold = 0.1f;
   l->relief = 0.0f;
