@@ -92,6 +92,7 @@ struct SpatterJob {
   // the water of each pixel it paints (none without a variant).
   bool wets = false;
   float wetness = 0;
+  float ex = 0, ey = 0;  // a streak's far end (x, y its landing point)
 };
 
 int32_t SpatterCoverage(double c) {
@@ -215,6 +216,12 @@ struct SpatterBatch {
   bool open = false;  // the segment being thrown keeps its droplets
   PaintTarget* target = nullptr;
   int16_t kind = kTargetLayer;
+  // Streaks (type code 8) rather than discs and pixels: painted through
+  // the model's streak renderer, copied for each band of a team.
+  bool streaks = false;
+  bristle_paint_context renderer{};
+  bool by_columns = false;  // a team's bands are stripes of columns, else of rows
+  int32_t bands = 1;
   std::vector<SpatterJob> jobs;
   IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   int64_t area = 0;  // the droplets' pixels, by which a team is judged
@@ -276,6 +283,33 @@ void PaintCell(const SpatterBatch& b, int32_t slot) {
   }
 }
 
+// Paints band `stripe` of a batch of streaks: every streak that reaches
+// its stripe, in throwing order, written only on the stripe's columns (or
+// rows), which the streak renderer paints as it would without the stripe.
+void PaintStripe(const SpatterBatch& b, int32_t stripe) {
+  bristle_paint_context ctx = b.renderer;
+  ctx.owned_lo = INT32_MIN;
+  ctx.owned_hi = INT32_MAX;
+  ctx.owned_columns = b.by_columns;
+  ctx.deferred = nullptr;
+  ctx.point_tiles = nullptr;
+  ctx.result = nullptr;
+  ctx.previous_segment = nullptr;
+  if (b.bands > 1) {
+    const int64_t first = b.by_columns ? b.all.left : b.all.top;
+    const int64_t extent = (b.by_columns ? b.all.right : b.all.bottom) - first;
+    ctx.owned_lo = int32_t(first + extent * stripe / b.bands);
+    ctx.owned_hi = int32_t(first + extent * (stripe + 1) / b.bands);
+  }
+  for (const SpatterJob& d : b.jobs) {
+    const int32_t lo = b.by_columns ? d.box.left : d.box.top;
+    const int32_t hi = b.by_columns ? d.box.right : d.box.bottom;
+    if (hi <= ctx.owned_lo || lo >= ctx.owned_hi) continue;
+    paint_bristle_segment(&ctx, d.x, d.y, d.opacity, d.colour, d.ex, d.ey, d.opacity, d.colour,
+                          nullptr, false, false, true);
+  }
+}
+
 struct BatchWork {
   SpatterBatch* batch;
   int32_t bands;
@@ -283,8 +317,8 @@ struct BatchWork {
 
 // A job of the team (bristle_team::run_judged_jobs): the first half of the
 // jobs make the undo copies of the batch's tiles, the second half (which
-// starts once every copy is made) paints the cells; each takes the next
-// copy or cell nobody has taken.
+// starts once every copy is made) paints the cells, each taking the next
+// copy or cell nobody has taken, or the stripes of streaks, one a job.
 void PaintBatchJob(void* user, int32_t job, int32_t) {
   const BatchWork& w = *static_cast<const BatchWork*>(user);
   SpatterBatch& b = *w.batch;
@@ -298,6 +332,10 @@ void PaintBatchJob(void* user, int32_t job, int32_t) {
         std::memcpy(c.to->pixels, c.from->pixels, size_t(kTileSize) * kTileByteRow);
     }
   }
+  if (b.streaks) {
+    if (job - w.bands < w.bands) PaintStripe(b, job - w.bands);
+    return;
+  }
   for (;;) {
     const int32_t i = b.next_cell.fetch_add(1, std::memory_order_relaxed);
     if (i >= int32_t(b.cells.size())) return;
@@ -306,8 +344,8 @@ void PaintBatchJob(void* user, int32_t job, int32_t) {
 }
 
 // Sorts the batch's droplets into the cells they reach, each cell's in
-// throwing order, and notes the tiles under the cells.
-void SortIntoCells(SpatterBatch& b, int32_t width, int32_t height) {
+// throwing order.
+void SortIntoCells(SpatterBatch& b) {
   const int32_t c0 = b.all.left / kCellSize, r0 = b.all.top / kCellSize;
   const int32_t across = (b.all.right - 1) / kCellSize - c0 + 1;
   const int32_t down = (b.all.bottom - 1) / kCellSize - r0 + 1;
@@ -338,23 +376,32 @@ void SortIntoCells(SpatterBatch& b, int32_t width, int32_t height) {
       SpatterCell& cell = b.cells[size_t(slot - 1)];
       b.order[size_t(cell.first + cell.count++)] = int32_t(k);
     });
-  // The tiles (kTileSize square in picture pixels) under the cells, each
-  // locked once.
+}
+
+// The tiles (kTileSize square in picture pixels) under the droplets'
+// boxes, each to be locked once.
+void NoteTiles(SpatterBatch& b, int32_t width, int32_t height) {
+  const int32_t c0 = b.all.left / kTileSize, r0 = b.all.top / kTileSize;
+  const int32_t across = (b.all.right - 1) / kTileSize - c0 + 1;
+  const int32_t down = (b.all.bottom - 1) / kTileSize - r0 + 1;
+  b.grid.assign(size_t(across) * size_t(down), 0);
   b.locked.clear();
-  constexpr int32_t kCellsPerTile = kTileSize / kCellSize;
-  for (const SpatterCell& cell : b.cells) {
-    const int32_t left = cell.column / kCellsPerTile * kTileSize;
-    const int32_t top = cell.row / kCellsPerTile * kTileSize;
-    const QDRect t{int16_t(top), int16_t(left), int16_t(std::min(top + kTileSize, height)),
-                   int16_t(std::min(left + kTileSize, width))};
-    if (std::none_of(b.locked.begin(), b.locked.end(),
-                     [&](const QDRect& q) { return q.top == t.top && q.left == t.left; }))
-      b.locked.push_back(t);
-  }
+  for (const SpatterJob& d : b.jobs)
+    for (int32_t r = d.box.top / kTileSize; r <= (d.box.bottom - 1) / kTileSize; ++r)
+      for (int32_t c = d.box.left / kTileSize; c <= (d.box.right - 1) / kTileSize; ++c) {
+        int32_t& seen = b.grid[size_t(r - r0) * size_t(across) + size_t(c - c0)];
+        if (seen != 0) continue;
+        seen = 1;
+        const int32_t left = c * kTileSize, top = r * kTileSize;
+        b.locked.push_back({int16_t(top), int16_t(left), int16_t(std::min(top + kTileSize, height)),
+                            int16_t(std::min(left + kTileSize, width))});
+      }
 }
 
 void ClearBatch(SpatterBatch& b) {
   b.jobs.clear();
+  b.streaks = false;
+  b.renderer.target = nullptr;
   b.all = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   b.area = 0;
   b.target = nullptr;
@@ -373,15 +420,24 @@ void PaintBatch() {
   }
   const int32_t width = b.target->target_facts().width;
   const int32_t height = b.target->target_facts().height;
-  SortIntoCells(b, width, height);
+  b.cells.clear();
+  if (!b.streaks) SortIntoCells(b);
+  NoteTiles(b, width, height);
   const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  // Streaks go in stripes across the batch's longer side, a few pixels at
+  // least each.
+  b.by_columns = b.all.right - b.all.left > b.all.bottom - b.all.top;
+  const int32_t stripes =
+      std::max(b.by_columns ? b.all.right - b.all.left : b.all.bottom - b.all.top, 0) / 8;
+  const int32_t parts = b.streaks ? stripes : int32_t(b.cells.size());
   // A channel's byte tiles are wider than a cell's tile: its cells share
   // tiles, whose undo copies must all be made before any is painted, so
   // those are copied as they are locked.
-  const bool teamed = team >= 2 && b.cells.size() >= 2 && b.area >= kTeamBatchPixels &&
+  const bool teamed = team >= 2 && parts >= 2 && b.area >= kTeamBatchPixels &&
                       b.kind != kTargetChannel && !omp_in_parallel() &&
                       !bristle_team::helpers_paused();
-  const int32_t bands = teamed ? std::min(team, int32_t(b.cells.size())) : 1;
+  const int32_t bands = teamed ? std::min(team, parts) : 1;
+  b.bands = bands;
   // The painting threads read the watercolour density table: built here.
   if (b.kind == kTargetWetLayer) build_wet_lookup_tables();
   const engine_host_callbacks& cb = engine_state().callbacks;
@@ -568,6 +624,24 @@ void CSpatterBrush::PaintDroplet(float x, float y, float ground_x, float ground_
                                 false, false);
           renderer_.result = nullptr;
         }
+        SpatterBatch& batch = Batch();
+        if (!depth && batch.open && batch.streaks) {
+          const IntRect box = segment_box(&renderer_, x, y, ex, ey);
+          if (box.right <= box.left) break;
+          union_int_rect(rect, box);
+          SpatterJob job;
+          job.x = x;
+          job.y = y;
+          job.ex = ex;
+          job.ey = ey;
+          job.opacity = a;
+          job.colour = colour;
+          job.box = box;
+          batch.jobs.push_back(job);
+          union_int_rect(&batch.all, box);
+          batch.area += int64_t(box.right - box.left) * (box.bottom - box.top);
+          break;
+        }
         IntRect dirty = empty_brush_rect();
         paint_bristle_segment(&renderer_, x, y, a, colour, ex, ey, a, colour, &dirty, false, depth,
                               false);
@@ -657,17 +731,32 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
   // droplet to droplet): the segment's droplets join those kept from the
   // stroke's segments before, to be painted together. Anything else paints
   // those first.
+  // Streaks likewise, when they read nothing either (no bleed, no
+  // selection) and the canvas does not wrap (the tiles of a streak's wrap
+  // copies are not kept).
   const int8_t type = type_code();
   SpatterBatch& batch = Batch();
-  const bool keeps = (type == kSpatterDisc || type == kSpatterSoftDisc || type == kSpatterPixel) &&
-                     clone == nullptr && draws_colour() && !draws_depth() && target() != nullptr;
-  const int16_t kind = keeps ? SpatterKind(this, false) : kTargetLayer;
-  if (!batch.jobs.empty() && (!keeps || batch.target != target() || batch.kind != kind))
+  const bool plain = clone == nullptr && draws_colour() && !draws_depth() && target() != nullptr;
+  const PaintTarget* canvas = renderer_.canvas;
+  const bool streaks = type == kSpatterStreak && plain && has_renderer_ && v.bleed == 0.0f &&
+                       renderer_.target == target() &&
+                       (dab == nullptr || !is_masked_mode(dab->mask_mode)) &&
+                       (canvas == nullptr || canvas->target_facts().wrap_on == 0);
+  const bool keeps =
+      streaks ||
+      ((type == kSpatterDisc || type == kSpatterSoftDisc || type == kSpatterPixel) && plain);
+  const int16_t kind = streaks ? bristle_target_kind(&renderer_, false)
+                       : keeps ? SpatterKind(this, false)
+                               : kTargetLayer;
+  if (!batch.jobs.empty() &&
+      (!keeps || batch.target != target() || batch.kind != kind || batch.streaks != streaks))
     PaintBatch();
   if (keeps) {
     batch.open = true;
     batch.target = target();
     batch.kind = kind;
+    batch.streaks = streaks;
+    if (streaks) batch.renderer = renderer_;
   }
 
   float nx = F.x, ny = F.y, h = h_from, o = o_from;

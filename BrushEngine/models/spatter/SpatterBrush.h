@@ -11,13 +11,17 @@
 //
 // Droplets draw from the engine context's generator, in droplet order, on
 // the main thread: the picture does not depend on the thread count. The
-// colour discs and pixels of a stroke (without a clone source) are kept as
+// colour discs, pixels and streaks of a stroke (without a clone source;
+// streaks without bleed or selection, on a canvas that does not wrap) are
+// kept as
 // they are thrown, segment after segment, and painted together at the
 // stroke's end, when the stroke is shown, before anything else reads or
-// writes a picture, or once they are many: cell by cell, by the team when
-// they cover enough pixels, each cell applying in order the droplets that
-// reach it to its own pixels: the bytes are those of painting each droplet
-// as it lands.
+// writes a picture, or once they are many, by the team when they cover
+// enough pixels: discs and pixels cell by cell, each cell applying in order
+// the droplets that reach it to its own pixels; streaks in stripes of
+// columns or rows, each stripe's thread painting every streak that reaches
+// it, in order, on its own pixels alone. The bytes are those of painting
+// each droplet as it lands.
 #pragma once
 
 #include <cstdint>

@@ -143,8 +143,9 @@ TEST_F(SpatterBrushTest, EveryPaintedTileWasSavedForUndo) {
   for (const auto& t : painted) EXPECT_TRUE(saved.count(t)) << t.first << "," << t.second;
 }
 
-// A stroke's discs and pixels are kept from segment to segment and painted
-// together, cell by cell, by the team when they cover enough pixels.
+// A stroke's discs, pixels and streaks are kept from segment to segment and
+// painted together, by the team when they cover enough pixels: discs and
+// pixels cell by cell, streaks in stripes.
 // Thousands of half-opaque droplets overlap across tile and cell edges, so
 // a cell that applied them out of order, or a pixel painted twice or left
 // out, shows: at every team size the colour and (on a watercolour layer)
@@ -160,7 +161,8 @@ TEST_F(SpatterBrushTest, AStrokesKeptDropletsPaintAsWhenEachSegmentIsShown) {
   const Case cases[] = {
       {"dry discs", 2, false, 3000.0f},   {"pixels", 3, false, 20000.0f},
       {"soft discs", 18, false, 3000.0f}, {"wet soft discs", 18, true, 3000.0f},
-      {"wet discs", 2, true, 3000.0f},
+      {"wet discs", 2, true, 3000.0f},    {"streaks", 8, false, 3000.0f},
+      {"wet streaks", 8, true, 3000.0f},
   };
   v().radius = 60.0f;
   v().feature_size = 6.0f;
