@@ -23,6 +23,10 @@
 //   passage (from one variant line to the next) timed apart, one counter a
 //   passage in milliseconds by its variant's name: which passages keep the
 //   script's speed-up down.
+// - BM_FirstStrokesBrushSwitches: the shipped script's variant lines alone,
+//   played one after another: the cost of one brush switch ("ms/switch").
+// - BM_FirstStrokesImport: the shipped script's text read into records
+//   ("us/line").
 // - BM_PathSameDabs: the classic dab path alone (the layer stamp, the plain
 //   row procedure and the opacity merge of dab_path_bench's
 //   BM_PathPaintOpacity, undo copies made) on the very dab centres the
@@ -467,6 +471,71 @@ BENCHMARK(BM_FirstStrokesPassages)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The shipped script's brush switches alone (its variant lines, in their
+// order, on one document), after the untimed play that made the
+// categories' files: "ms/switch" is what one switch costs a played script
+// on a warm home.
+void BM_FirstStrokesBrushSwitches(benchmark::State& state) {
+  Application& app = App();
+  const ShippedScript& script = FirstStrokes();
+  static const std::pair<std::vector<uint8_t>, int> switches = [] {
+    const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+    std::ifstream in(here / "resources" / "scripts" / "first_strokes.txt");
+    std::string text;
+    int count = 0;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("variant ", 0) == 0) {
+        text += line + "\n";
+        ++count;
+      }
+    return std::make_pair(Records(text), count);
+  }();
+  if (!app.started || script.new_document.empty() || switches.second == 0) {
+    state.SkipWithError("the application did not start or the shipped script did not import");
+    return;
+  }
+  if (!WarmFirstStrokes(script) || !Play(script.new_document)) {
+    state.SkipWithError("the shipped script did not play");
+    return;
+  }
+  bool ok = true;
+  for (auto _ : state)
+    if (!(ok = Play(switches.first))) break;
+  ok = CloseDocuments() && ok;
+  if (!ok) {
+    state.SkipWithError("a brush switch failed");
+    return;
+  }
+  state.counters["ms/switch"] = benchmark::Counter(
+      double(switches.second) / 1000.0,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FirstStrokesBrushSwitches)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The shipped script read from its text into records, as a script chosen
+// by the user is before it plays: "us/line" is the cost of one line.
+void BM_FirstStrokesImport(benchmark::State& state) {
+  Application& app = App();
+  const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+  std::ifstream in(here / "resources" / "scripts" / "first_strokes.txt");
+  std::string text;
+  int64_t lines = 0;
+  for (std::string line; std::getline(in, line); ++lines) text += line + "\n";
+  if (!app.started || lines == 0) {
+    state.SkipWithError("the application did not start or the shipped script is missing");
+    return;
+  }
+  for (auto _ : state)
+    if (Records(text).empty()) {
+      state.SkipWithError("the shipped script did not import");
+      return;
+    }
+  state.counters["us/line"] =
+      benchmark::Counter(double(lines) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                   benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FirstStrokesImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The script's dab centres, from one untimed play, and the
 // layer-transparency rule its dabs painted with.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/scriptcore/ScriptCommandList.h"
@@ -22,11 +23,21 @@ namespace {
 // the areas register hundreds at start, and a read comes after them.
 // Registering and settling are serialised against each other; a read
 // racing a registration is no more allowed than it was.
+//
+// Settling also indexes the table: every line of a played or imported
+// script looks its command up by name, and every stored record by its type
+// or parameter, so each lookup is one hash probe rather than a walk of
+// several hundred rows. Each index keeps the first row of its key, as the
+// walk it replaces found it.
 struct Decls {
   std::mutex settling;
   std::vector<ScriptCommandDecl> registered;
   std::unordered_map<int32_t, size_t> registered_key;
   std::vector<ScriptCommandDecl> all;
+  // Names and second names point into the rows' own static texts.
+  std::unordered_map<std::string_view, size_t> by_name;
+  std::unordered_map<int16_t, size_t> by_type;
+  std::unordered_map<int16_t, size_t> by_parameter;
   std::atomic<bool> pending{true};
 };
 
@@ -53,17 +64,45 @@ void settle(Decls& t) {
     else
       t.all.push_back(decl);
   }
+  t.by_name.clear();
+  t.by_type.clear();
+  t.by_parameter.clear();
+  for (size_t i = 0; i < t.all.size(); ++i) {
+    const ScriptCommandDecl& s = t.all[i];
+    // A second name counts only beside a first one.
+    if (s.name != nullptr) {
+      t.by_name.emplace(s.name, i);
+      if (s.second_name != nullptr) t.by_name.emplace(s.second_name, i);
+    }
+    if (s.type >= 0)
+      t.by_type.emplace(s.type, i);
+    else if (s.parameter >= 0)
+      t.by_parameter.emplace(s.parameter, i);
+  }
 }
 
-const std::vector<ScriptCommandDecl>& decls() {
+Decls& settled() {
   Decls& t = decl_table();
-  if (!t.pending.load(std::memory_order_acquire)) return t.all;
+  if (!t.pending.load(std::memory_order_acquire)) return t;
   std::lock_guard<std::mutex> lock(t.settling);
   if (t.pending.load(std::memory_order_relaxed)) {
     settle(t);
     t.pending.store(false, std::memory_order_release);
   }
-  return t.all;
+  return t;
+}
+
+const std::vector<ScriptCommandDecl>& decls() {
+  return settled().all;
+}
+
+// The row indexed under `key`, or null.
+template <class Key>
+const ScriptCommandDecl* indexed(std::unordered_map<Key, size_t> Decls::*index, const Key& key) {
+  Decls& t = settled();
+  const auto& map = t.*index;
+  const auto found = map.find(key);
+  return found == map.end() ? nullptr : &t.all[found->second];
 }
 
 }  // namespace
@@ -99,25 +138,17 @@ std::span<const ScriptCommandDecl> script_command_decls() {
 }
 
 const ScriptCommandDecl* script_command_decl_named(const std::string& name) {
-  for (const ScriptCommandDecl& s : decls())
-    if ((s.name != nullptr && name == s.name) ||
-        (s.name != nullptr && s.second_name != nullptr && name == s.second_name))
-      return &s;
-  return nullptr;
+  return indexed(&Decls::by_name, std::string_view(name));
 }
 
 const ScriptCommandDecl* script_command_decl_of_type(int16_t type) {
   if (type < 0) return nullptr;
-  for (const ScriptCommandDecl& s : decls())
-    if (s.type == type) return &s;
-  return nullptr;
+  return indexed(&Decls::by_type, type);
 }
 
 const ScriptCommandDecl* script_command_decl_of_parameter(int16_t index) {
   if (index < 0) return nullptr;
-  for (const ScriptCommandDecl& s : decls())
-    if (s.type < 0 && s.parameter == index) return &s;
-  return nullptr;
+  return indexed(&Decls::by_parameter, index);
 }
 
 void reset_script_command_specs_for_tests() {

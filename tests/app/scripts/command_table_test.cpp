@@ -122,8 +122,45 @@ TEST(CommandDeclTable, RegistrationsTakeTheirRowsOfTheCommandTable) {
   expected[row_of({.type = 60})] = "blob";
   expected[expected.size() - 2] = "extra_b2";
   EXPECT_EQ(names(), expected);
+  // The lookups follow: the replaced name is gone, the new one found.
+  EXPECT_EQ(script_command_decl_named("extra_b"), nullptr);
+  ASSERT_NE(script_command_decl_named("extra_b2"), nullptr);
+  EXPECT_EQ(script_command_decl_named("extra_b2")->type, 347);
+  EXPECT_STREQ(script_command_decl_of_type(60)->name, "blob");
   reset_script_command_specs_for_tests();
   EXPECT_EQ(names(), rows);
+  EXPECT_EQ(script_command_decl_named("blob"), nullptr);
+  EXPECT_EQ(script_command_decl_named("dirty"), nullptr);
+}
+
+// Every lookup answers the first row of the table that holds its key, as
+// a walk of the rows would.
+TEST_F(CommandDecls, LookupsAnswerTheFirstRowOfTheirKey) {
+  const std::span<const ScriptCommandDecl> decls = script_command_decls();
+  const auto first = [&](auto&& holds) -> const ScriptCommandDecl* {
+    for (const ScriptCommandDecl& s : decls)
+      if (holds(s)) return &s;
+    return nullptr;
+  };
+  for (const ScriptCommandDecl& s : decls) {
+    SCOPED_TRACE(s.name != nullptr ? s.name : "-");
+    for (const char* name : {s.name, s.name != nullptr ? s.second_name : nullptr}) {
+      if (name == nullptr) continue;
+      const std::string wanted = name;
+      EXPECT_EQ(script_command_decl_named(wanted), first([&](const ScriptCommandDecl& d) {
+                  return d.name != nullptr && (wanted == d.name || (d.second_name != nullptr &&
+                                                                    wanted == d.second_name));
+                }));
+    }
+    if (s.type >= 0) {
+      EXPECT_EQ(script_command_decl_of_type(s.type), &s);
+    } else if (s.parameter >= 0) {
+      EXPECT_EQ(script_command_decl_of_parameter(s.parameter), &s);
+    }
+  }
+  EXPECT_EQ(script_command_decl_named("no_such_command"), nullptr);
+  EXPECT_EQ(script_command_decl_of_type(-1), nullptr);
+  EXPECT_EQ(script_command_decl_of_parameter(-1), nullptr);
 }
 
 TEST_F(CommandDecls, NamesTypesAndParametersAreEachTakenOnce) {
