@@ -112,6 +112,40 @@ void choose_category(const std::string& category) {
   load_variant_list(get_variant_selector(), current_library_folder_name(), &category);
 }
 
+// Makes a category current with the variant a caller names, loading that
+// variant at once: choosing the category alone loads the variant it
+// remembers, which the named one replaces straight after, and choosing the
+// variant then reads its definition again over what was just read from it.
+// True when the named variant is current, activated and remembered by its
+// category as the longer way leaves it; false when that way must be taken
+// (it then redoes all this did, and says what this kept quiet).
+bool choose_category_and_variant(const std::string& category, const std::string& variant) {
+  // The longer way leaves the remembered variant with a changed copy when
+  // the named one replaces it; only a played script, which saves nothing,
+  // may skip it.
+  if (variant.empty() || brush().lock || !variant_saving_suspended() || !category_exists(category))
+    return false;
+  set_current_brush_category(category, category);
+  brush().last_chosen_category = category;
+  CVariantSelector& selector = get_variant_selector();
+  if (!load_variant_cells(selector, current_library_folder_name(), category) ||
+      !selector.select_name(variant))
+    return false;
+  set_current_variant_number(int16_t(selector.selection() + 1));
+  FailureScope loading;
+  if (!select_variant_index(selector.selection())) return false;
+  loading.pass_on();
+  const auto& cell = selector.items()[size_t(selector.selection())];
+  if (loaded_from_changed_copy()) {
+    // The current record is the definition, not the changed copy.
+    restore_current_variant();
+  } else {
+    set_current_variant(cell.name, cell.alternate_name);
+    note_activated();
+  }
+  return true;
+}
+
 }  // namespace
 
 brush_variant& current_brush_variant() {
@@ -173,12 +207,15 @@ Status set_current_brush(const std::string& library, const std::string& category
                          const std::string& variant) {
   Status failure = make_library_current(library);
   if (!failure.ok()) return failure;
-  failure = select_category_by_name(category);
-  // A variant of a category that is not there is not there either: the
-  // category's alert says why.
-  const Status found = select_variant_by_name(category, variant);
-  const bool ok = failure.ok() && found.ok();
-  if (failure.ok()) failure = found;
+  bool ok = choose_category_and_variant(category, variant);
+  if (!ok) {
+    failure = select_category_by_name(category);
+    // A variant of a category that is not there is not there either: the
+    // category's alert says why.
+    const Status found = select_variant_by_name(category, variant);
+    ok = failure.ok() && found.ok();
+    if (failure.ok()) failure = found;
+  }
   set_method_popups_from_pen_type(current_brush_variant().pen_type);
   current_clone_type_changed(current_brush_variant().clone_type, true, true);
   sync_method_popups();
@@ -237,10 +274,11 @@ Status select_variant_by_name(const std::string& category, const std::string& va
   return missing;
 }
 
-void select_variant_index(int16_t n) {
-  if (brush().lock) return;
+bool select_variant_index(int16_t n) {
+  if (brush().lock) return false;
   brush().busy = true;
-  if (load_variant_at_index(int16_t(n + 1))) {
+  const bool loaded = load_variant_at_index(int16_t(n + 1));
+  if (loaded) {
     CVariantSelector& selector = get_variant_selector();
     selector.select_item(n);
     // The brush selectors' closed cell shows the label of this source.
@@ -252,6 +290,7 @@ void select_variant_index(int16_t n) {
   // Loading a variant, reading the list again and choosing a recent brush
   // all come through here.
   if (auto sync = brush_preview_services().sync_brush_creator_selectors) sync(false);
+  return loaded;
 }
 
 void select_variant_and_track(int16_t n) {

@@ -76,7 +76,8 @@ Status select_category_by_name(const std::string& category);
 // (the selector's selected variant is then restored).
 Status select_variant_by_name(const std::string& category, const std::string& variant);
 // Makes variant n (0-based) of the selector current; nothing while locked.
-void select_variant_index(int16_t n);
+// True when the variant was loaded.
+bool select_variant_index(int16_t n);
 // Negative n does nothing.
 void select_variant_and_track(int16_t n);
 // Re-reads the selected variant's file into the current record.

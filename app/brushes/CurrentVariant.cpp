@@ -30,6 +30,7 @@ constexpr int32_t kCapturedDabTypeCode = 3;
 struct LoadedVariant {
   int16_t number = 0;
   std::string category, variant;
+  bool changed_copy = false;  // read from the variant's changed copy
 };
 
 LoadedVariant& loaded() {
@@ -76,7 +77,8 @@ bool load_variant_at_index(int16_t n) {
 
   brush_variant scratch;
   copy_brush_variant(&scratch, &current_brush_variant());
-  if (!ReadVariantXml(name, &scratch)) return false;
+  bool changed_copy = false;
+  if (!ReadVariantXml(name, &scratch, &changed_copy)) return false;
   if (variant_plugin_missing(scratch)) {
     report_failure(Status::alert_with(kAlertPluginMissing));
     return false;
@@ -89,6 +91,7 @@ bool load_variant_at_index(int16_t n) {
   loaded().number = n;
   loaded().category = current_brush_category_name();
   loaded().variant = name;
+  loaded().changed_copy = changed_copy;
   set_current_variant(name, label.empty() ? name : label);
   // Variant n is the current one now: a restore of the current variant
   // that follows reads this number.
@@ -131,9 +134,13 @@ void activate_current_variant(bool sync_controls) {
     variant_pressure_curve_changed(false, 0, 0);
 }
 
-bool save_current_variant() {
+bool variant_saving_suspended() {
   auto playing = brush_playback_services().playback_in_progress;
-  if ((playing != nullptr && playing()) || loaded().number < 1) return true;
+  return playing != nullptr && playing();
+}
+
+bool save_current_variant() {
+  if (variant_saving_suspended() || loaded().number < 1) return true;
   const std::string& library = current_library_folder_name();
   std::string path;
   if (!changed_variant_path(library, loaded().category, loaded().variant, &path)) return false;
@@ -179,6 +186,9 @@ const std::string& loaded_category_name() {
 }
 const std::string& loaded_variant_name() {
   return loaded().variant;
+}
+bool loaded_from_changed_copy() {
+  return loaded().changed_copy;
 }
 
 void reset_current_variant_for_tests() {

@@ -54,6 +54,9 @@ inline bw::signals::Signal<bool, int32_t, int32_t> variant_pressure_curve_change
 // old copy, shows alert 152 (the user folder cannot be written) and
 // answers false.
 bool save_current_variant();
+// While a script plays back nothing is saved: leaving a variant then
+// writes no changed copy.
+bool variant_saving_suspended();
 
 // When the current record is a captured-dab variant with its image loaded,
 // writes that image as the ".jpg" companion of `variant` in the user
@@ -67,6 +70,9 @@ int16_t loaded_variant_number();
 void set_loaded_variant_number(int16_t n);
 const std::string& loaded_category_name();
 const std::string& loaded_variant_name();
+// Whether the loaded variant was read from its changed copy rather than
+// its definition.
+bool loaded_from_changed_copy();
 
 // True for variants a brush plug-in serves ("pen-type" 100 and above or
 // "stroke-type" 10 and above) whose plug-in is not registered.

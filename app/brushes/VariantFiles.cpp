@@ -60,8 +60,9 @@ void store_saved_digest(const std::string& path) {
 // Reads the first of the paths that opens into `record`: through a copy, so
 // a file that does not read completely leaves the record as it was. The
 // first `saved` paths are the user's saved files, checked for their digest.
+// `read_from`, when given, receives the index of the path read.
 bool read_first_of(const std::string* paths, size_t count, size_t saved, const std::string& variant,
-                   brush_variant* record) {
+                   brush_variant* record, size_t* read_from = nullptr) {
   for (size_t i = 0; i < count; ++i) {
     if (paths[i].empty()) continue;
     if (i < saved && !saved_file_usable(paths[i])) continue;
@@ -71,6 +72,7 @@ bool read_first_of(const std::string* paths, size_t count, size_t saved, const s
     copy_brush_variant(&scratch, record);
     if (!ParseVariantXml(&scratch, std::string_view(text), variant)) return false;
     copy_brush_variant(record, &scratch);
+    if (read_from != nullptr) *read_from = i;
     return true;
   }
   return false;
@@ -125,20 +127,23 @@ bool category_data_path(const std::string& library_folder, const std::string& ca
                                   kUserLocation);
 }
 
-bool ReadVariantXml(const std::string& variant, brush_variant* record) {
+bool ReadVariantXml(const std::string& variant, brush_variant* record, bool* changed_copy) {
   return read_library_variant(current_library_folder_name(), current_brush_category_name(), variant,
-                              record);
+                              record, changed_copy);
 }
 
 bool read_library_variant(const std::string& library_folder, const std::string& category,
-                          const std::string& variant, brush_variant* record) {
+                          const std::string& variant, brush_variant* record, bool* changed_copy) {
   if (!checked_path_component(variant)) return false;
   std::string paths[3];
   const std::string file = variant + ".xml";
   changed_variant_path(library_folder, category, variant, &paths[0]);
   brush_category_file_path(library_folder, category, file, &paths[1], kUserLocation);
   brush_category_file_path(library_folder, category, file, &paths[2], kApplicationLocation);
-  return read_first_of(paths, 3, 2, variant, record);
+  size_t read_from = 0;
+  if (!read_first_of(paths, 3, 2, variant, record, &read_from)) return false;
+  if (changed_copy != nullptr) *changed_copy = read_from == 0;
+  return true;
 }
 
 bool open_and_parse_variant(const std::string& variant, brush_variant* record) {

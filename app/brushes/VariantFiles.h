@@ -32,11 +32,14 @@ bool category_data_path(const std::string& library_folder, const std::string& ca
 
 // Reads a variant of the current category: its changed copy, then its
 // definition in the user location, then in the application location. The
-// first file that exists is read; true when it read completely.
-bool ReadVariantXml(const std::string& variant, brush_variant* record);
+// first file that exists is read; true when it read completely, with
+// `changed_copy` (when given) saying whether that was the changed copy.
+bool ReadVariantXml(const std::string& variant, brush_variant* record,
+                    bool* changed_copy = nullptr);
 // The same for a variant of any library and category, not made current.
 bool read_library_variant(const std::string& library_folder, const std::string& category,
-                          const std::string& variant, brush_variant* record);
+                          const std::string& variant, brush_variant* record,
+                          bool* changed_copy = nullptr);
 // Reads only the definition (user location first): the saved state rather
 // than the changed copy.
 bool open_and_parse_variant(const std::string& variant, brush_variant* record);

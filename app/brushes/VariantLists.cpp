@@ -1,8 +1,13 @@
 #include "app/brushes/VariantLists.h"
 #include "app/databinding/FeatureSwitches.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <strings.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "BrushEngine/host/BrushVariant.h"
@@ -11,6 +16,7 @@
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/brushes/CurrentVariant.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
@@ -18,6 +24,7 @@
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXFile.h"
+#include "platform/os/file_stamp.h"
 
 namespace {
 
@@ -26,11 +33,35 @@ constexpr const char* kCacheKeySeparator = "{6F1C2A0E-5B7D-4E38-9A41-2C3D8B7F0E1
 
 using CellList = std::vector<CVariantSelector::CVariantCellInfo>;
 
+// What a category's list was made from: the files it reads (variant files
+// and their previews) in both category folders, by name, with their
+// stamps, and the switches that decide what a cell holds. A list made
+// again from the same files would be the same list.
+struct ListSource {
+  using Files = std::vector<std::pair<std::string, bw::platform::FileStamp>>;
+  Files user, app;
+  bool user_content = false;
+  bool static_previews = false;
+  bool operator==(const ListSource&) const = default;
+};
+
+// A list read whole from its files, kept beside the cache of the last few:
+// a script's brush switches walk more categories than the cache keeps, and
+// reading every cell's previews again costs each switch more than the
+// switch itself. It is used again only while its files are unchanged.
+struct KeptList {
+  ListSource source;
+  CellList cells;
+  bool while_playing = false;  // used only while a script plays
+};
+
 struct VariantListState {
   std::vector<CVariantSelector*> registered;
   std::unique_ptr<CVariantSelector> main_selector;
   // Created on first use; the key order decides which list is evicted.
   std::unique_ptr<std::map<std::string, CellList>> cache;
+  std::map<std::string, KeptList> kept;
+  int64_t kept_settle_ns = bw::platform::kStampSettleNs;
 };
 
 VariantListState& lists() {
@@ -146,6 +177,75 @@ CVariantSelector::CVariantCellInfo make_cell(const std::string& library,
                                      kStrokePreviewWidth, kStrokePreviewHeight,
                                      previews.render_stroke_preview_file, user_variant, listings);
   return cell;
+}
+
+bool ends_with_ignoring_case(const char* name, const char* suffix) {
+  const size_t n = std::strlen(name), k = std::strlen(suffix);
+  return n >= k && ::strcasecmp(name + n - k, suffix) == 0;
+}
+
+// The files of one category folder a list reads, sorted by name: its
+// variant files and its previews in any case of their suffix (a preview
+// is found in any case). Other files (the category's current-variant
+// record among them) change nothing in the list. Empty for a folder that
+// cannot be listed.
+ListSource::Files list_files(const std::string& folder) {
+  ListSource::Files files;
+  if (folder.empty()) return files;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return files;
+  const int fd = ::dirfd(dir);
+  while (const dirent* item = ::readdir(dir)) {
+    const char* name = item->d_name;
+    if (!is_variant_file_name(name) && !ends_with_ignoring_case(name, ".nib") &&
+        !ends_with_ignoring_case(name, ".stk"))
+      continue;
+    bw::platform::FileStamp stamp;
+    // A file gone since the listing is left out, as a listing after it
+    // would leave it.
+    if (bw::platform::ReadFileStampAt(fd, name, &stamp)) files.emplace_back(name, stamp);
+  }
+  ::closedir(dir);
+  std::sort(files.begin(), files.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return files;
+}
+
+ListSource list_source(const CategoryFolders& folders) {
+  ListSource source;
+  source.user = list_files(folders.user);
+  source.app = list_files(folders.app);
+  source.user_content = feature_on("UserContent");
+  source.static_previews = feature_on("StaticNibAndStrokePreviews");
+  return source;
+}
+
+// A file changed a moment ago could change again without its stamp
+// moving (the times advance in clock ticks): such a list is not kept.
+bool source_settled(const ListSource& source) {
+  for (const ListSource::Files* files : {&source.user, &source.app})
+    for (const auto& [name, stamp] : *files)
+      if (!bw::platform::StampSettled(stamp, lists().kept_settle_ns)) return false;
+  return true;
+}
+
+// How a list read again would differ: not at all when every cell has both
+// previews (or shows the static ones). A missing nib preview is rendered
+// when the list is read again. A missing stroke preview is too, except
+// while a script plays, when the renderer makes none: such a list is the
+// list again only while a script plays.
+enum class Reread { kSame, kSameWhilePlaying, kMayDiffer };
+
+Reread reread_of(const CellList& cells, const ListSource& source) {
+  if (source.static_previews) return Reread::kSame;
+  bool stroke_missing = false;
+  for (const auto& cell : cells) {
+    if (cell.small_picture.empty()) return Reread::kMayDiffer;
+    stroke_missing = stroke_missing || cell.stroke_picture.empty();
+  }
+  if (!stroke_missing || brush_preview_services().render_stroke_preview_file == nullptr)
+    return Reread::kSame;
+  return variant_saving_suspended() ? Reread::kSameWhilePlaying : Reread::kMayDiffer;
 }
 
 void store_in_cache(const std::string& key, const CellList& cells) {
@@ -279,25 +379,40 @@ bool load_variant_cells(CVariantSelector& selector, const std::string& library_f
   auto hit = cache ? cache->find(key) : decltype(cache->end()){};
   if (cache && hit != cache->end()) {
     items = hit->second;  // copies: the selector and the cache never share cells
-  } else {
-    selector.select_item(0);
-    VariantList list;
-    CompanionFolderListings listings;
-    collect_category_variants(library_folder, category, &list, &listings);
-    if (list.empty()) return false;
-
-    begin_progress(localized_string_or(800, 26, "Loading brush variants"));
-    size_t i = 0;
-    const CategoryFolders folders = category_folders(library_folder, category);
-    items.reserve(list.size());
-    for (const auto& [name, entry] : list) {
-      update_progress(float(i) / float(list.size()));
-      items.push_back(make_cell(library_folder, category, folders, entry, &listings));
-      ++i;
-    }
-    end_progress();
-    store_in_cache(key, items);
+    return true;
   }
+  selector.select_item(0);
+  const CategoryFolders folders = category_folders(library_folder, category);
+  const ListSource before = list_source(folders);
+  auto& kept = lists().kept;
+  if (const auto same = kept.find(key);
+      same != kept.end() && same->second.source == before &&
+      (!same->second.while_playing || variant_saving_suspended())) {
+    items = same->second.cells;
+    store_in_cache(key, items);
+    return true;
+  }
+  kept.erase(key);
+  VariantList list;
+  CompanionFolderListings listings;
+  collect_category_variants(library_folder, category, &list, &listings);
+  if (list.empty()) return false;
+
+  begin_progress(localized_string_or(800, 26, "Loading brush variants"));
+  size_t i = 0;
+  items.reserve(list.size());
+  for (const auto& [name, entry] : list) {
+    update_progress(float(i) / float(list.size()));
+    items.push_back(make_cell(library_folder, category, folders, entry, &listings));
+    ++i;
+  }
+  end_progress();
+  store_in_cache(key, items);
+  // Kept only when nothing changed while it was read (a preview rendered
+  // for it changes its folder: the next read keeps it).
+  const Reread reread = reread_of(items, before);
+  if (reread != Reread::kMayDiffer && source_settled(before) && list_source(folders) == before)
+    kept[key] = KeptList{before, items, reread == Reread::kSameWhilePlaying};
   return true;
 }
 
@@ -375,6 +490,7 @@ void build_variant_menu(int16_t menu, int16_t first) {
 
 void clear_variant_list_cache() {
   lists().cache.reset();
+  lists().kept.clear();
 }
 
 size_t variant_list_cache_size() {
@@ -385,12 +501,21 @@ bool variant_list_is_cached(const std::string& library_folder, const std::string
   return lists().cache && lists().cache->count(cache_key(library_folder, category)) != 0;
 }
 
+bool variant_list_is_kept(const std::string& library_folder, const std::string& category) {
+  return lists().kept.count(cache_key(library_folder, category)) != 0;
+}
+
 void dispose_variant_selector() {
   lists().main_selector.reset();
-  lists().cache.reset();
+  clear_variant_list_cache();
+}
+
+void set_variant_list_settle_time_for_tests(int64_t nanoseconds) {
+  lists().kept_settle_ns = nanoseconds;
 }
 
 void reset_variant_lists_for_tests() {
   dispose_variant_selector();
   lists().registered.clear();
+  lists().kept_settle_ns = bw::platform::kStampSettleNs;
 }

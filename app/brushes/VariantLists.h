@@ -106,7 +106,9 @@ class CVariantSelector {
 // Loads a category's cells into a selector, from the cache when it holds
 // them (else read, previews rendered where missing, and cached), choosing
 // nothing and making no variant current; false when the category has no
-// variants (the selector is then empty).
+// variants (the selector is then empty). A list the cache let go is not
+// read again while the category's variant and preview files keep their
+// stamps: clear_variant_list_cache forgets those lists too.
 bool load_variant_cells(CVariantSelector& selector, const std::string& library_folder,
                         const std::string& category);
 // Loads a category's variants into a selector (a null category does
@@ -138,9 +140,14 @@ void clear_variant_list_cache();
 // The end of the run (and a workspace switch): the main selector and the
 // cache gone; the next get_variant_selector makes the selector again.
 void dispose_variant_selector();
-// The number of lists cached, and whether one is cached (tests, checks).
+// The number of lists cached, whether one is cached, and whether one is
+// kept beside the cache (tests, checks).
 size_t variant_list_cache_size();
 bool variant_list_is_cached(const std::string& library_folder, const std::string& category);
+bool variant_list_is_kept(const std::string& library_folder, const std::string& category);
 
+// How long a list's files must be left alone before it is kept beside the
+// cache (tests; the reset puts the usual time back).
+void set_variant_list_settle_time_for_tests(int64_t nanoseconds);
 // The main selector and the cache gone (tests).
 void reset_variant_lists_for_tests();

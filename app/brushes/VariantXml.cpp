@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <span>
 #include <unordered_map>
@@ -749,9 +750,10 @@ void XMLCALL category_end(void* user, const XML_Char*) {
 // (the category's current variant, that variant again when it is chosen by
 // name, then its own file, which its changed copy repeats byte for byte
 // while the user changed nothing) and writes the record it made twice
-// (when it is left, and at quit): the last text read without a fault and
-// the last record written are kept with what they made, so that the same
-// text or record is not parsed or formatted again.
+// (when it is left, and at quit); a played script goes back and forth
+// between a dozen brushes. The last texts read without a fault (a few, the
+// latest first) and the last record written are kept with what they made,
+// so that the same text or record is not parsed or formatted again.
 
 // A read without a fault stores every field the text carries and every
 // optional numeric field it leaves out (its default); an absent text or
@@ -775,8 +777,11 @@ struct WriteMemo {
   std::string text;
 };
 
+// The texts kept: more than the brushes a script usually switches between.
+constexpr size_t kReadMemoCount = 16;
+
 struct XmlMemos {
-  ReadMemo read;
+  std::deque<ReadMemo> reads;  // the latest first
   WriteMemo write;
 };
 
@@ -804,22 +809,30 @@ bool read_stores(const VariantReadState& state, const VariantField& field) {
 }
 
 void keep_read(std::string_view text, const brush_variant& record, const VariantReadState& state) {
-  ReadMemo& memo = memos().read;
-  memo.valid = false;
+  std::deque<ReadMemo>& reads = memos().reads;
+  // A text kept already is kept once, as the latest.
+  for (auto it = reads.begin(); it != reads.end(); ++it)
+    if (it->text == text) {
+      reads.erase(it);
+      break;
+    }
+  if (reads.size() >= kReadMemoCount) reads.pop_back();
+  ReadMemo& memo = reads.emplace_front();
   memo.text.assign(text);
   copy_brush_variant(&memo.record, &record);
-  memo.stored.clear();
   for (const VariantField& field : variant_fields())
     if (read_stores(state, field)) memo.stored.push_back(&field);
   memo.valid = true;
 }
 
 bool replay_read(std::string_view text, brush_variant* record) {
-  const ReadMemo& memo = memos().read;
-  if (!memo.valid || text != memo.text) return false;
-  const auto* from = reinterpret_cast<const unsigned char*>(&memo.record);
+  const std::deque<ReadMemo>& reads = memos().reads;
+  const auto memo = std::find_if(reads.begin(), reads.end(),
+                                 [&](const ReadMemo& m) { return m.valid && m.text == text; });
+  if (memo == reads.end()) return false;
+  const auto* from = reinterpret_cast<const unsigned char*>(&memo->record);
   auto* to = reinterpret_cast<unsigned char*>(record);
-  for (const VariantField* field : memo.stored)
+  for (const VariantField* field : memo->stored)
     std::memcpy(to + field->offset, from + field->offset, storage_size(field->storage));
   record->active_reader = nullptr;
   return true;

@@ -17,12 +17,14 @@
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushTracker.h"
 #include "app/brushes/CurrentVariant.h"
+#include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "brush_tree.h"
 #include "foundation/FixedPoint.h"
+#include "platform/os/file_stamp.h"
 #include "support/app_alerts.h"
 #include "support/data_source_log.h"
 
@@ -285,6 +287,83 @@ TEST_F(CurrentBrush, MakingABrushCurrentTellsCloningAndTheShell) {
   current_clone_type_changed.connect([](uint8_t t, bool, bool) { clone_type_seen() = t; });
   EXPECT_TRUE(set_current_brush("Lib", "Pens", "Flat").ok());
   EXPECT_EQ(clone_type_seen(), 6);
+}
+
+bool& script_playing() {
+  static bool playing = false;
+  return playing;
+}
+
+// A played script's switch loads the named variant at once, where a user's
+// loads the category's remembered variant on the way (and saves it when it
+// is left): both leave the same brush current and the same record of each
+// category's current variant, and the played one writes that record only
+// when it changes.
+TEST_F(CurrentBrush, APlayedSwitchLeavesWhatAUsersSwitchLeaves) {
+  for (const char* lib : {"Lib", "Lib2"}) {
+    write_variant(app / lib / "Pens" / "Flat.xml", 3.0f);
+    write_variant(app / lib / "Pens" / "Round.xml", 9.0f, [](brush_variant& v) { v.pen_type = 4; });
+    write_variant(app / lib / "Washes" / "Wet.xml", 6.0f);
+  }
+  bw::seams::install(BrushPlaybackServices{[] { return script_playing(); }});
+  struct After {
+    std::string pens, washes;  // the categories' records
+    std::string variant;       // the current record as a file would hold it
+    std::string name, label, loaded;
+    int16_t number = 0;
+    bool operator==(const After&) const = default;
+  };
+  const std::pair<const char*, const char*> switches[] = {
+      {"Pens", "Flat"}, {"Washes", "Wet"}, {"Pens", "Round"}, {"Pens", "Round"}, {"Pens", "Flat"}};
+  const auto play = [&](const char* lib) {
+    std::vector<After> out;
+    for (const auto& [category, variant] : switches) {
+      std::string pens_path;
+      EXPECT_TRUE(category_data_path(lib, "Pens", &pens_path));
+      bw::platform::FileStamp before;
+      bw::platform::ReadFileStamp(pens_path, &before);
+      const bool same = out.size() > 0 && out.back().name == variant;
+      EXPECT_TRUE(set_current_brush(lib, category, variant).ok()) << lib << " " << variant;
+      After a;
+      std::string washes_path;
+      EXPECT_TRUE(category_data_path(lib, "Washes", &washes_path));
+      for (auto [path, text] : {std::pair{&pens_path, &a.pens}, {&washes_path, &a.washes}})
+        if (fs::exists(*path)) *text = bwtest::ReadFileBytes(*path);
+      brush_variant copy;
+      copy_brush_variant(&copy, &current_brush_variant());
+      FormatVariantXml(&copy, &a.variant, false);
+      a.name = current_variant_name();
+      a.label = current_variant_label();
+      a.loaded = loaded_variant_name();
+      a.number = current_variant_number();
+      bw::platform::FileStamp after;
+      bw::platform::ReadFileStamp(pens_path, &after);
+      if (script_playing() && same) {
+        EXPECT_EQ(after, before) << "an unchanged record is not written again";
+      }
+      out.push_back(std::move(a));
+    }
+    return out;
+  };
+  script_playing() = false;
+  const std::vector<After> users = play("Lib");
+  script_playing() = true;
+  const std::vector<After> played = play("Lib2");
+  script_playing() = false;
+  bw::seams::install(BrushPlaybackServices{});
+  ASSERT_EQ(played.size(), std::size(switches));
+  for (size_t i = 0; i < played.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(played[i].name, switches[i].second);
+    EXPECT_EQ(played[i].loaded, switches[i].second);
+    EXPECT_TRUE(played[i] == users[i]) << played[i].variant << "\n---\n" << users[i].variant;
+  }
+  // The remembered variant changed from Flat to Round: the record says so.
+  std::string remembered;
+  ASSERT_TRUE(read_category_current_variant("Lib2", "Pens", &remembered));
+  EXPECT_EQ(remembered, "Flat");
+  EXPECT_NE(played[2].pens, played[1].pens);
+  EXPECT_TRUE(alert_numbers().empty());
 }
 
 // Activating a variant brings the engine's dab transforms and colour

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushTracker.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantFiles.h"
 #include "app/services/StringTables.h"
 #include "brush_tree.h"
 
@@ -401,6 +404,73 @@ TEST_F(VariantLists, ATrackerItemsNibIsTheLibrarysPreviewOfItsVariant) {
   ASSERT_EQ(tracker_item_nib(kept).size(), 900u);
   fs::remove(app / "Lib" / "Pens" / "Flat.nib");
   EXPECT_EQ(tracker_item_nib(kept).size(), 900u);
+}
+
+}  // namespace
+
+namespace {
+
+// A list the cache let go is kept beside it, and read again only when the
+// files it was made of changed: what the folders hold now is what shows.
+TEST_F(VariantLists, AListTheCacheLetGoShowsWhatItsFoldersHoldNow) {
+  constexpr int64_t kSettle = 50'000'000;
+  set_variant_list_settle_time_for_tests(kSettle);
+  app_variant("Pens", "Flat");
+  app_variant("Pens", "Round");
+  // Keys that sort after "Pens": loading them lets "Pens" go first.
+  std::vector<std::string> others;
+  for (size_t i = 0; i < kVariantListCacheLimit; ++i) {
+    others.push_back("Z" + std::to_string(i));
+    app_variant(others.back(), "Flat");
+  }
+  CVariantSelector selector(true);
+  const std::string pens = "Pens";
+  const auto let_go = [&] {
+    for (const std::string& c : others) load_variant_list(selector, "Lib", &c);
+    ASSERT_FALSE(variant_list_is_cached("Lib", "Pens"));
+  };
+  const auto blue = [](uint32_t p) { return (p & 0xFF) > 180 && (p >> 16 & 0xFF) < 80; };
+
+  // Files changed a moment ago may change again unseen: not kept yet.
+  load_variant_list(selector, "Lib", &pens);
+  EXPECT_FALSE(variant_list_is_kept("Lib", "Pens"));
+  std::this_thread::sleep_for(std::chrono::nanoseconds(2 * kSettle));
+  clear_variant_list_cache();
+  load_variant_list(selector, "Lib", &pens);
+  EXPECT_TRUE(variant_list_is_kept("Lib", "Pens"));
+
+  // The category's current-variant record is no part of the list, and is
+  // read at every load.
+  let_go();
+  std::string data;
+  ASSERT_TRUE(category_data_path("Lib", "Pens", &data));
+  ASSERT_TRUE(write_category_data("Round", data));
+  load_variant_list(selector, "Lib", &pens);
+  EXPECT_EQ(names(selector), (std::vector<std::string>{"Flat", "Round"}));
+  EXPECT_EQ(selector.selected_cell()->name, "Round");
+  EXPECT_TRUE(variant_list_is_kept("Lib", "Pens"));
+
+  // A new variant, a preview rewritten and a variant removed all show.
+  let_go();
+  app_variant("Pens", "Wide");
+  brushtest::write_image(app / "Lib" / "Pens" / "Flat.nib", 30, 30, 0x0000FF);
+  load_variant_list(selector, "Lib", &pens);
+  ASSERT_EQ(names(selector), (std::vector<std::string>{"Flat", "Round", "Wide"}));
+  ASSERT_EQ(selector.items()[0].small_picture.size(), 900u);
+  EXPECT_TRUE(blue(selector.items()[0].small_picture[450]));
+  std::this_thread::sleep_for(std::chrono::nanoseconds(2 * kSettle));
+  clear_variant_list_cache();
+  load_variant_list(selector, "Lib", &pens);
+  ASSERT_TRUE(variant_list_is_kept("Lib", "Pens"));
+  let_go();
+  fs::remove(app / "Lib" / "Pens" / "Round.xml");
+  load_variant_list(selector, "Lib", &pens);
+  EXPECT_EQ(names(selector), (std::vector<std::string>{"Flat", "Wide"}));
+
+  // Clearing the cache (a library or category changed) forgets it too.
+  clear_variant_list_cache();
+  EXPECT_FALSE(variant_list_is_kept("Lib", "Pens"));
+  EXPECT_TRUE(record().rendered.empty());
 }
 
 }  // namespace
