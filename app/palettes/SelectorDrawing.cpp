@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/services/Alerts.h"
@@ -83,6 +85,100 @@ std::wstring wide_text(const unsigned char* text) {
   return TVXStringUTF8(text).ToWString();
 }
 
+// ---- Kept text ---------------------------------------------------------------
+// A palette draws the same few texts again and again (a slider's title, a
+// field's number, a layer's name), and filling glyph outlines is most of a
+// palette's drawing time. What a text does to the pixels depends only on the
+// text and where and how it is drawn and on the pixels it is drawn over,
+// inside the box it is clipped to: a text drawn again over the same pixels
+// takes the pixels it made the last time, byte for byte. Measures (the
+// truncation and the extent) depend only on the text, the size and the box
+// width, the face being fixed once started. Main thread only, as drawing is.
+
+struct Measured {
+  std::wstring shown;
+  int32_t width = 0, height = 0;
+  bool ok = false;
+};
+
+struct MeasureKey {
+  std::wstring text;
+  int16_t size = 0;
+  int32_t box_width = 0;
+  auto operator<=>(const MeasureKey&) const = default;
+};
+
+struct DrawnKey {
+  std::wstring shown;
+  int16_t size = 0;
+  uint32_t rgb = 0;
+  int32_t left = 0, top = 0;  // the text's origin on the surface
+  int32_t box_left = 0, box_top = 0, box_right = 0, box_bottom = 0;  // what it may touch
+  auto operator<=>(const DrawnKey&) const = default;
+};
+
+struct Drawn {
+  std::vector<uint32_t> under;  // the box's pixels before the text
+  std::vector<uint32_t> over;   // and after
+};
+
+// Each memo is let go whole when full: what a palette shows comes back
+// within a few draws.
+constexpr size_t kMostMeasures = 4096;
+constexpr size_t kMostDrawnPixels = size_t{1} << 20;
+
+struct TextMemo {
+  std::map<MeasureKey, Measured> measures;
+  std::map<std::pair<std::wstring, int16_t>, TextExtent> widths;
+  std::map<DrawnKey, Drawn> drawn;
+  size_t drawn_pixels = 0;
+};
+
+TextMemo& memo() {
+  static TextMemo m;
+  return m;
+}
+
+const Measured& measure(const std::wstring& text, int16_t size, int32_t box_width) {
+  TextMemo& m = memo();
+  MeasureKey key{text, size, box_width};
+  if (auto it = m.measures.find(key); it != m.measures.end()) return it->second;
+  if (m.measures.size() >= kMostMeasures) m.measures.clear();
+  Measured out;
+  out.shown = bp::TruncateThemeText(text, size, box_width);
+  out.ok = bp::GetThemeTextDimensions(out.shown, size, &out.width, &out.height) == bp::kNoErr;
+  return m.measures.emplace(std::move(key), std::move(out)).first->second;
+}
+
+bool box_matches(const bp::Surface& surface, const DrawnKey& box,
+                 const std::vector<uint32_t>& kept) {
+  const int32_t w = box.box_right - box.box_left;
+  const uint32_t* from = kept.data();
+  for (int32_t y = box.box_top; y < box.box_bottom; ++y, from += w)
+    if (std::memcmp(surface.pixels() + size_t(y) * size_t(surface.width()) + size_t(box.box_left),
+                    from, size_t(w) * 4) != 0)
+      return false;
+  return true;
+}
+
+std::vector<uint32_t> copy_box(const bp::Surface& surface, const DrawnKey& box) {
+  const int32_t w = box.box_right - box.box_left;
+  std::vector<uint32_t> out(size_t(w) * size_t(box.box_bottom - box.box_top));
+  uint32_t* to = out.data();
+  for (int32_t y = box.box_top; y < box.box_bottom; ++y, to += w)
+    std::memcpy(to, surface.pixels() + size_t(y) * size_t(surface.width()) + size_t(box.box_left),
+                size_t(w) * 4);
+  return out;
+}
+
+void paste_box(bp::Surface& surface, const DrawnKey& box, const std::vector<uint32_t>& kept) {
+  const int32_t w = box.box_right - box.box_left;
+  const uint32_t* from = kept.data();
+  for (int32_t y = box.box_top; y < box.box_bottom; ++y, from += w)
+    std::memcpy(surface.pixels() + size_t(y) * size_t(surface.width()) + size_t(box.box_left), from,
+                size_t(w) * 4);
+}
+
 }  // namespace
 
 int16_t theme_font_pixels(int16_t theme_font) {
@@ -91,11 +187,16 @@ int16_t theme_font_pixels(int16_t theme_font) {
 
 TextExtent theme_text_width(const unsigned char* text, int16_t theme_font) {
   if (text == nullptr || text[0] == 0) return {};
+  TextMemo& m = memo();
+  std::pair<std::wstring, int16_t> key{wide_text(text), theme_font_pixels(theme_font)};
+  if (auto it = m.widths.find(key); it != m.widths.end()) return it->second;
   int32_t width = 0, height = 0;
-  if (bp::GetThemeTextDimensions(wide_text(text), theme_font_pixels(theme_font), &width, &height) !=
-      bp::kNoErr)
-    return {};
-  return TextExtent{bp::clamp_to_int16(height), bp::clamp_to_int16(width)};
+  TextExtent extent;
+  if (bp::GetThemeTextDimensions(key.first, key.second, &width, &height) == bp::kNoErr)
+    extent = TextExtent{bp::clamp_to_int16(height), bp::clamp_to_int16(width)};
+  if (m.widths.size() >= kMostMeasures) m.widths.clear();
+  m.widths.emplace(std::move(key), extent);
+  return extent;
 }
 
 TextExtent draw_theme_text_centered(bp::WindowRef window, const unsigned char* text,
@@ -114,9 +215,10 @@ TextExtent draw_theme_text_centered(bp::Surface* surface, int32_t origin_left, i
                     bp::clamp_to_int16(window_rect.right - origin_left)};
   const int16_t size = theme_font_pixels(theme_font);
   const int32_t box_width = std::max(0, rect.right - rect.left);
-  const std::wstring shown = bp::TruncateThemeText(wide_text(text), size, box_width);
-  int32_t width = 0, height = 0;
-  if (bp::GetThemeTextDimensions(shown, size, &width, &height) != bp::kNoErr) return {};
+  const Measured& measured = measure(wide_text(text), size, box_width);
+  if (!measured.ok) return {};
+  const std::wstring& shown = measured.shown;
+  const int32_t width = measured.width, height = measured.height;
   const TextExtent extent{bp::clamp_to_int16(height), bp::clamp_to_int16(width)};
   if (surface == nullptr || box_width == 0 || rect.bottom <= rect.top) return extent;
   // Whole pixels: the text's top-left lands on the pixel grid.
@@ -127,17 +229,58 @@ TextExtent draw_theme_text_centered(bp::Surface* surface, int32_t origin_left, i
     left += (box_width - width) / 2;
   else if (justify == kJustifyRight)
     left += box_width - width;
-  cg::Context context(surface->pixels(), surface->width(), surface->height(), surface->row_bytes());
-  context.ClipToRect(rect.left, rect.top, box_width, rect.bottom - rect.top);
-  // The surface's own clip holds too: a list's partial last row is drawn
-  // whole and cut there.
-  if (int32_t clip[4]; surface->GetClip(clip))
-    context.ClipToRect(clip[0], clip[1], std::max(0, clip[2] - clip[0]),
-                       std::max(0, clip[3] - clip[1]));
-  const cg::ColorComponents colour{double((rgb >> 16) & 0xFF) / 255.0,
-                                   double((rgb >> 8) & 0xFF) / 255.0, double(rgb & 0xFF) / 255.0,
-                                   1.0};
-  bp::draw_theme_text_line(&context, shown, size, left, top, colour);
+  // The pixels the text may touch: its rectangle, within the surface and
+  // the surface's own clip (a list's partial last row is drawn whole and
+  // cut there).
+  DrawnKey key{shown,
+               size,
+               rgb,
+               left,
+               top,
+               std::max<int32_t>(rect.left, 0),
+               std::max<int32_t>(rect.top, 0),
+               std::min<int32_t>(rect.right, surface->width()),
+               std::min<int32_t>(rect.bottom, surface->height())};
+  int32_t clip[4];
+  const bool clipped = surface->GetClip(clip);
+  if (clipped) {
+    key.box_left = std::max(key.box_left, clip[0]);
+    key.box_top = std::max(key.box_top, clip[1]);
+    key.box_right = std::min(key.box_right, clip[2]);
+    key.box_bottom = std::min(key.box_bottom, clip[3]);
+  }
+  if (key.box_right <= key.box_left || key.box_bottom <= key.box_top) return extent;
+  TextMemo& m = memo();
+  const auto kept = m.drawn.find(key);
+  if (kept != m.drawn.end() && box_matches(*surface, key, kept->second.under)) {
+    paste_box(*surface, key, kept->second.over);
+    return extent;
+  }
+  Drawn drawn;
+  drawn.under = copy_box(*surface, key);
+  {
+    cg::Context context(surface->pixels(), surface->width(), surface->height(),
+                        surface->row_bytes());
+    context.ClipToRect(rect.left, rect.top, box_width, rect.bottom - rect.top);
+    if (clipped)
+      context.ClipToRect(clip[0], clip[1], std::max(0, clip[2] - clip[0]),
+                         std::max(0, clip[3] - clip[1]));
+    const cg::ColorComponents colour{double((rgb >> 16) & 0xFF) / 255.0,
+                                     double((rgb >> 8) & 0xFF) / 255.0, double(rgb & 0xFF) / 255.0,
+                                     1.0};
+    bp::draw_theme_text_line(&context, shown, size, left, top, colour);
+  }
+  drawn.over = copy_box(*surface, key);
+  if (kept != m.drawn.end()) {
+    m.drawn_pixels -= kept->second.under.size();
+    m.drawn.erase(kept);
+  }
+  if (m.drawn_pixels + drawn.under.size() > kMostDrawnPixels) {
+    m.drawn.clear();
+    m.drawn_pixels = 0;
+  }
+  m.drawn_pixels += drawn.under.size();
+  m.drawn.emplace(std::move(key), std::move(drawn));
   return extent;
 }
 
@@ -459,6 +602,7 @@ int32_t selector_setting(int16_t entry) {
 
 void reset_selector_drawing_for_tests() {
   state() = State{};
+  memo() = TextMemo{};
 }
 
 }  // namespace palettes

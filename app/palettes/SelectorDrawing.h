@@ -51,7 +51,9 @@ TextExtent theme_text_width(const unsigned char* text, int16_t theme_font);
 // Draws the text in `rect` of the window: cut at its end with "..." to the
 // rectangle's width, centred vertically when lower than the rectangle,
 // placed horizontally by `justify`, in `rgb` (0xRRGGBB). Answers the extent
-// of what was drawn.
+// of what was drawn. The measures and the drawn pixels are kept: the same
+// text drawn at the same place over the same pixels takes the pixels it
+// made before (the same bytes) without filling its outlines again.
 TextExtent draw_theme_text_centered(bw::platform::WindowRef window, const unsigned char* text,
                                     const QDRect& rect, int16_t theme_font, int16_t justify,
                                     uint32_t rgb);

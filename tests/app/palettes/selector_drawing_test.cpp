@@ -257,4 +257,61 @@ TEST_F(SelectorDrawing, ThemeTextReadsTwoByteNamesAsWholeCharacters) {
   reset_text_encoding_for_tests();
 }
 
+// A text drawn again takes the pixels it made before only over the same
+// pixels, at the same place, cut the same way: each drawing here equals
+// the same drawing made with nothing kept, and the pixels beyond the
+// text's box stay as they were.
+TEST_F(SelectorDrawing, KeptTextIsTheTextDrawnAfreshOverTheSamePixels) {
+  const unsigned char size[] = {4, 'S', 'i', 'z', 'e'};
+  const unsigned char other[] = {5, '1', '2', '.', '0', '%'};
+  struct Case {
+    const char* what;
+    const unsigned char* text;
+    uint32_t under;  // the background
+    int16_t left;    // the box's left
+    bool clip_half;  // the surface cut through the text
+    int16_t justify;
+  };
+  const Case cases[] = {
+      {"first drawing", size, 0xD9D9D9u, 2, false, palettes::kJustifyLeft},
+      {"again, the same", size, 0xD9D9D9u, 2, false, palettes::kJustifyLeft},
+      {"over other pixels", size, 0xFFFFFFu, 2, false, palettes::kJustifyLeft},
+      {"back over the first", size, 0xD9D9D9u, 2, false, palettes::kJustifyLeft},
+      {"another place", size, 0xD9D9D9u, 7, false, palettes::kJustifyLeft},
+      {"cut by the clip", size, 0xD9D9D9u, 2, true, palettes::kJustifyLeft},
+      {"centred", size, 0xD9D9D9u, 2, false, palettes::kJustifyCenter},
+      {"another text", other, 0xD9D9D9u, 2, false, palettes::kJustifyLeft},
+      {"the first once more", size, 0xD9D9D9u, 2, false, palettes::kJustifyLeft},
+  };
+  const auto draw = [](const Case& c, bool fresh) {
+    if (fresh) palettes::reset_selector_drawing_for_tests();
+    bp::Surface s(60, 24);
+    for (int32_t y = 0; y < 24; ++y)
+      for (int32_t x = 0; x < 60; ++x)
+        s.pixels()[size_t(y) * 60 + size_t(x)] = c.under + uint32_t(x % 3);
+    if (c.clip_half) s.SetClip(0, 0, 60, 9);
+    palettes::draw_theme_text_centered(&s, 0, 0, c.text,
+                                       QDRect{3, c.left, 19, int16_t(c.left + 44)},
+                                       palettes::kThemeSystemFont, c.justify, 0x102030u);
+    return std::vector<uint32_t>(s.pixels(), s.pixels() + 60 * 24);
+  };
+  std::vector<std::vector<uint32_t>> kept;
+  for (const Case& c : cases) kept.push_back(draw(c, false));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::vector<uint32_t> fresh = draw(c, true);
+    EXPECT_EQ(kept[i], fresh) << c.what;
+    for (int32_t y = 0; y < 24; ++y)
+      for (int32_t x = 0; x < 60; ++x) {
+        if (y < 3 || y >= 19 || x < c.left || x >= c.left + 44) {
+          ASSERT_EQ(fresh[size_t(y) * 60 + size_t(x)], c.under + uint32_t(x % 3)) << c.what;
+        }
+      }
+  }
+  EXPECT_NE(kept[0], kept[2]) << "the text shows over other pixels";
+  EXPECT_NE(kept[0], kept[4]);
+  EXPECT_NE(kept[0], kept[5]);
+  EXPECT_NE(kept[0], std::vector<uint32_t>(kept[0].size(), 0xD9D9D9u)) << "something was drawn";
+}
+
 }  // namespace selector_drawing_test
