@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 
+#include <omp.h>
+
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "app/colour/ColourPaletteMenuCommands.h"
 #include "app/colour/CurrentColours.h"
 #include "app/framework/widgets/ColorWheel.h"
@@ -13,6 +18,7 @@
 #include "app/views/EditAreaMouse.h"
 #include "foundation/FixedPoint.h"
 #include "foundation/TextEncoding.h"
+#include "platform/os/threads.h"
 #include "platform/toolbox/cg/context.h"
 #include "platform/toolbox/events.h"
 #include "rip/PackedColour.h"
@@ -36,15 +42,45 @@ std::string label(const wchar_t* key) {
   return WStringToUTF8(GetStringTables().Lookup(L"Color Wheel", key));
 }
 
-// Straight alpha-first bytes to the premultiplied form cairo draws.
-std::vector<uint8_t> premultiplied(const std::vector<uint8_t>& straight) {
-  std::vector<uint8_t> out(straight.size());
-  for (size_t i = 0; i + 3 < straight.size(); i += 4) {
-    const uint32_t a = straight[i];
-    out[i] = uint8_t(a);
-    for (size_t k = 1; k < 4; ++k) out[i + k] = uint8_t((straight[i + k] * a + 127) / 255);
+// One straight alpha-first pixel to the premultiplied form cairo draws.
+void premultiply_pixel(const uint8_t* straight, uint8_t* out) {
+  const uint32_t a = straight[0];
+  out[0] = uint8_t(a);
+  for (size_t k = 1; k < 4; ++k) out[k] = uint8_t((straight[k] * a + 127) / 255);
+}
+
+// Fewest rows a member of the painting team is given.
+constexpr int32_t kRowsPerMember = 8;
+
+// Runs `rows` over [top, bottom) in slices on the painting team's helpers
+// beside the calling thread (one slice each; the calling thread takes any
+// slice no helper has begun). The rows must be independent of each other.
+void run_row_slices(int32_t top, int32_t bottom,
+                    const std::function<void(int32_t, int32_t)>& rows) {
+  if (bottom <= top) return;
+  const int32_t most = (bottom - top) / kRowsPerMember;
+  const int32_t slices =
+      omp_in_parallel() ? 1
+                        : std::clamp(omp_get_max_threads(), 1,
+                                     std::min(bw::platform::kMaxTeamThreads, std::max(most, 1)));
+  if (slices == 1) {
+    rows(top, bottom);
+    return;
   }
-  return out;
+  struct Slices {
+    const std::function<void(int32_t, int32_t)>* rows;
+    int32_t top, bottom, slices;
+    static void run(void* user, int32_t job, int32_t) {
+      const Slices& w = *static_cast<const Slices*>(user);
+      if (job >= w.slices) return;  // (the team's second half of jobs: nothing to apply)
+      const int64_t n = w.bottom - w.top;
+      const int32_t r0 = w.top + int32_t(n * job / w.slices);
+      const int32_t r1 = w.top + int32_t(n * (job + 1) / w.slices);
+      if (r1 > r0) (*w.rows)(r0, r1);
+    }
+  };
+  Slices w{&rows, top, bottom, slices};
+  bristle_team::run_judged_jobs(slices, &Slices::run, &w);
 }
 
 }  // namespace colour_wheel_detail
@@ -70,12 +106,17 @@ class CColorWheelBuddy::Shape : public Quarn::Brushwerk::Framework::ColorWheel {
     std::vector<uint8_t>& b = wheel_->bitmaps_[index];
     const int32_t s = wheel_->bitmap_size_;
     if (x < 0 || y < 0 || x >= s || y >= s || b.empty()) return;
-    uint8_t* p = b.data() + (size_t(y) * size_t(s) + size_t(x)) * 4;
+    const size_t at = (size_t(y) * size_t(s) + size_t(x)) * 4;
+    uint8_t* p = b.data() + at;
     // The grey images show at half strength.
     p[0] = colourful ? alpha : uint8_t(alpha * 128 / 255);
     p[1] = red;
     p[2] = green;
     p[3] = blue;
+    // The form cairo draws is made beside it, pixel by pixel (the render
+    // may share the pixels among the team).
+    std::vector<uint8_t>& m = wheel_->premultiplied_[index];
+    if (m.size() == b.size()) cwb::premultiply_pixel(p, m.data() + at);
   }
   CColorWheelBuddy* wheel_;
 };
@@ -122,26 +163,75 @@ void CColorWheelBuddy::Prepare() {
     bitmaps_[cwb::kGreyTriangle].clear();
   }
   for (int k = 0; k < 4; ++k)
-    if (bitmaps_[k].empty()) premultiplied_[k].clear();
+    if (bitmaps_[k].empty()) {
+      premultiplied_[k].clear();
+      crops_[k] = Crop{};
+    }
   const size_t bytes = size_t(bitmap_size_) * size_t(bitmap_size_) * 4;
+  // A bitmap and its premultiplied form are made together, blank.
+  const auto blank = [&](int k) {
+    bitmaps_[k].assign(bytes, 0);
+    premultiplied_[k].assign(bytes, 0);
+  };
   if (bitmaps_[cwb::kRing].empty() || bitmaps_[cwb::kGreyRing].empty()) {
-    bitmaps_[cwb::kRing].assign(bytes, 0);
-    bitmaps_[cwb::kGreyRing].assign(bytes, 0);
+    blank(cwb::kRing);
+    blank(cwb::kGreyRing);
     shape_->RenderRing(bitmap_size_, cwb::kRingWidth, cwb::kEdgeSoftness, true);
     shape_->RenderRing(bitmap_size_, cwb::kRingWidth, cwb::kEdgeSoftness, false);
     ++ring_renders_;
+    ring_layer_.reset();
   }
   if (bitmaps_[cwb::kTriangle].empty()) {
-    bitmaps_[cwb::kTriangle].assign(bytes, 0);
-    shape_->RenderTriangle(bitmap_size_, cwb::kRingWidth, cwb::kEdgeSoftness, true);
+    blank(cwb::kTriangle);
+    RenderTriangle(cwb::kTriangle);
     ++triangle_renders_;
   }
   // The grey triangle (of a disabled wheel) only when it is shown: every
   // hue change would render it again for nothing.
   if (grey_ && bitmaps_[cwb::kGreyTriangle].empty()) {
-    bitmaps_[cwb::kGreyTriangle].assign(bytes, 0);
-    shape_->RenderTriangle(bitmap_size_, cwb::kRingWidth, cwb::kEdgeSoftness, false);
+    blank(cwb::kGreyTriangle);
+    RenderTriangle(cwb::kGreyTriangle);
   }
+}
+
+// The triangle's rows are shared among the painting team: a hue change
+// renders it again, and it is most of a colour change's drawing.
+void CColorWheelBuddy::RenderTriangle(int index) {
+  const bool colourful = index == cwb::kTriangle;
+  shape_->PlaceTriangle(bitmap_size_, cwb::kRingWidth);
+  const uint32_t hue_bits = shape_->BoundHueBits();
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  shape_->TriangleBox(bitmap_size_, x0, y0, x1, y1);
+  cwb::run_row_slices(y0, y1, [&](int32_t top, int32_t bottom) {
+    shape_->RenderTriangleRows(bitmap_size_, cwb::kEdgeSoftness, colourful, hue_bits, top, bottom);
+  });
+  CropTriangle(index);
+}
+
+void CColorWheelBuddy::CropTriangle(int index) {
+  const std::vector<uint8_t>& from = premultiplied_[index];
+  const int32_t side = bitmap_size_;
+  // The render plots nothing beyond the triangle's box.
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  shape_->TriangleBox(side, x0, y0, x1, y1);
+  int32_t left = side, top = side, right = 0, bottom = 0;
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x)
+      if (from[(size_t(y) * size_t(side) + size_t(x)) * 4] != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x + 1);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y + 1);
+      }
+  Crop& crop = crops_[index];
+  crop = Crop{};
+  if (right <= left || bottom <= top) return;
+  crop = Crop{left, top, right - left, bottom - top, {}};
+  crop.bytes.resize(size_t(crop.width) * size_t(crop.height) * 4);
+  for (int32_t y = 0; y < crop.height; ++y)
+    std::memcpy(crop.bytes.data() + size_t(y) * size_t(crop.width) * 4,
+                from.data() + (size_t(top + y) * size_t(side) + size_t(left)) * 4,
+                size_t(crop.width) * 4);
 }
 
 void CColorWheelBuddy::EnsureBitmaps() {
@@ -157,7 +247,9 @@ void CColorWheelBuddy::ReleaseResources() {
     b.clear();
     b.shrink_to_fit();
   }
+  for (Crop& c : crops_) c = Crop{};
   own_.reset();
+  ring_layer_.reset();
   marker_ = {-1, -1};
 }
 
@@ -375,18 +467,36 @@ void CColorWheelBuddy::draw_color_wheel(bw::platform::cg::Context* target) {
   const int ring_index = grey_ ? cwb::kGreyRing : cwb::kRing;
   const int triangle_index = grey_ ? cwb::kGreyTriangle : cwb::kTriangle;
   if (bitmaps_[ring_index].empty() || bitmaps_[triangle_index].empty()) return;
-  for (const int k : {ring_index, triangle_index})
-    if (premultiplied_[k].empty()) premultiplied_[k] = cwb::premultiplied(bitmaps_[k]);
   target->SaveState();
   target->ClipToRect(origin_x_, origin_y_, size_, size_);
   target->Clear();
   target->RestoreState();
   const std::vector<uint8_t>& ring_p = premultiplied_[ring_index];
   const std::vector<uint8_t>& triangle_p = premultiplied_[triangle_index];
-  target->DrawPremultipliedArgbBytes(ring_p.data(), bitmap_size_, bitmap_size_, origin_x_,
-                                     origin_y_, size_, size_);
-  target->DrawPremultipliedArgbBytes(triangle_p.data(), bitmap_size_, bitmap_size_, origin_x_,
-                                     origin_y_, size_, size_);
+  if (target == own_.get() && origin_x_ == 0 && origin_y_ == 0 && size_ == bitmap_size_) {
+    // The wheel's own pixels, unscaled: the ring comes from its layer and
+    // the triangle from the rectangle its pixels fill. Either is what
+    // painting the whole bitmap gives, byte for byte: the layer holds the
+    // ring painted over nothing, which painted over nothing again is
+    // itself, and the triangle's bitmap is blank beyond its rectangle (a
+    // blank pixel painted over leaves the pixel as it was).
+    if (!ring_layer_ || ring_layer_index_ != ring_index || ring_layer_->Width() != size_) {
+      ring_layer_ = std::make_unique<bw::platform::cg::Context>(size_, size_);
+      ring_layer_->DrawPremultipliedArgbBytes(ring_p.data(), bitmap_size_, bitmap_size_, 0, 0,
+                                              size_, size_);
+      ring_layer_index_ = ring_index;
+    }
+    target->DrawContextRect(*ring_layer_, 0, 0, 0, 0, size_, size_);
+    const Crop& t = crops_[triangle_index];
+    if (!t.bytes.empty())
+      target->DrawPremultipliedArgbBytes(t.bytes.data(), t.width, t.height, t.left, t.top, t.width,
+                                         t.height);
+  } else {
+    target->DrawPremultipliedArgbBytes(ring_p.data(), bitmap_size_, bitmap_size_, origin_x_,
+                                       origin_y_, size_, size_);
+    target->DrawPremultipliedArgbBytes(triangle_p.data(), bitmap_size_, bitmap_size_, origin_x_,
+                                       origin_y_, size_, size_);
+  }
   if (!grey_) DrawMarkers(*target);
 }
 
@@ -412,25 +522,30 @@ void CColorWheelBuddy::DrawOffscreen(uint32_t* pixels, int32_t row_words, const 
     return a << 24 | un((pixel >> 16) & 0xFF) << 16 | un((pixel >> 8) & 0xFF) << 8 |
            un(pixel & 0xFF);
   };
-  for (int32_t y = 0; y < size_ && y < height && y < own_->Height(); ++y) {
-    uint32_t* row = pixels + size_t(rect.top + y) * size_t(row_words) + rect.left;
-    const uint32_t* from = reinterpret_cast<const uint32_t*>(
-        reinterpret_cast<const uint8_t*>(own_pixels) + size_t(y) * size_t(own_row_bytes));
-    for (int32_t x = 0; x < size_ && x < width && x < own_->Width(); ++x) {
-      const uint32_t src = straight(from[x]);
-      if ((src >> 24) == 0) continue;
-      // (an opaque pixel replaces the old one exactly: old * 0 + new * 1)
-      if ((src >> 24) == 255) {
-        row[x] = src & 0x00FFFFFFu;
-        continue;
+  const int32_t rows = std::min({size_, height, own_->Height()});
+  // Each row blends alone: the rows are shared among the painting team.
+  cwb::run_row_slices(0, rows, [&](int32_t top, int32_t bottom) {
+    for (int32_t y = top; y < bottom; ++y) {
+      uint32_t* row = pixels + size_t(rect.top + y) * size_t(row_words) + rect.left;
+      const uint32_t* from = reinterpret_cast<const uint32_t*>(
+          reinterpret_cast<const uint8_t*>(own_pixels) + size_t(y) * size_t(own_row_bytes));
+      for (int32_t x = 0; x < size_ && x < width && x < own_->Width(); ++x) {
+        const uint32_t src = straight(from[x]);
+        if ((src >> 24) == 0) continue;
+        // (an opaque pixel replaces the old one exactly: old * 0 + new * 1)
+        if ((src >> 24) == 255) {
+          row[x] = src & 0x00FFFFFFu;
+          continue;
+        }
+        const double a = double(src >> 24) / 255.0;
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+          const double old_c = double((row[x] >> shift) & 255),
+                       new_c = double((src >> shift) & 255);
+          out |= uint32_t(exact_lround(old_c * (1.0 - a) + new_c * a)) << shift;
+        }
+        row[x] = out;
       }
-      const double a = double(src >> 24) / 255.0;
-      uint32_t out = 0;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        const double old_c = double((row[x] >> shift) & 255), new_c = double((src >> shift) & 255);
-        out |= uint32_t(exact_lround(old_c * (1.0 - a) + new_c * a)) << shift;
-      }
-      row[x] = out;
     }
-  }
+  });
 }

@@ -132,11 +132,24 @@ class CColorWheelBuddy : public CPalettedBuddy {
   bool grey_ = false;
   int mode_ = 0;  // 0 none yet, 1 ring, 2 triangle
   std::vector<uint8_t> bitmaps_[4];
-  // Their premultiplied forms, made when first drawn after a render: a
-  // colour change redraws the wheel, which then copies nothing anew.
+  // Their premultiplied forms, plotted with them: a colour change redraws
+  // the wheel, which then copies nothing anew.
   std::vector<uint8_t> premultiplied_[4];
+  // A triangle's premultiplied pixels within the rectangle they fill (its
+  // corners' antialiased edges included), rows `width` pixels long.
+  struct Crop {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> bytes;
+  };
+  void RenderTriangle(int index);
+  void CropTriangle(int index);
+  Crop crops_[4];
   int ring_renders_ = 0, triangle_renders_ = 0;
   std::unique_ptr<bw::platform::cg::Context> own_;
+  // The ring (bitmap `ring_layer_index_`) painted alone at the wheel's
+  // size: a colour change paints the ring from it, not from its bytes.
+  std::unique_ptr<bw::platform::cg::Context> ring_layer_;
+  int ring_layer_index_ = -1;
   Notice notice_ = nullptr;
   // Declared before the shape, which holds it as its source.
   Quarn::Brushwerk::DataBinding::TypedDataSource<uint32_t> hls_;

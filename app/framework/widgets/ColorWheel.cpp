@@ -181,15 +181,37 @@ uint32_t ColorWheel::TriangleColorAt(double x, double y) const {
 
 void ColorWheel::RenderTriangle(int32_t diameter, double thickness, double alphaWidth,
                                 bool colourful) {
-  const double width = std::max(1.0, thickness);
+  PlaceTriangle(diameter, thickness);
+  RenderTriangleRows(diameter, alphaWidth, colourful, BoundHueBits(), 0, diameter);
+}
+
+void ColorWheel::PlaceTriangle(int32_t diameter, double thickness) {
+  ComputeTriangle(diameter, std::max(1.0, thickness));
+}
+
+uint32_t ColorWheel::BoundHueBits() const {
+  return BoundValue() & 0xFF000000u;
+}
+
+void ColorWheel::TriangleBox(int32_t diameter, int32_t& left, int32_t& top, int32_t& right,
+                             int32_t& bottom) const {
+  // A pixel beside the corners' box fails an edge by far more than the
+  // edges' tolerance.
+  const FloatPoint* v = triangleVertices_;
+  left = std::max<int32_t>(0, int32_t(std::floor(std::min({v[0].x, v[1].x, v[2].x}))) - 1);
+  top = std::max<int32_t>(0, int32_t(std::floor(std::min({v[0].y, v[1].y, v[2].y}))) - 1);
+  right = std::min<int32_t>(diameter, int32_t(std::ceil(std::max({v[0].x, v[1].x, v[2].x}))) + 2);
+  bottom = std::min<int32_t>(diameter, int32_t(std::ceil(std::max({v[0].y, v[1].y, v[2].y}))) + 2);
+}
+
+void ColorWheel::RenderTriangleRows(int32_t diameter, double alphaWidth, bool colourful,
+                                    uint32_t hue_bits, int32_t top, int32_t bottom) {
   const double soft = std::max(1.0, alphaWidth);
-  ComputeTriangle(diameter, width);
   const double c = triangleCentre_;
-  // The bound hue, looked up once for the whole triangle rather than for
-  // every pixel.
-  const uint32_t hue_bits = BoundValue() & 0xFF000000u;
-  for (int32_t x = 0; x < diameter; ++x) {
-    for (int32_t y = 0; y < diameter; ++y) {
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  TriangleBox(diameter, x0, y0, x1, y1);
+  for (int32_t y = std::max(top, y0); y < std::min(bottom, y1); ++y) {
+    for (int32_t x = x0; x < x1; ++x) {
       if (!IsInTriangle(float(x), float(y))) continue;
       const double e = (triangleVertices_[1].x - x) * tanAngle_ - std::fabs(y - c);
       const uint8_t alpha =

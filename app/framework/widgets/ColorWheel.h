@@ -56,6 +56,19 @@ class ColorWheel : public Object {
   void RenderRing(int32_t diameter, double thickness, double alphaWidth, bool colourful = false);
   void RenderTriangle(int32_t diameter, double thickness, double alphaWidth,
                       bool colourful = false);
+  // RenderTriangle in parts: the triangle placed for the diameter, then
+  // the image rows [top, bottom) plotted, with the hue of `hue_bits` (the
+  // bound value's top byte). Each pixel is worked out alone and plotted
+  // once, so parts of one image may be plotted on several threads at once
+  // when the peer's plot writes its own pixel only; the image is the same
+  // however it is cut.
+  void PlaceTriangle(int32_t diameter, double thickness);
+  void RenderTriangleRows(int32_t diameter, double alphaWidth, bool colourful, uint32_t hue_bits,
+                          int32_t top, int32_t bottom);
+  // The rows and columns a placed triangle can plot in, [first, end).
+  void TriangleBox(int32_t diameter, int32_t& left, int32_t& top, int32_t& right,
+                   int32_t& bottom) const;
+  uint32_t BoundHueBits() const;
 
   bool TrackMouseDown(int32_t x, int32_t y);
   bool TrackMouseDrag(int32_t x, int32_t y);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
 #include <vector>
 
 #include "BrushEngine/EngineHost.h"
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "app/colour/ColourPaletteMenuCommands.h"
 #include "app/colour/CurrentColours.h"
 #include "app/colour/colour_wiring.h"
@@ -187,6 +190,57 @@ TEST_F(ColourWheelTest, DrawsIntoThePalettePixelsBlendingByItsAlpha) {
   // Hue 0 is blue: the bottom of the ring is blue.
   EXPECT_GT(bottom & 255, (bottom >> 16) & 255);
   EXPECT_NE(wheel_.OwnContext(), nullptr);
+}
+
+// FNV-1a over the pixels' words.
+uint64_t Hash(const std::vector<uint32_t>& pixels) {
+  uint64_t h = 1469598103934665603ull;
+  for (const uint32_t p : pixels)
+    for (int k = 0; k < 32; k += 8) h = (h ^ ((p >> k) & 0xFFu)) * 1099511628211ull;
+  return h;
+}
+
+// What the palette shows after each change, over a patterned background
+// (the wheel's soft edges blend with it), against the pictures the wheel
+// drew before its layers and cut-outs were kept; the same at any team size
+// (the triangle's rows and the blending are shared among the team).
+TEST_F(ColourWheelTest, EachChangeDrawsThePictureItDrewBeforeAtAnyTeamSize) {
+  struct Step {
+    const char* what;
+    uint32_t hls;
+    bool grey;
+    int16_t width, height;
+    uint64_t expected;
+  };
+  const Step steps[] = {
+      {"first picture", 0x20FF8000u, false, 192, 172, 0xb26c77a6dc5167e4ull},
+      {"the mark moves, same hue", 0x20604000u, false, 192, 172, 0x98dedae2fa8b9641ull},
+      {"a new hue", 0xA0C0A000u, false, 192, 172, 0x6b5c0575f6c2b454ull},
+      {"grey look", 0xA0C0A000u, true, 192, 172, 0xa485bbc6a2bd4081ull},
+      {"coloured again, new hue", 0x50804000u, false, 192, 172, 0x924dd87d8ca65badull},
+      {"a new size", 0x50804000u, false, 230, 240, 0x6cfb1620784676abull},
+  };
+  bristle_team::use_helpers_always_for_tests(true);
+  const int before = omp_get_max_threads();
+  for (const int threads : {1, 2, 3, 8}) {
+    omp_set_num_threads(threads);
+    CColorWheelBuddy wheel;
+    for (const Step& step : steps) {
+      set_current_color_hls(step.hls, false);
+      wheel.SetGrey(step.grey);
+      const int32_t w = step.width + 8, h = step.height + 6;
+      std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+          pixels[size_t(y) * size_t(w) + size_t(x)] =
+              uint32_t(x * 5) << 16 | uint32_t(y * 3) << 8 | 0x60u;
+      wheel.DrawOffscreen(pixels.data(), w,
+                          QDRect{3, 4, int16_t(3 + step.height), int16_t(4 + step.width)});
+      EXPECT_EQ(Hash(pixels), step.expected) << step.what << " at " << threads << " threads";
+    }
+  }
+  omp_set_num_threads(before);
+  bristle_team::reset_helpers_for_tests();
 }
 
 }  // namespace colour_wheel_test
