@@ -306,10 +306,12 @@ InkBatch& Batch() {
 
 // Dab pixels below which waking the team costs more than it gains (a
 // point's batch of a few small dabs took longer on eight threads than on
-// one), and the fewest rows a band is given: bands of a row or two share
-// every tile's lines and use stamps among all the threads.
-constexpr int64_t kTeamInkPixels = int64_t(24) * 1024;
-constexpr int64_t kInkRowsPerBand = 8;
+// one), and the fewest rows a band is given. A round ink brush's point is
+// about 130 dabs, 2,000 pixels over 20 rows: in bands of two rows, cut
+// where the dabs' pixels are shared evenly, eight threads paint it in
+// less than half the time one takes.
+constexpr int64_t kTeamInkPixels = 1024;
+constexpr int64_t kInkRowsPerBand = 2;
 std::atomic<int64_t> g_team_ink_batches{0};
 
 // The types whose dabs read nothing but the pixels they write (no softening).
@@ -357,11 +359,12 @@ int32_t KeptParts(PaintTarget* layer, const KeptInkDab& k, int16_t top, int16_t 
   return n;
 }
 
-void PaintKeptRows(PaintTarget* layer, const KeptInkDab& k, int16_t top, int16_t bottom) {
-  InkPart parts[2];
-  const int32_t n = KeptParts(layer, k, top, bottom, parts);
-  for (int32_t i = 0; i < n; ++i)
-    PaintRows(layer, parts[i].dab, parts[i].rule, parts[i].colour, parts[i].opacity, nullptr);
+// The rows a kept dab's parts may reach, its colour part's wider ring
+// included (KeptParts): rows beyond these the dab leaves alone.
+void KeptRows(const KeptInkDab& k, int32_t* top, int32_t* bottom) {
+  const int32_t m = 2 + int32_t(0.5f * (1.0f + std::max(0.0f, k.dab.softness)));
+  *top = int32_t(k.dab.pixel_rect.top) - m;
+  *bottom = int32_t(k.dab.pixel_rect.bottom) + m;
 }
 
 // The plane MaskRow reads, or null.
@@ -466,6 +469,9 @@ void PaintKeptBatch(PaintTarget* layer, const std::vector<KeptInkDab>& dabs, int
   int64_t covered[2] = {0, 0};
   if (!shared) {
     for (const KeptInkDab& k : dabs) {
+      int32_t reach_top, reach_bottom;
+      KeptRows(k, &reach_top, &reach_bottom);
+      if (reach_bottom <= top || reach_top >= bottom) continue;
       InkPart p[2];
       const int32_t n = KeptParts(layer, k, top, bottom, p);
       for (int32_t i = 0; i < n; ++i) {
@@ -486,7 +492,12 @@ void PaintKeptBatch(PaintTarget* layer, const std::vector<KeptInkDab>& dabs, int
     held = area <= kHeldPixels || area <= 4 * covered[i];
   }
   if (!held) {
-    for (const KeptInkDab& k : dabs) PaintKeptRows(layer, k, top, bottom);
+    for (const KeptInkDab& k : dabs) {
+      InkPart p[2];
+      const int32_t n = KeptParts(layer, k, top, bottom, p);
+      for (int32_t i = 0; i < n; ++i)
+        PaintRows(layer, p[i].dab, p[i].rule, p[i].colour, p[i].opacity, nullptr);
+    }
     return;
   }
   thread_local HeldRows rows[2];
@@ -510,8 +521,10 @@ void PaintKeptBatch(PaintTarget* layer, const std::vector<KeptInkDab>& dabs, int
 }
 
 struct InkBands {
-  const InkBatch* batch;
+  PaintTarget* layer;
+  const std::vector<KeptInkDab>* dabs;
   int32_t bands;
+  const int16_t* cuts;  // band k's rows: cuts[k] .. cuts[k + 1] - 1
 };
 
 // Band `job` of a batch (bristle_team::run_judged_jobs): the first half of
@@ -521,11 +534,36 @@ struct InkBands {
 void PaintInkBand(void* user, int32_t job, int32_t) {
   const InkBands& w = *static_cast<const InkBands*>(user);
   if (job < 0 || job >= w.bands) return;
-  const InkBatch& b = *w.batch;
-  const int64_t rows = int64_t(b.bottom) - b.top;
-  const auto top = int16_t(b.top + rows * job / w.bands);
-  const auto bottom = int16_t(b.top + rows * (job + 1) / w.bands);
-  PaintKeptBatch(b.layer, b.dabs, top, bottom);
+  PaintKeptBatch(w.layer, *w.dabs, w.cuts[job], w.cuts[job + 1]);
+}
+
+// Row cuts of `bands` bands over rows top .. bottom - 1 that share the
+// dabs' pixels about evenly: a point's dabs crowd the middle rows of its
+// brush, and bands of even height would leave the middle bands' painters
+// the most to do while the others wait.
+void CutBands(const std::vector<KeptInkDab>& dabs, int32_t top, int32_t bottom, int32_t bands,
+              int16_t* cuts) {
+  const int32_t rows = bottom - top;
+  thread_local std::vector<int64_t> weight;
+  weight.assign(size_t(rows) + 1, 0);
+  int64_t total = 0;
+  for (const KeptInkDab& k : dabs) {
+    QDRect r;
+    if (!Clipped(k.dab, &r)) continue;
+    const int32_t t = std::clamp<int32_t>(r.top, top, bottom);
+    const int32_t b = std::clamp<int32_t>(r.bottom, top, bottom);
+    for (int32_t y = t; y < b; ++y) weight[size_t(y - top)] += r.right - r.left;
+    total += int64_t(b - t) * (r.right - r.left);
+  }
+  cuts[0] = int16_t(top);
+  int64_t sum = 0;
+  int32_t y = top;
+  for (int32_t k = 1; k < bands; ++k) {
+    const int64_t goal = total * k / bands;
+    while (y < bottom && sum + weight[size_t(y - top)] <= goal) sum += weight[size_t(y++ - top)];
+    cuts[k] = int16_t(y);
+  }
+  cuts[bands] = int16_t(bottom);
 }
 
 // Sets up and paints a dab at each wrap-around copy of its centre, or keeps
@@ -547,9 +585,12 @@ QDRect PaintWithCopies(PaintTarget* layer, liquid_ink_dab base, int16_t type, En
       InkBatch& batch = Batch();
       if (batch.open && batch.layer == layer && KeepsDabs(type) && !omp_in_parallel()) {
         batch.dabs.push_back({d, type, colour, opacity});
-        // The colour deposit reaches half a pixel further.
-        batch.top = std::min<int32_t>(batch.top, r.top - 1);
-        batch.bottom = std::max<int32_t>(batch.bottom, r.bottom + 1);
+        // (the colour's ring reaches further than the ink's, by half a
+        // pixel and its softness)
+        int32_t reach_top, reach_bottom;
+        KeptRows(batch.dabs.back(), &reach_top, &reach_bottom);
+        batch.top = std::min(batch.top, std::max<int32_t>(reach_top, d.clip_rect.top));
+        batch.bottom = std::max(batch.bottom, std::min<int32_t>(reach_bottom, d.clip_rect.bottom));
         batch.area += int64_t(r.right - r.left) * (r.bottom - r.top);
       } else {
         RunType(layer, &d, type, colour, opacity, ink_level, colour_level);
@@ -770,8 +811,10 @@ void paint_liquid_ink_batch() {
         team >= 2 && b.area >= kTeamInkPixels && !bristle_team::helpers_paused()
             ? int32_t(std::min<int64_t>(team, (int64_t(b.bottom) - b.top) / kInkRowsPerBand))
             : 1;
-    InkBands work{&b, std::max(bands, 1)};
-    if (work.bands >= 2) {
+    if (bands >= 2) {
+      int16_t cuts[bw::platform::kMaxTeamThreads + 1];
+      CutBands(b.dabs, b.top, b.bottom, bands, cuts);
+      InkBands work{b.layer, &b.dabs, bands, cuts};
       bristle_team::run_judged_jobs(work.bands, &PaintInkBand, &work);
       g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
     } else {

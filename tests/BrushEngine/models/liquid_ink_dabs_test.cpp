@@ -248,11 +248,21 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
     return planes();
   };
   const int kept_threads = omp_get_max_threads();
-  for (const auto& [type, sparse] : {std::pair{int16_t(1), false}, std::pair{int16_t(3), false},
-                                     std::pair{int16_t(7), false}, std::pair{int16_t(1), true}}) {
-    SCOPED_TRACE(type);
-    SCOPED_TRACE(sparse);
-    host_.variant.liquid_ink_type = type;
+  // (a wide soft ring reaches rows well beyond a dab's centre rows: a band
+  // that left out a dab reaching its rows shows there)
+  struct Case {
+    int16_t type;
+    bool sparse;
+    float smoothness;
+  };
+  for (const Case& c : {Case{1, false, 0.5f}, Case{3, false, 0.5f}, Case{7, false, 0.5f},
+                        Case{1, true, 0.5f}, Case{1, false, 3.0f}}) {
+    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(c.sparse);
+    SCOPED_TRACE(c.smoothness);
+    const bool sparse = c.sparse;
+    host_.variant.liquid_ink_type = c.type;
+    host_.variant.smoothness = c.smoothness;
     short_paths = sparse;
     omp_set_num_threads(1);
     const std::vector<uint32_t> each = paint(false);
