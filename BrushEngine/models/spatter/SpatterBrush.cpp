@@ -92,7 +92,8 @@ struct SpatterJob {
   // the water of each pixel it paints (none without a variant).
   bool wets = false;
   float wetness = 0;
-  float ex = 0, ey = 0;  // a streak's far end (x, y its landing point)
+  float ex = 0, ey = 0;           // a streak's far end (x, y its landing point)
+  int32_t width = 0, height = 0;  // the target's, for a disc or a pixel
 };
 
 int32_t SpatterCoverage(double c) {
@@ -138,8 +139,7 @@ int32_t SpatterTile(PlaneRequest* request, PlaneTileView* view) {
       pixels = GetTilePixels(view->tiles[0]);
       break;
   }
-  const IntRect clip =
-      tile_clip_in_picture(*view, target->target_facts().width, target->target_facts().height);
+  const IntRect clip = tile_clip_in_picture(*view, job.width, job.height);
   const int32_t x0 = std::max(job.box.left - view->x_origin, clip.left);
   const int32_t x1 = std::min(job.box.right - view->x_origin, clip.right);
   const int32_t y0 = std::max(job.box.top - view->y_origin, clip.top);
@@ -479,22 +479,69 @@ void PaintBatch() {
   ClearBatch(b);
 }
 
+// Where a droplet of a brush is painted: its target and what the target
+// and the stroke say of it, the same for every droplet of a segment (worked
+// out once for those, SpatterSegment).
+struct SpatterPlace {
+  CBrush* brush = nullptr;
+  PaintTarget* target = nullptr;
+  TargetFacts facts{};
+  int16_t kind[2] = {kTargetLayer, kTargetDepth};  // by pass: colour, depth
+  PaintTarget* mask[2] = {nullptr, nullptr};       // the canvas whose selection weighs it
+  bool masked[2] = {false, false};                 // and a mask mode that reads it
+  bool wets = false;
+  float wetness = 0;
+};
+
+SpatterPlace PlaceOf(CBrush* brush) {
+  SpatterPlace p;
+  p.brush = brush;
+  p.target = brush->target();
+  if (p.target == nullptr) return p;
+  p.facts = p.target->target_facts();
+  if (const brush_variant* v = engine_current_variant()) {
+    p.wets = true;
+    p.wetness = v->wetness;
+  }
+  PaintTarget* stroke_canvas = engine_stroke_canvas();
+  const dab_state* dab = engine_state().dab;
+  for (int pass = 0; pass < 2; ++pass) {
+    p.kind[pass] = SpatterKind(brush, pass == 1);
+    if (stroke_canvas != nullptr && !(p.target == stroke_canvas && p.kind[pass] == kTargetLayer)) {
+      p.mask[pass] = stroke_canvas;
+      p.masked[pass] = dab != nullptr && is_masked_mode(dab->mask_mode);
+    }
+  }
+  return p;
+}
+
+// The place of the segment being thrown, or null.
+const SpatterPlace* g_segment_place = nullptr;
+
 // Paints a droplet's job at (x, y) and at every wrap copy of the target,
 // or keeps it in the open batch of its target and plane.
 void SpatterPaint(CBrush* brush, SpatterJob job, float x, float y, IntRect* rect) {
-  PaintTarget* target = brush->target();
+  SpatterPlace own;
+  const SpatterPlace* place = g_segment_place;
+  if (place == nullptr || place->brush != brush || place->target != brush->target()) {
+    own = PlaceOf(brush);
+    place = &own;
+  }
+  PaintTarget* target = place->target;
   if (target == nullptr) return;
-  const int16_t kind = SpatterKind(brush, job.depth_pass);
-  if (const brush_variant* v = engine_current_variant()) {
-    job.wets = true;
-    job.wetness = v->wetness;
+  const TargetFacts& facts = place->facts;
+  const int pass = job.depth_pass ? 1 : 0;
+  const int16_t kind = place->kind[pass];
+  job.wets = place->wets;
+  job.wetness = place->wetness;
+  job.width = facts.width;
+  job.height = facts.height;
+  if (place->mask[pass] != nullptr) {
+    job.mask = place->mask[pass];
+    job.mask_dx = facts.origin_h;
+    job.mask_dy = facts.origin_v;
   }
-  PaintTarget* stroke_canvas = engine_stroke_canvas();
-  if (stroke_canvas != nullptr && !(target == stroke_canvas && kind == kTargetLayer)) {
-    job.mask = stroke_canvas;
-    job.mask_dx = target->target_facts().origin_h;
-    job.mask_dy = target->target_facts().origin_v;
-  }
+  const bool masked = place->masked[pass];
   int16_t counter = 0;
   do {
     job.x = x;
@@ -509,14 +556,12 @@ void SpatterPaint(CBrush* brush, SpatterJob job, float x, float y, IntRect* rect
     }
     box.left = std::max(box.left, 0);
     box.top = std::max(box.top, 0);
-    box.right = std::min<int32_t>(box.right, target->target_facts().width);
-    box.bottom = std::min<int32_t>(box.bottom, target->target_facts().height);
+    box.right = std::min<int32_t>(box.right, facts.width);
+    box.bottom = std::min<int32_t>(box.bottom, facts.height);
     if (box.right <= box.left || box.bottom <= box.top) continue;
     job.box = box;
     union_int_rect(rect, box);
     SpatterBatch& batch = Batch();
-    const dab_state* dab = engine_state().dab;
-    const bool masked = job.mask != nullptr && dab != nullptr && is_masked_mode(dab->mask_mode);
     if (batch.open && !masked && !job.depth_pass && batch.target == target && batch.kind == kind) {
       batch.jobs.push_back(job);
       // Unmasked: its tiles need not know the selection when it is painted.
@@ -528,7 +573,7 @@ void SpatterPaint(CBrush* brush, SpatterJob job, float x, float y, IntRect* rect
     const QDRect q{int16_t(box.top), int16_t(box.left), int16_t(box.bottom), int16_t(box.right)};
     dab_state block{};
     resolve_dab_target(target, kind, q, &block, &job, &SpatterTile);
-  } while (next_wrap_copy(&counter, &x, &y, target));
+  } while (facts.wrap_on != 0 && next_wrap_copy(&counter, &x, &y, target));
 }
 
 }  // namespace
@@ -759,6 +804,8 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
     if (streaks) batch.renderer = renderer_;
   }
 
+  const SpatterPlace place = PlaceOf(this);
+  g_segment_place = &place;
   float nx = F.x, ny = F.y, h = h_from, o = o_from;
   float w = 0.0f;  // a profile without a shape keeps the last weight
   for (int32_t i = 0; i < n; ++i, nx += step_x, ny += step_y, h += step_h, o += step_o) {
@@ -818,6 +865,7 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
     PaintDroplet(x, y, nx, ny, colour, size, o * w, &droplet);
     if (droplet.right > droplet.left && droplet.bottom > droplet.top) union_int_rect(rect, droplet);
   }
+  g_segment_place = nullptr;
   if (keeps) {
     batch.open = false;
     if (batch.jobs.size() >= kKeptDroplets || batch.area >= kKeptPixels)
