@@ -7,16 +7,27 @@
 // the recent footprints painted, deposits each pixel and records the spans
 // it painted. Every tile of the footprint is saved for undo once, before
 // the first row is written; a tile whose save failed is not written.
+//
+// A row reads the planes' pixels of its own row only, and its deposit
+// depends on nothing another row of the same fill writes (the bristles'
+// terms, the pick-up and the recent footprints are fixed before the fill),
+// so a large fill's rows are painted by the worker team in row bands, each
+// member with its own row buffers: the pixels are those of one thread.
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/LockedTiles.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/digital_oil/DigitalOilTool.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
+#include "platform/os/threads.h"
 #include "rip/PicDB.h"
 #include "rip/PlaneCodes.h"
 
@@ -261,7 +272,64 @@ struct CDigitalOilTool::QuadFill {
   float sL = 0, sR = 0, cL = 0, cR = 0;
 };
 
+struct CDigitalOilTool::RowBuffers {
+  std::vector<EnginePixel> colour, selection;
+  std::vector<uint32_t> depth;
+  std::vector<uint8_t> grain, mask;
+};
+
 namespace {
+
+// Fills of fewer pixels (their box) than this are painted on the calling
+// thread: waking the team costs more than it gains. A filbert's footprint
+// between two stamps is some 250 pixels over 24 rows, each pixel averaging
+// the bristles under it, and takes 16 us on one thread, 10 us on eight in
+// bands of four rows (bands of two or six rows took longer).
+constexpr int64_t kTeamOilPixels = 128;
+constexpr int32_t kOilRowsPerBand = 4;
+std::atomic<int64_t> g_team_oil_fills{0};
+
+CDigitalOilTool::RowBuffers& OwnRowBuffers() {
+  thread_local CDigitalOilTool::RowBuffers rows;
+  return rows;
+}
+
+// The buffers of a fill's rows, x0 .. x1 - 1; false when memory is short.
+bool SizeRowBuffers(const CDigitalOilTool::QuadFill& q, CDigitalOilTool::RowBuffers& rows,
+                    bool mask) {
+  const size_t n = size_t(q.x1 - q.x0);
+  try {
+    rows.colour.resize(n);
+    if (q.depth_plane != nullptr) rows.depth.resize(n);
+    if (q.selection) rows.selection.resize(n);
+    rows.grain.assign(n, 0);
+    if (mask) rows.mask.resize(n);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// A fill's rows in bands (bristle_team::run_judged_jobs): the first half
+// of the jobs are the bands, the second half has nothing to apply.
+struct OilBands {
+  CDigitalOilTool* self;
+  const CDigitalOilTool::QuadFill* q;
+  int32_t top, bottom, bands;
+  std::array<std::atomic<bool>, bw::platform::kMaxTeamThreads> failed;
+  std::pair<int32_t, int32_t> Band(int32_t k) const {
+    const int64_t rows = bottom - top;
+    return {int32_t(top + rows * k / bands), int32_t(top + rows * (k + 1) / bands)};
+  }
+};
+
+void FillOilBand(void* user, int32_t job, int32_t) {
+  OilBands& w = *static_cast<OilBands*>(user);
+  if (job < 0 || job >= w.bands) return;
+  const auto [top, bottom] = w.Band(job);
+  if (!w.self->FillQuadRows(*w.q, top, bottom))
+    w.failed[size_t(job)].store(true, std::memory_order_relaxed);
+}
 
 // Where a row crosses the quadrilateral, and the footprint coordinates at
 // both ends; K and L tell a slanted (soft) end on the left and the right.
@@ -474,15 +542,9 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
   q.selection = mask_plane_ == nullptr && q.layer && q.mask_mode != kMaskNone &&
                 e.callbacks.get_plane_row != nullptr;
   q.grain = grain_gap_ > 0.0f && grain_gap_ < 1.0f && e.callbacks.get_grain_row != nullptr;
-  try {
-    colour_row_.resize(size_t(n));
-    if (q.depth_plane != nullptr) depth_row_.resize(size_t(n));
-    if (q.selection) selection_row_.resize(size_t(n));
-    grain_row_.assign(size_t(n), 0);
-    if (mask_plane_ != nullptr) mask_row_.resize(size_t(n));
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  q.x0 = x0;
+  q.x1 = x1;
+  if (!SizeRowBuffers(q, OwnRowBuffers(), mask_plane_ != nullptr)) return;
 
   footprint_.SetRows(x0, x1, y0, y1);
   PrepareFill();
@@ -495,22 +557,54 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
   q.stroke_canvas = engine_stroke_canvas();
   q.origin_h = q.layer ? t->target_facts().origin_h : 0;
   q.origin_v = q.layer ? t->target_facts().origin_v : 0;
-  q.x0 = x0;
-  q.x1 = x1;
   q.y0 = y0;
-  for (int32_t F = y0; F < y1; ++F) FillQuadRow(q, F);
+  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  // (the selection under a layer is composited from the layers below by a
+  // host call made for one thread; a mask stroke's rows are bytes)
+  const bool shareable = !q.selection && mask_plane_ == nullptr && !omp_in_parallel();
+  const int32_t bands = team >= 2 && shareable && int64_t(n) * (y1 - y0) >= kTeamOilPixels &&
+                                !bristle_team::helpers_paused()
+                            ? std::min(team, (y1 - y0) / kOilRowsPerBand)
+                            : 1;
+  if (bands < 2) {
+    FillQuadRows(q, y0, y1);
+    return;
+  }
+  OilBands work{this, &q, y0, y1, bands, {}};
+  for (std::atomic<bool>& f : work.failed) f.store(false, std::memory_order_relaxed);
+  bristle_team::run_judged_jobs(bands, &FillOilBand, &work);
+  // A member that could not have its row buffers left its band: the rows
+  // are the calling thread's then, whose buffers were sized above.
+  for (int32_t k = 0; k < bands; ++k)
+    if (work.failed[size_t(k)].load(std::memory_order_relaxed)) {
+      const auto [top, bottom] = work.Band(k);
+      FillQuadRows(q, top, bottom);
+    }
+  g_team_oil_fills.fetch_add(1, std::memory_order_relaxed);
 }
 
-uint32_t* CDigitalOilTool::ReadQuadRows(const QuadFill& q, int32_t F, int32_t rs, int32_t rn) {
+bool CDigitalOilTool::FillQuadRows(const QuadFill& q, int32_t top, int32_t bottom) {
+  RowBuffers& rows = OwnRowBuffers();
+  if (!SizeRowBuffers(q, rows, mask_plane_ != nullptr)) return false;
+  for (int32_t F = top; F < bottom; ++F) FillQuadRow(q, rows, F);
+  return true;
+}
+
+int64_t digital_oil_fills_painted_by_teams() {
+  return g_team_oil_fills.load(std::memory_order_relaxed);
+}
+
+uint32_t* CDigitalOilTool::ReadQuadRows(const QuadFill& q, RowBuffers& rows, int32_t F, int32_t rs,
+                                        int32_t rn) {
   const int32_t x0 = q.x0;
-  EnginePixel* row_part = colour_row_.data() + (rs - x0);
+  EnginePixel* row_part = rows.colour.data() + (rs - x0);
   if (mask_plane_ != nullptr) {
     std::fill(row_part, row_part + rn, EnginePixel{0});
     if (q.stroke_canvas != nullptr && q.stroke_canvas->has_plane(TargetPlane::colour))
       ReadPictureRowClipped(q.stroke_canvas->plane_tiles(TargetPlane::colour),
                             int16_t(F + q.origin_v), int16_t(rs + q.origin_h), int16_t(rn),
                             row_part);
-    uint8_t* bytes = mask_row_.data() + (rs - x0);
+    uint8_t* bytes = rows.mask.data() + (rs - x0);
     GetPictureRowBytes(mask_plane_, int16_t(F), int16_t(rs), int16_t(rn), bytes, false);
     for (int32_t i = 0; i < rn; ++i)
       row_part[i] = (row_part[i] & 0xFF00FFFFu) | (uint32_t(bytes[i]) << 16);
@@ -519,24 +613,24 @@ uint32_t* CDigitalOilTool::ReadQuadRows(const QuadFill& q, int32_t F, int32_t rs
   }
   uint32_t* depth_row = nullptr;
   if (q.depth_plane != nullptr) {
-    depth_row = depth_row_.data();
+    depth_row = rows.depth.data();
     ReadPictureRowClipped(q.depth_plane, int16_t(F), int16_t(rs), int16_t(rn),
                           depth_row + (rs - x0));
   }
   if (q.selection)
     q.e->callbacks.get_plane_row(q.t, kPlaneCanvasUnder, int16_t(F), int16_t(rs), int16_t(rn),
-                                 selection_row_.data() + (rs - x0));
+                                 rows.selection.data() + (rs - x0));
   if (q.grain)
     q.e->callbacks.get_grain_row(int16_t(F + q.origin_v), int16_t(rs + q.origin_h), int16_t(rn),
-                                 grain_row_.data() + (rs - x0));
+                                 rows.grain.data() + (rs - x0));
   return depth_row;
 }
 
 // Back to the planes, tile by tile where the tile was saved.
-void CDigitalOilTool::WriteQuadRows(const QuadFill& q, int32_t F, int32_t rs, int32_t re,
-                                    uint32_t* depth_row) {
+void CDigitalOilTool::WriteQuadRows(const QuadFill& q, RowBuffers& rows, int32_t F, int32_t rs,
+                                    int32_t re, uint32_t* depth_row) {
   const int32_t x0 = q.x0;
-  EnginePixel* row = colour_row_.data();
+  EnginePixel* row = rows.colour.data();
   auto write = [&](const TileGrid& grid, auto&& put) {
     for (int32_t x = rs; x < re;) {
       const int32_t end = std::min(re, (x / grid.tile_width + 1) * grid.tile_width);
@@ -545,10 +639,10 @@ void CDigitalOilTool::WriteQuadRows(const QuadFill& q, int32_t F, int32_t rs, in
     }
   };
   if (mask_plane_ != nullptr) {
-    for (int32_t x = rs; x < re; ++x) mask_row_[size_t(x - x0)] = uint8_t(row[x - x0] >> 16);
+    for (int32_t x = rs; x < re; ++x) rows.mask[size_t(x - x0)] = uint8_t(row[x - x0] >> 16);
     write(colour_tiles_, [&](int32_t x, int32_t count) {
       PutPictureRowBytes(mask_plane_, int16_t(F), int16_t(x), int16_t(count),
-                         mask_row_.data() + (x - x0));
+                         rows.mask.data() + (x - x0));
     });
   } else if (DrawsColour()) {
     write(colour_tiles_, [&](int32_t x, int32_t count) {
@@ -561,7 +655,7 @@ void CDigitalOilTool::WriteQuadRows(const QuadFill& q, int32_t F, int32_t rs, in
     });
 }
 
-void CDigitalOilTool::FillQuadRow(const QuadFill& q, int32_t F) {
+void CDigitalOilTool::FillQuadRow(const QuadFill& q, RowBuffers& rows, int32_t F) {
   OilRowEnds r;
   if (!oil_row_crossing(q, F, &r)) return;
   int32_t bounds[4];
@@ -584,12 +678,12 @@ void CDigitalOilTool::FillQuadRow(const QuadFill& q, int32_t F) {
     footprint_.SetSpan(F - y0, F, b, c - 1);
     return;
   }
-  EnginePixel* row = colour_row_.data();
-  uint32_t* depth_row = ReadQuadRows(q, F, rs, rn);
+  EnginePixel* row = rows.colour.data();
+  uint32_t* depth_row = ReadQuadRows(q, rows, F, rs, rn);
   auto mask_at = [&](int32_t x) {
     int32_t m;
     if (q.selection)
-      m = int32_t(selection_row_[size_t(x - x0)] >> 24);
+      m = int32_t(rows.selection[size_t(x - x0)] >> 24);
     else if (q.layer && mask_plane_ == nullptr)
       m = 0;  // a layer's top byte is its transparency, not a selection
     else
@@ -599,7 +693,7 @@ void CDigitalOilTool::FillQuadRow(const QuadFill& q, int32_t F) {
   auto deposit = [&](int32_t x, float coverage, bool soft) {
     const size_t i = size_t(x - x0);
     return DepositPixel(row + i, depth_row != nullptr ? depth_row + i : nullptr, mask_at(x),
-                        grain_row_[i], point_at(x), coverage, x, F, soft);
+                        rows.grain[i], point_at(x), coverage, x, F, soft);
   };
 
   for (int32_t x = a; x < b; ++x)
@@ -614,6 +708,6 @@ void CDigitalOilTool::FillQuadRow(const QuadFill& q, int32_t F) {
   for (int32_t x = c; x < d; ++x)
     if (r.xR > float(x)) deposit(x, std::clamp((r.xR - float(x)) * r.covR, 0.0f, 1.0f), true);
 
-  WriteQuadRows(q, F, rs, re, depth_row);
+  WriteQuadRows(q, rows, F, rs, re, depth_row);
   footprint_.SetSpan(F - y0, F, first, last);
 }

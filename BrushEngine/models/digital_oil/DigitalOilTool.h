@@ -8,7 +8,11 @@
 // The stroke path, the pick-up along each new edge, the footprint fill
 // between two edges and the per-pixel deposit live in DigitalOilPath.cpp,
 // DigitalOilPickUp.cpp, DigitalOilFootprint.cpp and DigitalOilDeposit.cpp.
-// Everything runs on the painting thread.
+// Everything runs on the painting thread, but for the rows of one footprint
+// fill: a row reads and writes only its own row of each plane, so a large
+// footprint's rows are painted by the worker team in bands, each band with
+// its own row buffers (the pick-up before and the next footprint after run
+// on the painting thread).
 #pragma once
 
 #include <array>
@@ -146,11 +150,18 @@ class CDigitalOilTool : public CBitmapBrush {
   // What every row of one FillQuad shares: the corners, the sides' slopes
   // and the planes and rows it reads and writes.
   struct QuadFill;
-  void FillQuadRow(const QuadFill& q, int32_t F);
+  // The row buffers of one thread's rows of a footprint fill, kept between
+  // footprints.
+  struct RowBuffers;
+  // Rows top .. bottom - 1 of a fill; false, with nothing painted, when
+  // the row buffers cannot be had.
+  bool FillQuadRows(const QuadFill& q, int32_t top, int32_t bottom);
+  void FillQuadRow(const QuadFill& q, RowBuffers& rows, int32_t F);
   // Reads the rows under [rs, rs + rn) of row F into the row buffers; the
   // depth row, or null without depth.
-  uint32_t* ReadQuadRows(const QuadFill& q, int32_t F, int32_t rs, int32_t rn);
-  void WriteQuadRows(const QuadFill& q, int32_t F, int32_t rs, int32_t re, uint32_t* depth_row);
+  uint32_t* ReadQuadRows(const QuadFill& q, RowBuffers& rows, int32_t F, int32_t rs, int32_t rn);
+  void WriteQuadRows(const QuadFill& q, RowBuffers& rows, int32_t F, int32_t rs, int32_t re,
+                     uint32_t* depth_row);
   bool FillTaperedQuad(OilPoint& q0, OilPoint& q1);
   void ShrinkPreviousEdge(OilPoint& q1, OilPoint& q0, const OilPoint& E1, const OilPoint& E2,
                           float ratio) const;
@@ -335,11 +346,10 @@ class CDigitalOilTool : public CBitmapBrush {
   // kOilMaxBristles zeroed records, so the brush table's instance made at
   // start-up leaves their pages unwritten until a footprint is filled.
   bw::platform::ZeroedBuffer<BristleTerms> terms_;
-  // Row buffers of the footprint fill, kept between footprints.
-  std::vector<EnginePixel> colour_row_, selection_row_;
-  std::vector<uint32_t> depth_row_;
-  std::vector<uint8_t> grain_row_, mask_row_;
 };
+
+// Footprint fills whose rows a team painted so far (diagnostics, tests).
+int64_t digital_oil_fills_painted_by_teams();
 
 // Null for any type code but 21.
 CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context);

@@ -6,6 +6,9 @@
 #include <tuple>
 #include <vector>
 
+#include <omp.h>
+
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/bristle_model_fixture.h"
 #include "BrushEngine/models/digital_oil/DigitalOilTool.h"
@@ -532,6 +535,51 @@ TEST_F(DigitalOilPaintingTest, MaskStrokesPaintTheMaskBytes) {
   EXPECT_EQ(GetPictureByte(mask, 20, 200), 0u);
   channel_entry_ = nullptr;
   channel.plane.Release();
+}
+
+// Large footprints' rows are painted by the team in bands: two crossing
+// strokes (the second picks up and blends into the first's paint, over a
+// grey ramp), with and without paint height, give the picture and the
+// heights of one thread at every team size.
+TEST_F(DigitalOilPaintingTest, FootprintRowsPaintAsOnOneThreadOnAnyTeam) {
+  v().radius = 24.0f;
+  const int kept_threads = omp_get_max_threads();
+  bristle_team::use_helpers_always_for_tests(true);
+  auto paint = [&] {
+    for (int16_t y = 0; y < 300; ++y) {
+      std::vector<uint32_t> row(500);
+      for (int16_t x = 0; x < 500; ++x) row[size_t(x)] = 0x00010101u * uint32_t((x + y) % 256);
+      PutPictureRow(Colour(), y, 0, 500, row.data());
+      std::vector<uint32_t> flat(500, 0x8000u);
+      PutPictureRow(Depth(), y, 0, 500, flat.data());
+    }
+    auto oil = Make();
+    context_.random->Reseed(4711);
+    oil->SetupRandom();
+    oil->RestartRandom();
+    Stroke(*oil, Line(60.0f, 80.0f, 440.0f, 220.0f, 3.0f));
+    Stroke(*oil, Line(100.0f, 260.0f, 400.0f, 40.0f, 3.0f));
+    std::vector<uint32_t> out = Picture();
+    for (int16_t y = 0; y < 300; ++y)
+      for (int16_t x = 0; x < 500; ++x) out.push_back(DepthAt(x, y));
+    return out;
+  };
+  for (const bool depth : {false, true}) {
+    SCOPED_TRACE(depth);
+    draws_depth_ = depth;
+    v().depth = depth ? 1.0f : 0.0f;
+    omp_set_num_threads(1);
+    const std::vector<uint32_t> alone = paint();
+    for (const int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      omp_set_num_threads(threads);
+      const int64_t teams = digital_oil_fills_painted_by_teams();
+      EXPECT_EQ(paint(), alone);
+      EXPECT_EQ(digital_oil_fills_painted_by_teams() > teams, threads > 1);
+    }
+  }
+  omp_set_num_threads(kept_threads);
+  bristle_team::reset_helpers_for_tests();
 }
 
 // Registered for its brush type, the model paints a variant of its method
