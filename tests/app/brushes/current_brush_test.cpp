@@ -304,6 +304,7 @@ TEST_F(CurrentBrush, APlayedSwitchLeavesWhatAUsersSwitchLeaves) {
     write_variant(app / lib / "Pens" / "Flat.xml", 3.0f);
     write_variant(app / lib / "Pens" / "Round.xml", 9.0f, [](brush_variant& v) { v.pen_type = 4; });
     write_variant(app / lib / "Washes" / "Wet.xml", 6.0f);
+    touch(app / lib / "Pens" / "Torn.xml", "<brushwerk-variant");  // does not read
   }
   bw::seams::install(BrushPlaybackServices{[] { return script_playing(); }});
   struct After {
@@ -311,10 +312,12 @@ TEST_F(CurrentBrush, APlayedSwitchLeavesWhatAUsersSwitchLeaves) {
     std::string variant;       // the current record as a file would hold it
     std::string name, label, loaded;
     int16_t number = 0;
+    size_t alerts = 0;  // shown by the switch (a list's load tells of Torn too)
     bool operator==(const After&) const = default;
   };
   const std::pair<const char*, const char*> switches[] = {
-      {"Pens", "Flat"}, {"Washes", "Wet"}, {"Pens", "Round"}, {"Pens", "Round"}, {"Pens", "Flat"}};
+      {"Pens", "Flat"}, {"Washes", "Wet"}, {"Pens", "Round"}, {"Pens", "Round"},
+      {"Pens", "Flat"}, {"Washes", "Wet"}, {"Pens", "Torn"}};
   const auto play = [&](const char* lib) {
     std::vector<After> out;
     for (const auto& [category, variant] : switches) {
@@ -323,8 +326,10 @@ TEST_F(CurrentBrush, APlayedSwitchLeavesWhatAUsersSwitchLeaves) {
       bw::platform::FileStamp before;
       bw::platform::ReadFileStamp(pens_path, &before);
       const bool same = out.size() > 0 && out.back().name == variant;
-      EXPECT_TRUE(set_current_brush(lib, category, variant).ok()) << lib << " " << variant;
+      const size_t shown = record().alerts.size();
+      (void)set_current_brush(lib, category, variant);
       After a;
+      a.alerts = record().alerts.size() - shown;
       std::string washes_path;
       EXPECT_TRUE(category_data_path(lib, "Washes", &washes_path));
       for (auto [path, text] : {std::pair{&pens_path, &a.pens}, {&washes_path, &a.washes}})
@@ -354,16 +359,19 @@ TEST_F(CurrentBrush, APlayedSwitchLeavesWhatAUsersSwitchLeaves) {
   ASSERT_EQ(played.size(), std::size(switches));
   for (size_t i = 0; i < played.size(); ++i) {
     SCOPED_TRACE(i);
+    EXPECT_TRUE(played[i] == users[i]) << played[i].variant << "\n---\n" << users[i].variant;
+    if (i + 1 == played.size()) break;
     EXPECT_EQ(played[i].name, switches[i].second);
     EXPECT_EQ(played[i].loaded, switches[i].second);
-    EXPECT_TRUE(played[i] == users[i]) << played[i].variant << "\n---\n" << users[i].variant;
   }
-  // The remembered variant changed from Flat to Round: the record says so.
-  std::string remembered;
-  ASSERT_TRUE(read_category_current_variant("Lib2", "Pens", &remembered));
-  EXPECT_EQ(remembered, "Flat");
+  // The remembered variant changed from Flat to Round and back: the record
+  // says so each time.
   EXPECT_NE(played[2].pens, played[1].pens);
-  EXPECT_TRUE(alert_numbers().empty());
+  EXPECT_NE(played[4].pens, played[3].pens);
+  // A variant that does not read leaves the category's remembered one
+  // current, and is told of as often either way.
+  EXPECT_EQ(played.back().loaded, "Flat");
+  EXPECT_GT(played.back().alerts, 0u);
 }
 
 // Activating a variant brings the engine's dab transforms and colour
