@@ -1,12 +1,9 @@
 #include "app/document/selection/LayerDrop.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <new>
 #include <vector>
 
-#include "BrushEngine/dabs/BristleTeam.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/layers/LayerControls.h"
@@ -34,7 +31,6 @@
 #include "app/services/Progress.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
-#include "platform/os/threads.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
 #include "rip/RIPGlobals.h"
@@ -187,125 +183,9 @@ struct DropArea {
   }
 };
 
-// One thread's rows of a layer's pixels on their way into the canvas.
-struct MergeRowBuffers {
-  std::vector<uint32_t> src, dst, depth;
-};
-
-// What merging one layer reads, chosen once before its rows.
-struct MergeRows {
-  canvas* document = nullptr;
-  layer* l = nullptr;
-  TilePicture* canvas_plane = nullptr;
-  LayerMask* mask = nullptr;
-  bool select = false;
-  bool with_depth = false;
-  CompositeKernel kernel = nullptr;
-  // Set when rows go to the team: the selection taken out of the record,
-  // which draws on any thread and gives the prologue's and kernel's bytes.
-  const CompositePass* pass = nullptr;
-
-  // One run of a row; the runs of a row give what the whole row gives
-  // (every pixel is its own, the prologue's draws start from the run's
-  // column). A row reads and writes only its own pixels of the canvas.
-  void run(MergeRowBuffers& b, int32_t left, int32_t n, int32_t y) const {
-    uint32_t* src = b.src.data();
-    uint32_t* dst = b.dst.data();
-    uint32_t* depth = b.depth.data();
-    const int16_t ly = int16_t(y - l->origin_v), lx = int16_t(left - l->origin_h);
-    get_layer_row_wet(l, ly, lx, int16_t(n), src);
-    if (mask != nullptr) {
-      for (int32_t i = 0; i < n; ++i) {
-        uint32_t& p = src[i];
-        const uint32_t t = p >> 24;
-        if (t == 255) continue;
-        const uint32_t m = layer_mask_value(mask, left + i, y);
-        p = ((255u - ((m * (255u - t)) >> 8)) << 24) | (p & ~kMaskBits);
-      }
-    }
-    ReadPictureRow(canvas_plane, y, left, n, dst);
-    // The canvas's top bytes are its selection mask, not transparency: the
-    // kernel sees an opaque canvas, as the flattened display does, and the
-    // mask comes back afterwards.
-    for (int32_t i = 0; i < n; ++i) {
-      depth[i] = dst[i] & kMaskBits;
-      dst[i] |= kMaskBits;
-    }
-    if (pass != nullptr) {
-      pass->draw(dst, src, int16_t(n), left, y);
-    } else {
-      CallCompositePrologue(GetRIPGlobals(), left, y);
-      if (kernel != nullptr) kernel(dst, src, int16_t(n));
-    }
-    for (int32_t i = 0; i < n; ++i) dst[i] = (dst[i] & ~kMaskBits) | depth[i];
-    if (select) {
-      for (int32_t i = 0; i < n; ++i) {
-        const uint32_t t = src[i] >> 24;
-        uint32_t& d = dst[i];
-        if (t < (d >> 24)) d = (t << 24) | (d & ~kMaskBits);
-      }
-    }
-    WritePictureRow(canvas_plane, y, left, n, dst);
-    if (with_depth) {
-      TilePicture* canvas_depth = document->depth_plane.GetPicture();
-      ReadPictureRow(l->depth_plane.GetPicture(), ly, lx, n, src);
-      ReadPictureRow(l->colour_plane.GetPicture(), ly, lx, n, dst);
-      ReadPictureRow(canvas_depth, y, left, n, depth);
-      Renderer::call_depth_combine_proc(depth, src, dst, 0, int(n));
-      for (int32_t i = 0; i < n; ++i) {
-        const uint32_t v = depth[i];
-        depth[i] = (v & kMaskBits) | std::min<uint32_t>(v & 0xFFFFFFu, 0xFFFFu);
-      }
-      WritePictureRow(canvas_depth, y, left, n, depth);
-    }
-  }
-};
-
-// The team's share of a drop, a step of the progress: the rows of `area`
-// from `top`, one canvas tile row a job (clipped to [top, bottom)), each
-// member with its own buffers. No two members write into one canvas tile.
-struct MergeBands {
-  const MergeRows* rows;
-  const DropTiles* tiles;
-  QDRect area;
-  int32_t top, bottom, jobs;
-  MergeRowBuffers* buffers;
-  static void run(void* user, int32_t job, int32_t member) {
-    const MergeBands& w = *static_cast<const MergeBands*>(user);
-    if (job >= w.jobs) return;  // (nothing to apply)
-    const int32_t first = (w.top / kTileSize + job) * kTileSize;
-    const int32_t y0 = std::max(first, w.top), y1 = std::min(first + kTileSize, w.bottom);
-    MergeRowBuffers& b = w.buffers[member];
-    for (int32_t y = y0; y < y1; ++y)
-      w.tiles->for_each_run(y, w.area.left, w.area.right, [&](int32_t left, int32_t right) {
-        w.rows->run(b, left, right - left, y);
-      });
-  }
-};
-
-// The canvas tile rows rows [top, bottom) cross.
-int32_t tile_rows_crossed(int32_t top, int32_t bottom) {
-  return (bottom - 1) / kTileSize - top / kTileSize + 1;
-}
-
-// The threads a drop of rows [top, bottom) may use: the team's, when no row
-// reads state shared between threads (a kernel drawn through the record's
-// prologue, the dissolve counter, wet paint's row buffers, the layer mask's
-// reads), else one; never more than the canvas tile rows it crosses.
-int32_t merge_threads(const layer* l, const MergeRows& rows, bool explicit_pass,
-                      const CompositePass& pass, int32_t top, int32_t bottom) {
-  if (!explicit_pass || pass.dissolve || rows.mask != nullptr || l->wet_paint_state != nullptr)
-    return 1;
-  const int32_t team =
-      omp_in_parallel() ? 1 : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
-  return std::max(1, std::min(team, tile_rows_crossed(top, bottom)));
-}
-
 // The pixels of one layer into the canvas: the layer's kernel (and its
 // prologue), `mask_owner`'s enabled layer mask, the drop-and-select mask
-// bytes and the depth. Rows are independent: on the team each member merges
-// whole rows of its own, and the canvas gets the bytes a single thread
-// gives.
+// bytes and the depth.
 Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32_t start,
                     int32_t end) {
   TilePicture* canvas_plane = document->colour_plane.GetPicture();
@@ -314,54 +194,77 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
   if (is_empty_rect(area)) return Status::success();
   const DropTiles tiles(l);
   const int32_t widest = area.right - area.left, h = area.bottom - area.top;
-  MergeRows rows;
-  rows.document = document;
-  rows.l = l;
-  rows.canvas_plane = canvas_plane;
-  rows.mask = enabled_mask(mask_owner);
-  rows.select = layer_switches().drop_with_mask != 0;
-  // A watercolour or liquid-ink layer's depth plane holds its wet media,
-  // not impasto depth.
-  rows.with_depth = document->depth_plane.IsValid() && l->depth_plane.IsValid() &&
-                    l->kind != kFloaterWaterColour && l->kind != kFloaterLiquidInk;
-  select_layer_composite_kernel(l, false);
-  rows.kernel = GetCompositeKernel(GetRIPGlobals());
-  CompositePass pass;
-  const bool explicit_pass = CurrentCompositePass(&pass);
-  if (rows.with_depth) Renderer::depth_combine_setup(l->depth_method);
-  const int32_t threads = merge_threads(l, rows, explicit_pass, pass, area.top, area.bottom);
-  std::vector<MergeRowBuffers> buffers;
+  std::vector<uint32_t> src, dst, depth;
   try {
-    buffers.resize(size_t(threads));
-    for (MergeRowBuffers& b : buffers) {
-      b.src.resize(size_t(widest));
-      b.dst.resize(size_t(widest));
-      b.depth.resize(size_t(widest));
-    }
+    src.resize(size_t(widest));
+    dst.resize(size_t(widest));
+    depth.resize(size_t(widest));
   } catch (const std::bad_alloc&) {
     return Status::alert(kAlertOutOfMemory);
   }
+  LayerMask* mask = enabled_mask(mask_owner);
+  const bool select = layer_switches().drop_with_mask != 0;
+  // A watercolour or liquid-ink layer's depth plane holds its wet media,
+  // not impasto depth.
+  const bool with_depth = document->depth_plane.IsValid() && l->depth_plane.IsValid() &&
+                          l->kind != kFloaterWaterColour && l->kind != kFloaterLiquidInk;
+  select_layer_composite_kernel(l, false);
+  CompositeKernel kernel = GetCompositeKernel(GetRIPGlobals());
+  if (with_depth) Renderer::depth_combine_setup(l->depth_method);
   const int32_t share = (end - start) / h;
-  if (threads == 1) {
-    for (int32_t y = area.top; y < area.bottom; ++y) {
-      tiles.for_each_run(y, area.left, area.right, [&](int32_t run_left, int32_t run_right) {
-        rows.run(buffers[0], run_left, run_right - run_left, y);
-      });
-      start += share;
-      show_progress(start);
+  // One run of a row; the runs of a row give what the whole row gives (every
+  // pixel is its own, the prologue's draws start from the run's column).
+  const auto merge_run = [&](int32_t left, int32_t n, int32_t y) {
+    const int16_t ly = int16_t(y - l->origin_v), lx = int16_t(left - l->origin_h);
+    get_layer_row_wet(l, ly, lx, int16_t(n), src.data());
+    if (mask != nullptr) {
+      for (int32_t i = 0; i < n; ++i) {
+        uint32_t& p = src[size_t(i)];
+        const uint32_t t = p >> 24;
+        if (t == 255) continue;
+        const uint32_t m = layer_mask_value(mask, left + i, y);
+        p = ((255u - ((m * (255u - t)) >> 8)) << 24) | (p & ~kMaskBits);
+      }
     }
-    show_progress(end);
-    return Status::success();
-  }
-  rows.pass = &pass;
-  for (int32_t top = area.top; top < area.bottom;) {
-    const int32_t bottom = std::min<int32_t>((top / kTileSize + threads) * kTileSize, area.bottom);
-    MergeBands bands{&rows,         &tiles, area, top, bottom, tile_rows_crossed(top, bottom),
-                     buffers.data()};
-    bristle_team::run_judged_jobs(bands.jobs, &MergeBands::run, &bands);
-    start += share * (bottom - top);
+    ReadPictureRow(canvas_plane, y, left, n, dst.data());
+    // The canvas's top bytes are its selection mask, not transparency: the
+    // kernel sees an opaque canvas, as the flattened display does, and the
+    // mask comes back afterwards.
+    for (int32_t i = 0; i < n; ++i) {
+      depth[size_t(i)] = dst[size_t(i)] & kMaskBits;
+      dst[size_t(i)] |= kMaskBits;
+    }
+    CallCompositePrologue(GetRIPGlobals(), left, y);
+    if (kernel != nullptr) kernel(dst.data(), src.data(), int16_t(n));
+    for (int32_t i = 0; i < n; ++i)
+      dst[size_t(i)] = (dst[size_t(i)] & ~kMaskBits) | depth[size_t(i)];
+    if (select) {
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t t = src[size_t(i)] >> 24;
+        uint32_t& d = dst[size_t(i)];
+        if (t < (d >> 24)) d = (t << 24) | (d & ~kMaskBits);
+      }
+    }
+    WritePictureRow(canvas_plane, y, left, n, dst.data());
+    if (with_depth) {
+      TilePicture* canvas_depth = document->depth_plane.GetPicture();
+      ReadPictureRow(l->depth_plane.GetPicture(), ly, lx, n, src.data());
+      ReadPictureRow(l->colour_plane.GetPicture(), ly, lx, n, dst.data());
+      ReadPictureRow(canvas_depth, y, left, n, depth.data());
+      Renderer::call_depth_combine_proc(depth.data(), src.data(), dst.data(), 0, int(n));
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t v = depth[size_t(i)];
+        depth[size_t(i)] = (v & kMaskBits) | std::min<uint32_t>(v & 0xFFFFFFu, 0xFFFFu);
+      }
+      WritePictureRow(canvas_depth, y, left, n, depth.data());
+    }
+  };
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    tiles.for_each_run(y, area.left, area.right, [&](int32_t run_left, int32_t run_right) {
+      merge_run(run_left, run_right - run_left, y);
+    });
+    start += share;
     show_progress(start);
-    top = bottom;
   }
   show_progress(end);
   return Status::success();
