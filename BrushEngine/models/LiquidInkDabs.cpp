@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -291,18 +292,41 @@ struct KeptInkDab {
   EnginePixel colour;
   float opacity;
 };
-struct InkBatch {
-  bool open = false;
-  PaintTarget* layer = nullptr;
+// Kept dabs in their order, and the rows and pixels they reach.
+struct KeptDabs {
   std::vector<KeptInkDab> dabs;
   int32_t top = INT32_MAX, bottom = INT32_MIN;  // the rows the dabs may write
   int64_t area = 0;                             // their pixels, by which a team is judged
+  void Clear() {
+    dabs.clear();
+    top = INT32_MAX;
+    bottom = INT32_MIN;
+    area = 0;
+  }
+};
+// A point's batch: the dabs of its bristles in their order, in `lists`
+// lists one after another (one while the calling thread steps the
+// bristles; one a slice of bristles when the team steps them).
+struct InkBatch {
+  bool open = false;
+  PaintTarget* layer = nullptr;
+  std::array<KeptDabs, bw::platform::kMaxTeamThreads> slices;
+  int32_t lists = 1;
+  int32_t top = INT32_MAX, bottom = INT32_MIN;  // all the lists'
+  int64_t area = 0;
 };
 
 InkBatch& Batch() {
   static InkBatch batch;
   return batch;
 }
+
+// Where the calling thread keeps the dabs it places: a slice of the open
+// batch while a member of the team steps bristles for it, the batch's
+// first list on the thread that opened it.
+thread_local KeptDabs* t_keeping = nullptr;
+// The calling thread steps a slice of bristles for the team.
+thread_local bool t_stepping_slice = false;
 
 // Dab pixels below which waking the team costs more than it gains (a
 // point's batch of a few small dabs took longer on eight threads than on
@@ -313,6 +337,7 @@ InkBatch& Batch() {
 constexpr int64_t kTeamInkPixels = 1024;
 constexpr int64_t kInkRowsPerBand = 2;
 std::atomic<int64_t> g_team_ink_batches{0};
+std::atomic<int64_t> g_team_ink_steps{0};
 
 // The types whose dabs read nothing but the pixels they write (no softening).
 bool KeepsDabs(int16_t type) {
@@ -454,8 +479,9 @@ struct HeldRows {
 // wrap-around copies of a point): those dabs are painted one at a time.
 constexpr int64_t kHeldPixels = int64_t(1) << 16;
 
-// A batch's kept dabs on rows top .. bottom - 1, in their order.
-void PaintKeptBatch(PaintTarget* layer, const std::vector<KeptInkDab>& dabs, int16_t top,
+// A batch's kept dabs on rows top .. bottom - 1, in their order (its
+// lists one after another).
+void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, int16_t top,
                     int16_t bottom) {
   TilePicture* const planes[2] = {RulePlane(layer, Rule::Deposit), RulePlane(layer, Rule::Colour)};
   TilePicture* const mask_plane = MaskPlane();
@@ -468,21 +494,22 @@ void PaintKeptBatch(PaintTarget* layer, const std::vector<KeptInkDab>& dabs, int
   QDRect boxes[2] = {kEmptyInkRect, kEmptyInkRect};
   int64_t covered[2] = {0, 0};
   if (!shared) {
-    for (const KeptInkDab& k : dabs) {
-      int32_t reach_top, reach_bottom;
-      KeptRows(k, &reach_top, &reach_bottom);
-      if (reach_bottom <= top || reach_top >= bottom) continue;
-      InkPart p[2];
-      const int32_t n = KeptParts(layer, k, top, bottom, p);
-      for (int32_t i = 0; i < n; ++i) {
-        const int32_t which = p[i].rule == Rule::Colour ? 1 : 0;
-        QDRect r;
-        if (planes[which] == nullptr || !Clipped(p[i].dab, &r)) continue;
-        UnionInto(&boxes[which], r);
-        covered[which] += int64_t(r.right - r.left) * (r.bottom - r.top);
-        parts.push_back(p[i]);
+    for (int32_t l = 0; l < count; ++l)
+      for (const KeptInkDab& k : lists[l].dabs) {
+        int32_t reach_top, reach_bottom;
+        KeptRows(k, &reach_top, &reach_bottom);
+        if (reach_bottom <= top || reach_top >= bottom) continue;
+        InkPart p[2];
+        const int32_t n = KeptParts(layer, k, top, bottom, p);
+        for (int32_t i = 0; i < n; ++i) {
+          const int32_t which = p[i].rule == Rule::Colour ? 1 : 0;
+          QDRect r;
+          if (planes[which] == nullptr || !Clipped(p[i].dab, &r)) continue;
+          UnionInto(&boxes[which], r);
+          covered[which] += int64_t(r.right - r.left) * (r.bottom - r.top);
+          parts.push_back(p[i]);
+        }
       }
-    }
   }
   bool held = !shared;
   for (int32_t i = 0; held && i < 2; ++i) {
@@ -492,12 +519,13 @@ void PaintKeptBatch(PaintTarget* layer, const std::vector<KeptInkDab>& dabs, int
     held = area <= kHeldPixels || area <= 4 * covered[i];
   }
   if (!held) {
-    for (const KeptInkDab& k : dabs) {
-      InkPart p[2];
-      const int32_t n = KeptParts(layer, k, top, bottom, p);
-      for (int32_t i = 0; i < n; ++i)
-        PaintRows(layer, p[i].dab, p[i].rule, p[i].colour, p[i].opacity, nullptr);
-    }
+    for (int32_t l = 0; l < count; ++l)
+      for (const KeptInkDab& k : lists[l].dabs) {
+        InkPart p[2];
+        const int32_t n = KeptParts(layer, k, top, bottom, p);
+        for (int32_t i = 0; i < n; ++i)
+          PaintRows(layer, p[i].dab, p[i].rule, p[i].colour, p[i].opacity, nullptr);
+      }
     return;
   }
   thread_local HeldRows rows[2];
@@ -522,7 +550,8 @@ void PaintKeptBatch(PaintTarget* layer, const std::vector<KeptInkDab>& dabs, int
 
 struct InkBands {
   PaintTarget* layer;
-  const std::vector<KeptInkDab>* dabs;
+  const KeptDabs* lists;
+  int32_t count;
   int32_t bands;
   const int16_t* cuts;  // band k's rows: cuts[k] .. cuts[k + 1] - 1
 };
@@ -534,27 +563,28 @@ struct InkBands {
 void PaintInkBand(void* user, int32_t job, int32_t) {
   const InkBands& w = *static_cast<const InkBands*>(user);
   if (job < 0 || job >= w.bands) return;
-  PaintKeptBatch(w.layer, *w.dabs, w.cuts[job], w.cuts[job + 1]);
+  PaintKeptBatch(w.layer, w.lists, w.count, w.cuts[job], w.cuts[job + 1]);
 }
 
 // Row cuts of `bands` bands over rows top .. bottom - 1 that share the
 // dabs' pixels about evenly: a point's dabs crowd the middle rows of its
 // brush, and bands of even height would leave the middle bands' painters
 // the most to do while the others wait.
-void CutBands(const std::vector<KeptInkDab>& dabs, int32_t top, int32_t bottom, int32_t bands,
+void CutBands(const KeptDabs* lists, int32_t count, int32_t top, int32_t bottom, int32_t bands,
               int16_t* cuts) {
   const int32_t rows = bottom - top;
   thread_local std::vector<int64_t> weight;
   weight.assign(size_t(rows) + 1, 0);
   int64_t total = 0;
-  for (const KeptInkDab& k : dabs) {
-    QDRect r;
-    if (!Clipped(k.dab, &r)) continue;
-    const int32_t t = std::clamp<int32_t>(r.top, top, bottom);
-    const int32_t b = std::clamp<int32_t>(r.bottom, top, bottom);
-    for (int32_t y = t; y < b; ++y) weight[size_t(y - top)] += r.right - r.left;
-    total += int64_t(b - t) * (r.right - r.left);
-  }
+  for (int32_t l = 0; l < count; ++l)
+    for (const KeptInkDab& k : lists[l].dabs) {
+      QDRect r;
+      if (!Clipped(k.dab, &r)) continue;
+      const int32_t t = std::clamp<int32_t>(r.top, top, bottom);
+      const int32_t b = std::clamp<int32_t>(r.bottom, top, bottom);
+      for (int32_t y = t; y < b; ++y) weight[size_t(y - top)] += r.right - r.left;
+      total += int64_t(b - t) * (r.right - r.left);
+    }
   cuts[0] = int16_t(top);
   int64_t sum = 0;
   int32_t y = top;
@@ -582,16 +612,17 @@ QDRect PaintWithCopies(PaintTarget* layer, liquid_ink_dab base, int16_t type, En
     setup_liquid_ink_dab(&d, layer);
     QDRect r;
     if (type >= 1 && type <= 9 && Clipped(d, &r)) {
-      InkBatch& batch = Batch();
-      if (batch.open && batch.layer == layer && KeepsDabs(type) && !omp_in_parallel()) {
-        batch.dabs.push_back({d, type, colour, opacity});
+      KeptDabs* keep = t_keeping;
+      if (keep != nullptr && Batch().layer == layer && KeepsDabs(type) &&
+          (t_stepping_slice || !omp_in_parallel())) {
+        keep->dabs.push_back({d, type, colour, opacity});
         // (the colour's ring reaches further than the ink's, by half a
         // pixel and its softness)
         int32_t reach_top, reach_bottom;
-        KeptRows(batch.dabs.back(), &reach_top, &reach_bottom);
-        batch.top = std::min(batch.top, std::max<int32_t>(reach_top, d.clip_rect.top));
-        batch.bottom = std::max(batch.bottom, std::min<int32_t>(reach_bottom, d.clip_rect.bottom));
-        batch.area += int64_t(r.right - r.left) * (r.bottom - r.top);
+        KeptRows(keep->dabs.back(), &reach_top, &reach_bottom);
+        keep->top = std::min(keep->top, std::max<int32_t>(reach_top, d.clip_rect.top));
+        keep->bottom = std::max(keep->bottom, std::min<int32_t>(reach_bottom, d.clip_rect.bottom));
+        keep->area += int64_t(r.right - r.left) * (r.bottom - r.top);
       } else {
         RunType(layer, &d, type, colour, opacity, ink_level, colour_level);
       }
@@ -799,13 +830,90 @@ void begin_liquid_ink_batch(PaintTarget* layer) {
   if (b.open || layer == nullptr || omp_in_parallel()) return;
   b.open = true;
   b.layer = layer;
+  b.lists = 1;
+  t_keeping = &b.slices[0];
+}
+
+namespace {
+
+struct InkSteps {
+  int32_t count, slices;
+  liquid_ink_step_proc step;
+  void* user;
+  std::array<QDRect, bw::platform::kMaxTeamThreads> painted;
+  std::pair<int32_t, int32_t> Slice(int32_t k) const {
+    return {int32_t(int64_t(count) * k / slices), int32_t(int64_t(count) * (k + 1) / slices)};
+  }
+};
+
+// Slice `job` of a point's bristles (bristle_team::run_judged_jobs): its
+// bristles stepped in order, their dabs kept in the slice's own list.
+void StepInkSlice(void* user, int32_t job, int32_t) {
+  InkSteps& w = *static_cast<InkSteps*>(user);
+  if (job < 0 || job >= w.slices) return;
+  KeptDabs* const kept = t_keeping;
+  t_keeping = &Batch().slices[size_t(job)];
+  t_stepping_slice = true;
+  const auto [first, end] = w.Slice(job);
+  QDRect painted = kEmptyInkRect;
+  for (int32_t i = first; i < end; ++i) UnionInto(&painted, w.step(w.user, i));
+  w.painted[size_t(job)] = painted;
+  t_stepping_slice = false;
+  t_keeping = kept;
+}
+
+// The fewest bristles a slice is given.
+constexpr int32_t kInkBristlesPerSlice = 4;
+
+}  // namespace
+
+QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* user) {
+  InkBatch& b = Batch();
+  const brush_variant* v = engine_current_variant();
+  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  const auto animator = static_cast<AnimatorKind>(v != nullptr ? v->volume_animator : 0);
+  // Bristles step apart when all they place is kept and nothing they read
+  // moves as they place it: the random and sequential animators draw from
+  // the program's generator, and a clone's sample reads the host.
+  const bool apart = b.open && t_keeping == &b.slices[0] && v != nullptr &&
+                     KeepsDabs(v->liquid_ink_type) &&
+                     !(v->clone_sample != 0 && engine_clone_source() != nullptr) &&
+                     animator != AnimatorKind::Random && animator != AnimatorKind::Sequential &&
+                     animator != AnimatorKind::Clone && !omp_in_parallel();
+  const int32_t slices = apart && team >= 2 && !bristle_team::helpers_paused()
+                             ? std::min(team, count / kInkBristlesPerSlice)
+                             : 1;
+  QDRect painted = kEmptyInkRect;
+  if (slices < 2) {
+    for (int32_t i = 0; i < count; ++i) UnionInto(&painted, step(user, i));
+    return painted;
+  }
+  InkSteps work{count, slices, step, user, {}};
+  for (int32_t k = 1; k < slices; ++k) b.slices[size_t(k)].Clear();
+  bristle_team::run_judged_jobs(slices, &StepInkSlice, &work);
+  b.lists = slices;
+  for (int32_t k = 0; k < slices; ++k) UnionInto(&painted, work.painted[size_t(k)]);
+  g_team_ink_steps.fetch_add(1, std::memory_order_relaxed);
+  return painted;
 }
 
 void paint_liquid_ink_batch() {
   InkBatch& b = Batch();
   if (!b.open) return;
   b.open = false;
-  if (!b.dabs.empty()) {
+  t_keeping = nullptr;
+  b.top = INT32_MAX;
+  b.bottom = INT32_MIN;
+  b.area = 0;
+  bool any = false;
+  for (int32_t l = 0; l < b.lists; ++l) {
+    const KeptDabs& k = b.slices[size_t(l)];
+    b.top = std::min(b.top, k.top);
+    b.bottom = std::max(b.bottom, k.bottom);
+    b.area += k.area;
+    any = any || !k.dabs.empty();
+  }
+  if (any) {
     const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
     const int32_t bands =
         team >= 2 && b.area >= kTeamInkPixels && !bristle_team::helpers_paused()
@@ -813,19 +921,24 @@ void paint_liquid_ink_batch() {
             : 1;
     if (bands >= 2) {
       int16_t cuts[bw::platform::kMaxTeamThreads + 1];
-      CutBands(b.dabs, b.top, b.bottom, bands, cuts);
-      InkBands work{b.layer, &b.dabs, bands, cuts};
+      CutBands(b.slices.data(), b.lists, b.top, b.bottom, bands, cuts);
+      InkBands work{b.layer, b.slices.data(), b.lists, bands, cuts};
       bristle_team::run_judged_jobs(work.bands, &PaintInkBand, &work);
       g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
     } else {
-      PaintKeptBatch(b.layer, b.dabs, INT16_MIN, INT16_MAX);
+      PaintKeptBatch(b.layer, b.slices.data(), b.lists, INT16_MIN, INT16_MAX);
     }
   }
-  b.dabs.clear();
+  for (int32_t l = 0; l < b.lists; ++l) b.slices[size_t(l)].Clear();
+  b.lists = 1;
   b.top = INT32_MAX;
   b.bottom = INT32_MIN;
   b.area = 0;
   b.layer = nullptr;
+}
+
+int64_t liquid_ink_steps_taken_by_teams() {
+  return g_team_ink_steps.load(std::memory_order_relaxed);
 }
 
 int64_t liquid_ink_batches_painted_by_teams() {

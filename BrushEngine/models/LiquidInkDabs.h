@@ -110,7 +110,19 @@ void prepare_liquid_ink_undo_for_dab(PaintTarget* layer, float centre_x, float c
 // rows, so each pixel meets the same dabs in the same order as on one
 // thread. A caller whose dabs read the picture (a clone source) keeps none.
 void begin_liquid_ink_batch(PaintTarget* layer);
+// Steps bristles 0 .. count - 1 of an open batch's point, `step(user, i)`
+// placing bristle i's dabs (through step_liquid_ink_segment) and returning
+// the rectangle it painted; returns their union. When every dab they place
+// is kept and a bristle's dabs depend on nothing but its own state, the
+// team steps slices of the bristles, each slice's dabs kept apart and
+// painted after the slices before it: the dabs and their order are those
+// of stepping the bristles one after another, which is done otherwise.
+// `step` must then read and write nothing another bristle's step writes.
+using liquid_ink_step_proc = QDRect (*)(void* user, int32_t bristle);
+QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* user);
 void paint_liquid_ink_batch();
+// Points whose bristles a team stepped so far (diagnostics, tests).
+int64_t liquid_ink_steps_taken_by_teams();
 // Points whose dabs a team painted so far (diagnostics, tests).
 int64_t liquid_ink_batches_painted_by_teams();
 // `records` as for lock_bristle_tiles: each starts with four floats

@@ -986,19 +986,31 @@ void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
   // A clone source is read between dabs: those are painted as they come.
   const bool keep = v != nullptr && !(v->clone_sample != 0 && engine_clone_source() != nullptr);
   if (keep) begin_liquid_ink_batch(ink_layer_);
-  for (int32_t i = 0; i < count; ++i) {
-    Bristle& b = set_.bristles[size_t(i)];
-    int32_t point[kStrokePointValues];
-    BristlePointValues(to, point);
-    point[0] = BristlePositionFixed(b.x);
-    point[1] = BristlePositionFixed(b.y);
-    const liquid_ink_bristle scale{b.size_factor, b.volume_factor};
-    const PointInputs& in = inputs_[size_t(i)];
-    QDRect painted = kEmptyInkRect;
-    step_liquid_ink_segment(ink_layer_, &set_.ink_states[size_t(i)], point, to, &scale, in.w_from,
-                            in.w_to, spacing, b.loaded_color, &painted);
-    BristleGrowRect(affected, painted);
-  }
+  // Each bristle's step reads its own bristle and inputs and moves its own
+  // path state only: the bristles may be stepped apart.
+  struct Step {
+    CBristleBrush* self;
+    const stroke_point* to;
+    float spacing;
+  } step{this, to, spacing};
+  const QDRect painted = step_liquid_ink_bristles(
+      count,
+      [](void* user, int32_t i) {
+        const Step& s = *static_cast<const Step*>(user);
+        const Bristle& b = s.self->set_.bristles[size_t(i)];
+        int32_t point[kStrokePointValues];
+        BristlePointValues(s.to, point);
+        point[0] = BristlePositionFixed(b.x);
+        point[1] = BristlePositionFixed(b.y);
+        const liquid_ink_bristle scale{b.size_factor, b.volume_factor};
+        const PointInputs& in = s.self->inputs_[size_t(i)];
+        QDRect r = kEmptyInkRect;
+        step_liquid_ink_segment(s.self->ink_layer_, &s.self->set_.ink_states[size_t(i)], point,
+                                s.to, &scale, in.w_from, in.w_to, s.spacing, b.loaded_color, &r);
+        return r;
+      },
+      &step);
+  BristleGrowRect(affected, painted);
   if (keep) paint_liquid_ink_batch();
 }
 

@@ -202,11 +202,12 @@ TEST_F(LiquidInkTest, SegmentsTakeTheBristlesOpacityAndFeatureSize) {
   EXPECT_EQ(colour_at(49, 10), 0xFF0000u);
 }
 
-// A point's kept dabs, painted by the team in row bands: crossing paths of
-// half-opaque dabs, so a band that applied them out of order, or a row
-// painted twice or left out, shows in the ink or in its colour. Each type
-// that keeps its dabs gives the picture of painting every dab as it comes,
-// at every team size.
+// A point's kept dabs, its bristles stepped by the team in slices and the
+// dabs painted by the team in row bands: crossing paths of half-opaque
+// dabs, so a slice's dabs joined out of order, a band that applied them out
+// of order, or a row painted twice or left out, shows in the ink or in its
+// colour. Each type that keeps its dabs gives the picture of painting every
+// dab as it comes, at every team size.
 TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
   host_.variant.feature_size = 2.0f;
   host_.variant.bristle_fraction = 1.0f;
@@ -229,8 +230,7 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
                                kPixelFloat, 1, 0, 0);
     layer_->wet_plane.Release();
     layer_->wet_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
-    if (kept) begin_liquid_ink_batch(layer_);
-    for (int i = 0; i < kBristles; ++i) {
+    auto step = [&](int i) {
       liquid_ink_bristle bristle;
       bristle.amount = 0.3f;
       liquid_ink_bristle_state st;
@@ -243,8 +243,19 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
       QDRect out;
       step_liquid_ink_segment(layer_, &st, to, nullptr, &bristle, 0.6f, 0.4f, 1.0f,
                               0x00102030u * uint32_t(i % 7 + 1), &out);
+      return out;
+    };
+    if (!kept) {
+      for (int i = 0; i < kBristles; ++i) step(i);
+      return planes();
     }
-    if (kept) paint_liquid_ink_batch();
+    // Kept, the bristles are stepped as a bristle model steps them: by the
+    // team in slices when there is one.
+    begin_liquid_ink_batch(layer_);
+    step_liquid_ink_bristles(
+        kBristles, [](void* user, int32_t i) { return (*static_cast<decltype(step)*>(user))(i); },
+        &step);
+    paint_liquid_ink_batch();
     return planes();
   };
   const int kept_threads = omp_get_max_threads();
@@ -270,7 +281,9 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
       SCOPED_TRACE(threads);
       omp_set_num_threads(threads);
       const int64_t teams = liquid_ink_batches_painted_by_teams();
+      const int64_t steps = liquid_ink_steps_taken_by_teams();
       EXPECT_EQ(paint(true), each);
+      EXPECT_EQ(liquid_ink_steps_taken_by_teams() > steps, threads > 1);
       // (the sparse batch is too small for a team)
       if (!sparse) {
         EXPECT_EQ(liquid_ink_batches_painted_by_teams() > teams, threads > 1);
