@@ -44,15 +44,19 @@ int32_t AirFloatToFixed(float v) {
   return int32_t(std::clamp(s, -2147483648.0, 2147483647.0));
 }
 
-// Everything one spray hands to its tiles.
+// Everything one spray hands to its tiles, taken when it is thrown: a kept
+// spray (AirBatch) paints later with what held then.
 struct AirSprayJob {
-  CPureAirbrush* brush = nullptr;
-  const brush_variant* variant = nullptr;
   spray_vec3 nozzle, D;
   float spread = 0, opacity = 0;
   bool depth_pass = false;
+  EnginePixel colour = 0;
+  int32_t profile = 0;
+  int16_t source = kAirSourceColor;
   PaintTarget* mask = nullptr;  // the selection to weight by, or null
   int32_t mask_dx = 0, mask_dy = 0;
+  int mask_mode = kMaskNone;
+  bool weigh_by_mask = false;
 };
 
 EnginePixel AirHostColour(const CPureAirbrush* brush) {
@@ -135,9 +139,7 @@ bool AirPixelsOf(const PlaneTileView& view, AirTilePixels* out) {
 
 // Whether the spray's paint is weighed by the selection under each pixel.
 bool AirWeighsByMask(const AirSprayJob& job) {
-  const dab_state* dab = engine_state().dab;
-  const int mask_mode = dab ? dab->mask_mode : kMaskNone;
-  return job.mask != nullptr && mask_mode != kMaskNone && is_masked_mode(mask_mode) &&
+  return job.mask != nullptr && job.mask_mode != kMaskNone && is_masked_mode(job.mask_mode) &&
          engine_state().callbacks.get_layer_color_pixel != nullptr;
 }
 
@@ -176,12 +178,10 @@ void AirPaintTile(const AirSprayJob& job, PaintTarget* target, const PlaneTileVi
   const float e_scale = 1.0f / (1.0f - c);
   spray_vec3 P1, P2;
   spray_cone_basis(job.D, k, &P1, &P2);
-  const brush_variant& v = *job.variant;
-  const EnginePixel base = job.brush->colour();
-  const dab_state* dab = engine_state().dab;
-  const int mask_mode = dab ? dab->mask_mode : kMaskNone;
+  const EnginePixel base = job.colour;
+  const int mask_mode = job.mask_mode;
   const engine_host_callbacks& cb = engine_state().callbacks;
-  const bool weigh_by_mask = AirWeighsByMask(job);
+  const bool weigh_by_mask = job.weigh_by_mask;
   const float weight_scale = job.opacity;
 
   for (int32_t y = part.top; y < part.bottom; y += of) {
@@ -193,12 +193,12 @@ void AirPaintTile(const AirSprayJob& job, PaintTarget* target, const PlaneTileVi
       const float a = spray_dot(ray, job.D) * n;
       if (a <= c) continue;  // outside the cone
       EnginePixel W = base;
-      if (v.brush_source != kAirSourceColor)
-        W = AirSprayColour(v.brush_source, base, spray_dot(ray, P1) * n, spray_dot(ray, P2) * n);
+      if (job.source != kAirSourceColor)
+        W = AirSprayColour(job.source, base, spray_dot(ray, P1) * n, spray_dot(ray, P2) * n);
       float weight = 0.0f;
-      spray_profile_weight(v.profile, (a - c) * e_scale, &weight);
+      spray_profile_weight(job.profile, (a - c) * e_scale, &weight);
       float w = weight * weight_scale;
-      if (v.brush_source == kAirSourcePatternWithMask)
+      if (job.source == kAirSourcePatternWithMask)
         w = w * float(255u - (W >> 24)) * (1.0f / 255.0f);
       int32_t A = AirFloatToFixed(w);
       if (A <= 0) continue;
@@ -242,55 +242,155 @@ int32_t AirSprayTile(PlaneRequest* request, PlaneTileView* view) {
   return 0;
 }
 
-// A spray shared out among the team: its tiles, saved and locked on the
-// calling thread, then its rows painted a row at a time by each band.
-struct AirTeamSpray {
-  const AirSprayJob* job = nullptr;
-  PaintTarget* target = nullptr;
-  int32_t bands = 1;
-  std::vector<PlaneTileView> views;
-  std::vector<Tile*> held;
+// The sprays of a stroke's segments, kept as they are thrown and painted
+// together (PaintAirBatch): at the end of the stroke, before anything else
+// reads or writes a picture or the stroke is shown (set_kept_model_work),
+// and once they are many. A kept spray reads nothing but the pixels it
+// writes (a plain colour, no selection weighing, no clone colour read from
+// the picture between segments), so the batch is painted a picture row at
+// a time by each band of the engine's standing team, every band applying
+// every spray in throwing order to its own rows: each pixel meets the same
+// sprays in the same order as when each is painted as it is thrown. Each
+// tile is saved for undo and locked the first time a kept spray reaches it,
+// before any of the batch is painted. Main thread only.
+struct AirKeptSpray {
+  AirSprayJob job;
+  uint32_t first_view = 0, end_view = 0;  // its tiles, in `views`
 };
 
-int32_t AirHoldTile(PlaneRequest* request, PlaneTileView* view) {
-  auto& spray = *static_cast<AirTeamSpray*>(const_cast<void*>(request->dab_source));
+struct AirBatch {
+  PaintTarget* target = nullptr;
+  std::vector<AirKeptSpray> sprays;
+  std::vector<PlaneTileView> views;
+  // The cells held: (kind, column, row) and the view that holds them.
+  struct Cell {
+    int16_t kind = 0, column = 0, row = 0;
+    uint32_t view = 0;
+  };
+  std::vector<Cell> cells;
+  std::vector<Tile*> held;  // locked until the batch is painted
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
+  int64_t area = 0;  // the sprays' boxes' pixels, by which a team is judged
+};
+
+AirBatch& AirKept() {
+  static AirBatch batch;
+  return batch;
+}
+
+// A batch holding this many sprays or tiles is painted: the tile store must
+// keep room for everything else.
+constexpr size_t kAirKeptSprays = 64;
+constexpr size_t kAirHeldTiles = 16;
+// Below this many pixels under its sprays' boxes a batch is painted on the
+// calling thread: waking the team costs more than it saves.
+constexpr int64_t kAirTeamPixels = 1024;
+
+struct AirBatchBands {
+  const AirBatch* batch = nullptr;
+  int32_t bands = 1;
+};
+
+// Band `job` of a batch (bristle_team::run_judged_jobs); the second half of
+// the jobs has nothing to apply.
+void AirBatchBand(void* user, int32_t job, int32_t) {
+  const auto& work = *static_cast<const AirBatchBands*>(user);
+  if (job < 0 || job >= work.bands) return;
+  const AirBatch& b = *work.batch;
+  for (const AirKeptSpray& spray : b.sprays)
+    for (uint32_t i = spray.first_view; i < spray.end_view; ++i)
+      AirPaintTile(spray.job, b.target, &b.views[i], job, work.bands);
+}
+
+void PaintAirBatch() {
+  AirBatch& b = AirKept();
+  set_kept_model_work(nullptr);
+  if (!b.sprays.empty()) {
+    const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+    const int64_t rows = int64_t(b.bottom) - b.top;
+    const bool teamed = team >= 2 && rows >= 2 && b.area >= kAirTeamPixels && !omp_in_parallel() &&
+                        !bristle_team::helpers_paused();
+    AirBatchBands work{&b, teamed ? int32_t(std::min<int64_t>(team, rows)) : 1};
+    if (work.bands >= 2)
+      bristle_team::run_judged_jobs(work.bands, &AirBatchBand, &work);
+    else
+      AirBatchBand(&work, 0, 0);
+  }
+  for (Tile* t : b.held) UnlockTile(t);
+  b.held.clear();
+  b.cells.clear();
+  b.views.clear();
+  b.sprays.clear();
+  b.target = nullptr;
+  b.top = INT32_MAX;
+  b.bottom = INT32_MIN;
+  b.area = 0;
+}
+
+// The kept spray's walk: a cell the batch holds gives its view again; any
+// other is saved for undo (a failed save leaves it unpainted, and the next
+// spray tries again) and its tiles are locked for the batch.
+int32_t AirKeepTile(PlaneRequest* request, PlaneTileView* view) {
+  AirBatch& b = AirKept();
+  for (const AirBatch::Cell& cell : b.cells) {
+    if (cell.kind == view->kind && cell.column == view->column && cell.row == view->row) {
+      b.views.push_back(b.views[cell.view]);
+      return 0;
+    }
+  }
   if (!AirSaveTile(request, view)) return 0;
-  // The walk lets its tiles go as it moves on: the team's take a lock of
-  // their own until the bands are done.
+  // The walk lets its tiles go as it moves on: the batch takes a lock of
+  // its own until it is painted.
   for (Tile* t : view->tiles) {
     if (t == nullptr) continue;
     LockTile(t);
-    spray.held.push_back(t);
+    b.held.push_back(t);
   }
-  spray.views.push_back(*view);
+  b.cells.push_back({view->kind, view->column, view->row, uint32_t(b.views.size())});
+  b.views.push_back(*view);
   return 0;
 }
 
-// Band `job` of a team spray (bristle_team::run_judged_jobs); the second
-// half of the jobs has nothing to apply.
-void AirSprayBand(void* user, int32_t job, int32_t) {
-  const auto& spray = *static_cast<const AirTeamSpray*>(user);
-  if (job < 0 || job >= spray.bands) return;
-  for (const PlaneTileView& view : spray.views)
-    AirPaintTile(*spray.job, spray.target, &view, job, spray.bands);
+// Whether a spray may be kept: a team to paint it, and nothing in it that
+// reads other pixels than it writes. The gradient and pattern sources and
+// the selection read other pictures (or this one), and the gradient's table
+// is rebuilt on the main thread.
+bool AirKeeps(const AirSprayJob& job, const brush_variant& v) {
+  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  return team >= 2 && job.source == kAirSourceColor && !job.weigh_by_mask && v.clone_sample == 0 &&
+         !omp_in_parallel();
 }
 
-// Below this many pixels under its box a spray is painted on the calling
-// thread: waking the team costs more than it saves.
-constexpr int64_t kAirTeamPixels = 64;
-
-// The threads to share a spray of box `r` among, 1 for the calling thread
-// alone. Only a spray that reads nothing but the pixel it writes is
-// shared: the gradient and pattern sources and the selection read other
-// pictures (or this one), and the gradient's table is rebuilt on the main
-// thread.
-int32_t AirTeamBands(const AirSprayJob& job, const IntRect& r) {
-  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
-  if (team < 2 || job.variant->brush_source != kAirSourceColor || AirWeighsByMask(job)) return 1;
-  const int64_t rows = int64_t(r.bottom) - r.top;
-  if (rows < 2 || rows * (int64_t(r.right) - r.left) < kAirTeamPixels) return 1;
-  if (omp_in_parallel() || bristle_team::helpers_paused()) return 1;
-  return int32_t(std::min<int64_t>(team, rows));
+// Keeps one spray (box `q`) of `target` in the batch, painting the batch
+// first when it holds another picture's, and after when it is full.
+void KeepSpray(PaintTarget* target, int16_t kind, const QDRect& q, const AirSprayJob& job) {
+  AirBatch& b = AirKept();
+  if (!b.sprays.empty() && b.target != target) PaintAirBatch();
+  // Whatever else is kept (another model's work, kept dabs) is painted
+  // before the first spray; the batch's own walks must not paint it.
+  if (b.sprays.empty()) finish_painting_behind();
+  set_kept_model_work(nullptr);
+  b.target = target;
+  AirKeptSpray spray;
+  spray.job = job;
+  spray.first_view = uint32_t(b.views.size());
+  dab_state block{};
+  resolve_dab_target(target, kind, q, &block, &job, &AirKeepTile);
+  spray.end_view = uint32_t(b.views.size());
+  if (spray.end_view > spray.first_view) {
+    b.sprays.push_back(spray);
+    b.top = std::min<int32_t>(b.top, q.top);
+    b.bottom = std::max<int32_t>(b.bottom, q.bottom);
+    b.area += (int64_t(q.bottom) - q.top) * (int64_t(q.right) - q.left);
+  }
+  if (b.sprays.empty()) {
+    b.target = nullptr;
+    return;
+  }
+  if (b.sprays.size() >= kAirKeptSprays || b.held.size() >= kAirHeldTiles)
+    PaintAirBatch();
+  else
+    set_kept_model_work(&PaintAirBatch);
 }
 
 }  // namespace
@@ -304,6 +404,7 @@ EnginePixel CPureAirbrush::GetPaintColor() {
 }
 
 void CPureAirbrush::EndStroke(IntRect* affected) {
+  if (!AirKept().sprays.empty()) PaintAirBatch();
   if (affected) *affected = empty_brush_rect();
 }
 
@@ -313,12 +414,13 @@ void CPureAirbrush::SprayAt(const spray_vec3& nozzle, const spray_vec3& D, float
   const brush_variant* v = engine_current_variant();
   if (target == nullptr || v == nullptr) return;
   AirSprayJob job;
-  job.brush = this;
-  job.variant = v;
   job.D = D;
   job.spread = spread;
   job.opacity = opacity;
   job.depth_pass = depth_pass;
+  job.colour = colour_;
+  job.profile = v->profile;
+  job.source = v->brush_source;
   const int16_t kind = AirSprayKind(depth_pass);
   // The selection comes from the stroke's canvas, except where the colour
   // pass paints that canvas itself: its pixels carry the selection then.
@@ -329,6 +431,10 @@ void CPureAirbrush::SprayAt(const spray_vec3& nozzle, const spray_vec3& D, float
     job.mask_dx = target->target_facts().origin_h;
     job.mask_dy = target->target_facts().origin_v;
   }
+  const dab_state* dab = engine_state().dab;
+  job.mask_mode = dab ? dab->mask_mode : kMaskNone;
+  job.weigh_by_mask = AirWeighsByMask(job);
+  const bool keep = AirKeeps(job, *v);
   float x = nozzle.x, y = nozzle.y;
   int16_t counter = 0;
   do {
@@ -338,19 +444,12 @@ void CPureAirbrush::SprayAt(const spray_vec3& nozzle, const spray_vec3& D, float
     union_int_rect(rect, r);
     const QDRect q{clamp_to_int16(r.top), clamp_to_int16(r.left), clamp_to_int16(r.bottom),
                    clamp_to_int16(r.right)};
-    dab_state block{};
-    const int32_t bands = AirTeamBands(job, r);
-    if (bands < 2) {
-      resolve_dab_target(target, kind, q, &block, &job, &AirSprayTile);
+    if (keep) {
+      KeepSpray(target, kind, q, job);
       continue;
     }
-    AirTeamSpray spray;
-    spray.job = &job;
-    spray.target = target;
-    spray.bands = bands;
-    resolve_dab_target(target, kind, q, &block, &spray, &AirHoldTile);
-    if (!spray.views.empty()) bristle_team::run_judged_jobs(bands, &AirSprayBand, &spray);
-    for (Tile* t : spray.held) UnlockTile(t);
+    dab_state block{};
+    resolve_dab_target(target, kind, q, &block, &job, &AirSprayTile);
   } while (next_wrap_copy(&counter, &x, &y, target));
 }
 

@@ -4,11 +4,14 @@
 // spread. Every pixel whose direction from the nozzle lies inside the cone
 // gets paint by the angle to the axis alone (the variant's profile) times
 // the opacity: no droplets, no falloff with distance. Colour and depth are
-// painted in separate passes. A spray of a plain colour that the selection
-// does not weigh has its rows shared out among the engine's standing team
-// when it covers enough pixels (its tiles saved and locked on the calling
-// thread first); every pixel is painted from itself alone, so the bytes are
-// the same at any team size.
+// painted in separate passes. With a team of threads, the sprays of a plain
+// colour that neither the selection weighs nor a clone source colours are
+// kept from segment to segment (their tiles saved for undo and locked as
+// they are thrown) and painted together, a picture row at a time by each
+// thread, at the stroke's end, once they are many, and before anything
+// else reads or writes a picture (set_kept_model_work, PaintTargets.h);
+// every pixel is painted from itself alone and meets the sprays in the
+// order they were thrown, so the bytes are the same at any team size.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +34,8 @@ class CPureAirbrush : public CBrush {
   void ReloadColor() override {}
 
   // One spray from `nozzle` (x, y, height) along D at the nozzle position and
-  // every wrap copy of the target; `rect` grows by what was painted.
+  // every wrap copy of the target; `rect` grows by what was painted (or is
+  // kept to be painted, see above).
   void SprayAt(const spray_vec3& nozzle, const spray_vec3& D, float spread, float opacity,
                IntRect* rect, bool depth_pass);
 

@@ -30,10 +30,13 @@ class PureAirbrushTest : public enginetest::BristleModelTest {
   }
   // One segment from (x, y) with the pen's tilt and bearing.
   void Spray(CPureAirbrush& brush, float x, float y, float tilt = 0, float bearing = 0,
-             uint8_t first = 0, uint8_t mirror = 0) {
+             uint8_t first = 0, uint8_t mirror = 0, bool end_stroke = true) {
     brush.Attach(layer_, layer_, nullptr);
     const stroke_point a = Point(x, y, tilt, bearing), b = Point(x + 3, y, tilt, bearing);
     brush.PaintSegment(&a, &b, first, 0, mirror);
+    // Sprays kept to be painted together are on the picture once the stroke
+    // ends.
+    if (end_stroke) brush.EndStroke(nullptr);
   }
   int Painted() {
     int n = 0;
@@ -124,10 +127,10 @@ TEST_F(PureAirbrushTest, CloneSamplingPaintsTheSourceColour) {
   EXPECT_EQ(sampled_x, 200 * 65536);  // the nozzle's point, unmoved without a clone transform
 }
 
-// Sprays large enough to be shared out among the team, across the corner
-// four tiles share and with one tile's undo save refused, at team sizes
-// 1, 2, 3 and 8: the same pixels as one thread, and the refused tile
-// untouched.
+// A stroke's sprays, kept and painted together by the team, overlapping
+// across the corner four tiles share and with one tile's undo save
+// refused, at team sizes 1, 2, 3 and 8: the same pixels as each spray
+// painted as it is thrown on one thread, and the refused tile untouched.
 TEST_F(PureAirbrushTest, ASprayPaintsTheSamePixelsAtAnyTeamSize) {
   const int saved_threads = omp_get_max_threads();
   bristle_team::use_helpers_always_for_tests(true);
@@ -149,7 +152,9 @@ TEST_F(PureAirbrushTest, ASprayPaintsTheSamePixelsAtAnyTeamSize) {
     omp_set_num_threads(threads);
     Fill(kAirWhite);
     CPureAirbrush brush(-1, &context_);
-    for (const Spot& s : spots) Spray(brush, s.x, s.y, s.tilt, s.bearing);
+    // One stroke: its sprays are kept and painted together at its end.
+    for (const Spot& s : spots) Spray(brush, s.x, s.y, s.tilt, s.bearing, 0, 0, false);
+    brush.EndStroke(nullptr);
     const std::vector<uint32_t> pixels = Picture();
     if (threads == 1) {
       one = pixels;
