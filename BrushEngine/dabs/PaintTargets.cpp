@@ -192,7 +192,7 @@ bool WhollyOutside(PaintTarget* p, const QDRect& r) {
 // source's marker (not for the depth plane), the canvas told, and for the
 // depth plane the depth under the dab's centre.
 bool OpenStamp(const pen_image* pen, uint32_t position, PaintTarget* target, dab_state* state,
-               int16_t kind, QDRect* rect) {
+               int16_t kind, QDRect* rect, bool sample_depth = true) {
   if (pen == nullptr || target == nullptr) return false;
   update_offsets_for_dab(position, 0);
   *rect = dab_rect_at(pen, position);
@@ -202,7 +202,7 @@ bool OpenStamp(const pen_image* pen, uint32_t position, PaintTarget* target, dab
       e.callbacks.update_clone_source_marker)
     e.callbacks.update_clone_source_marker(position);
   if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
-  if (kind == kTargetDepth && e.callbacks.sample_depth_average) {
+  if (kind == kTargetDepth && sample_depth && e.callbacks.sample_depth_average) {
     const brush_variant* v = engine_current_variant();
     const int32_t radius = v ? int32_t(double(v->radius) * 0.66 * 65536.0 + 0.5) : 0;
     e.dab_centre_depth = int16_t(e.callbacks.sample_depth_average(
@@ -375,6 +375,17 @@ bool save_dab_tile(PlaneTileView* view) {
   return saved && view->tiles[0] != nullptr;
 }
 
+// The same for a depth dab: the depth plane's tile saved.
+bool save_depth_dab_tile(PlaneRequest* request, PlaneTileView* view) {
+  TilePicture* depth = request->target->plane_tiles(TargetPlane::depth);
+  if (depth == nullptr) return false;
+  Tile* tile = FetchTile(depth, view->column, view->row, false, false);
+  if (tile == nullptr) return false;
+  const bool saved = SaveTile(depth, view->column, view->row, engine_stroke_save_flag(), true);
+  UnlockTile(tile);
+  return saved && view->tiles[2] != nullptr;
+}
+
 }  // namespace
 
 // --- Dab runs ---------------------------------------------------------------
@@ -388,6 +399,7 @@ struct KeptDab {
   QDRect rect{};
   dab_state state{};
   uint32_t first_view = 0, end_view = 0;
+  bool depth = false;  // a depth dab (the run's depth procedures, depth views)
 };
 
 // A cell of the run's tile grid whose tiles are held and saved: the view
@@ -433,6 +445,8 @@ struct alignas(64) BehindRun {
   PaintTarget* target = nullptr;
   row_proc_t row = nullptr;
   merge_proc_t merge = nullptr;
+  row_proc_t depth_row = nullptr;
+  merge_proc_t depth_merge = nullptr;
   int32_t top = 0, bottom = 0;    // its rows
   int16_t width = 0, height = 0;  // its target's size, as the rows clip to it
   std::vector<KeptDab> dabs;
@@ -448,6 +462,8 @@ struct BandWork {
   PaintTarget* target = nullptr;
   row_proc_t row = nullptr;
   merge_proc_t merge = nullptr;
+  row_proc_t depth_row = nullptr;  // the depth dabs' procedures, null without any
+  merge_proc_t depth_merge = nullptr;
   const std::vector<KeptDab>* dabs = nullptr;
   const std::vector<PlaneTileView>* views = nullptr;
   const std::vector<Band>* bands = nullptr;
@@ -471,6 +487,10 @@ struct DabRun {
   PaintTarget* target = nullptr;
   row_proc_t row = nullptr;
   merge_proc_t merge = nullptr;
+  // The depth dabs' procedures (the installed second ones), null until the
+  // run keeps one.
+  row_proc_t depth_row = nullptr;
+  merge_proc_t depth_merge = nullptr;
   int16_t grain_x = 0, grain_y = 0;
   std::vector<KeptDab> dabs;
   std::vector<PlaneTileView> views;
@@ -732,7 +752,8 @@ void PaintDabRows(const BandWork& work, const PlaneTileView* views, const KeptDa
   for (uint32_t i = d.first_view; i < d.end_view; ++i) {
     const PlaneTileView& view = views[i];
     if (view.y_origin >= r1 || view.y_origin + view.tile_height <= r0) continue;
-    run_dab_row_proc(work.row, &request, const_cast<PlaneTileView*>(&view));
+    run_dab_row_proc(d.depth ? work.depth_row : work.row, &request,
+                     const_cast<PlaneTileView*>(&view));
   }
 }
 
@@ -770,7 +791,7 @@ void PaintBand(const BandWork& work, const Band& band) {
   const int slot = bw::platform::team_slot();
   if (slot < 0) return;
   std::vector<uint64_t>& buffer = g_run.band_pens[size_t(slot)].words;
-  const RowMergeScope merge(work.merge);
+  const RowMergeScope merge(work.merge, work.depth_merge);
   const RowPictureScope picture(work.target, work.width, work.height);
   const MergeSpanScope spans;
   const DabWalkStripes stripes(band.owner, band.of);
@@ -811,7 +832,8 @@ bool PaintClaimed(Stream& s, int32_t owner, int64_t k) {
     return false;
   const BehindRun& r = s.runs[size_t(k % kStreamRuns)];
   CopyOwnerRows(r.copies, owner, s.owners);
-  const BandWork work{r.target, r.row, r.merge, &r.dabs, &r.views, nullptr, r.width, r.height};
+  const BandWork work{r.target, r.row,    r.merge, r.depth_row, r.depth_merge,
+                      &r.dabs,  &r.views, nullptr, r.width,     r.height};
   PaintBand(work, Band{r.top, r.bottom, owner, s.owners});
   j.done.store(k + 1, std::memory_order_release);
   return true;
@@ -960,6 +982,8 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team, int16_t width, int16
   r.target = g_run.target;
   r.row = g_run.row;
   r.merge = g_run.merge;
+  r.depth_row = g_run.depth_row;
+  r.depth_merge = g_run.depth_merge;
   r.top = top;
   r.bottom = bottom;
   r.width = width;
@@ -982,6 +1006,8 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team, int16_t width, int16
   }
   g_run.cells.clear();
   g_run.target = nullptr;
+  g_run.depth_row = nullptr;
+  g_run.depth_merge = nullptr;
   ++s.count;
   s.published.store(s.count, std::memory_order_release);
   s.published.notify_all();
@@ -997,6 +1023,8 @@ void Forget() {
   g_run.views.clear();
   g_run.damage.clear();
   g_run.target = nullptr;
+  g_run.depth_row = nullptr;
+  g_run.depth_merge = nullptr;
 }
 
 // Why a run is painted: its segment ended (it may wait while the stream
@@ -1011,6 +1039,15 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
   // handed on when there is room, in fewer and larger pieces.
   if (end == RunEnd::kSegment && g_stream.open && g_run.behind_depth > 0 && !StreamHasRoom() &&
       g_run.dabs.size() < size_t(kDabRunLimit) / 2 && g_run.held.size() < HeldTileLimit() / 2)
+    return;
+  // Painting behind with a team, a segment's run too small to pay for the
+  // team grows with the next segments' dabs (a stroke of small or sparse
+  // dabs places a few a segment): it is painted once it pays, at a limit,
+  // or when anything else addresses a picture or the stroke ends
+  // (finish_painting_behind).
+  if (end == RunEnd::kSegment && g_run.behind_depth > 0 && g_run.mode == kDabRunsOn &&
+      omp_get_max_threads() > 1 && g_run.dabs.size() < size_t(kDabRunLimit) / 2 &&
+      g_run.held.size() < HeldTileLimit() / 2 && RunWork(INT32_MIN, INT32_MAX) < kTeamWork)
     return;
   // A run painted here comes after those painting behind; one handed on
   // joins them.
@@ -1100,9 +1137,17 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
     // begun, and no team is started or ended per run: a run's set-up is a
     // few atomic operations, where a parallel region's start and join cost
     // more than a band of a small run.
-    const BandWork band_work{g_run.target, g_run.row,    g_run.merge,
-                             &g_run.dabs,  &g_run.views, &bands,
-                             width,        height,       team_copies ? &g_run.copies : nullptr};
+    const BandWork band_work{g_run.target,
+                             g_run.row,
+                             g_run.merge,
+                             g_run.depth_row,
+                             g_run.depth_merge,
+                             &g_run.dabs,
+                             &g_run.views,
+                             &bands,
+                             width,
+                             height,
+                             team_copies ? &g_run.copies : nullptr};
     if (threads > 1) {
       bristle_team::run_judged_jobs(count, &PaintBandJob, const_cast<BandWork*>(&band_work));
       if (team_copies) ReleaseCopies(&g_run.copies);
@@ -1133,10 +1178,13 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
   }
 }
 
-// The run's tile walk for one dab: what paint_dab_tile does before it
-// paints, and the tile held for the run.
-int32_t KeepTile(PlaneRequest*, PlaneTileView* view) {
-  if (!save_dab_tile(view)) return 0;
+// The undo plane a kept dab of `kind` saves its tiles into.
+TilePicture* KeptSavedPlane(int16_t kind) {
+  return stroke_undo_saved_plane(kind == kTargetDepth ? kPlaneDepth : kPlaneColour);
+}
+
+// The tile of a view saved for a kept dab, held for the run.
+void HoldKeptView(PlaneTileView* view) {
   for (Tile* t : view->tiles) {
     if (t == nullptr || std::find(g_run.held.begin(), g_run.held.end(), t) != g_run.held.end())
       continue;
@@ -1145,11 +1193,21 @@ int32_t KeepTile(PlaneRequest*, PlaneTileView* view) {
   }
   g_run.views.push_back(*view);
   const bool known = std::any_of(g_run.cells.begin(), g_run.cells.end(), [&](const HeldCell& c) {
-    return c.view.column == view->column && c.view.row == view->row;
+    return c.view.column == view->column && c.view.row == view->row && c.view.kind == view->kind;
   });
-  if (!known)
-    g_run.cells.push_back(
-        {*view, engine_stroke_save_flag(), stroke_undo_saved_plane(kPlaneColour)});
+  if (!known) g_run.cells.push_back({*view, engine_stroke_save_flag(), KeptSavedPlane(view->kind)});
+}
+
+// The run's tile walk for one dab: what paint_dab_tile does before it
+// paints, and the tile held for the run.
+int32_t KeepTile(PlaneRequest*, PlaneTileView* view) {
+  if (save_dab_tile(view)) HoldKeptView(view);
+  return 0;
+}
+
+// The same for a depth dab, as paint_depth_dab_tile.
+int32_t KeepDepthTile(PlaneRequest* request, PlaneTileView* view) {
+  if (save_depth_dab_tile(request, view)) HoldKeptView(view);
   return 0;
 }
 
@@ -1172,7 +1230,7 @@ bool KeepOnHeldTiles(const PlaneRequest& request) {
   if (range.empty() || (range.c1 - range.c0 + 1) * (range.r1 - range.r0 + 1) > kMostCells)
     return false;
   const bool save = engine_stroke_save_flag();
-  TilePicture* saved = stroke_undo_saved_plane(kPlaneColour);
+  TilePicture* saved = KeptSavedPlane(request.kind);
   uint16_t found[kMostCells];
   int32_t n = 0;
   for (int32_t row = range.r0; row <= range.r1; ++row) {
@@ -1217,18 +1275,50 @@ void ClaimNextSlots(const std::vector<T>& list, size_t ahead) {
   }
 }
 
-void Keep(const pen_image* pen, uint32_t position, PaintTarget* target, dab_state* state) {
+// A depth dab may be kept when a layer dab could be, its procedures are
+// the plain rows with a merge that writes each depth word from that word,
+// the dab state, the coverage and the selection byte under it alone, and
+// it is not smoothed: smoothing pulls towards the depth sampled under the
+// dab's centre, which the dabs before it must have painted. Kept, a depth
+// dab is applied to each pixel in its place among the run's dabs.
+bool MayKeepDepth(const pen_image* pen, uint32_t position, PaintTarget* target,
+                  const dab_state* state) {
+  const engine_painting_state& e = engine_state();
+  if (g_run.depth <= 0 || g_run.mode == kDabRunsOff || g_run.collecting || g_run.painting)
+    return false;
+  if (pen == nullptr || target == nullptr || state == nullptr || state->uses_mask_buffer ||
+      state->smoothing > 0)
+    return false;
+  if (e.row_proc_2 != row_proc_plain ||
+      (e.merge_proc_2 != depth_merge_pen && e.merge_proc_2 != depth_merge_pen_limit))
+    return false;
+  if (EditingChannel() || is_digital_wet_pen_type(TargetPenType())) return false;
+  if (dab_thread_index() < 0 || omp_in_parallel()) return false;
+  TilePicture* colour = target->plane_tiles(TargetPlane::colour);
+  if (colour == nullptr || !target->has_plane(TargetPlane::depth)) return false;
+  const PlaneTileRange tiles = plane_tile_range(dab_rect_at(pen, position), kTileSize, colour);
+  return tiles.empty() ||
+         size_t(tiles.c1 - tiles.c0 + 1) * size_t(tiles.r1 - tiles.r0 + 1) <= HeldTileLimit();
+}
+
+void Keep(const pen_image* pen, uint32_t position, PaintTarget* target, dab_state* state,
+          bool depth = false) {
   ClaimNextSlots(g_run.dabs, 3);
   ClaimNextSlots(g_run.views, 8);
+  const int16_t kind = depth ? kTargetDepth : kTargetLayer;
   QDRect rect;
-  if (!OpenStamp(pen, position, target, state, kTargetLayer, &rect)) return;
+  // A kept depth dab is not smoothed (MayKeepDepth): the depth under its
+  // centre is not sampled.
+  if (!OpenStamp(pen, position, target, state, kind, &rect, false)) return;
   engine_painting_state& e = engine_state();
   const int16_t gx = GrainOffset(e.globals.grain_offset_x);
   const int16_t gy = GrainOffset(e.globals.grain_offset_y);
   const bool grain = e.row_proc == row_proc_grain;
-  if (!g_run.dabs.empty() &&
-      (g_run.target != target || g_run.row != e.row_proc || g_run.merge != e.merge_proc ||
-       (grain && (g_run.grain_x != gx || g_run.grain_y != gy))))
+  const bool other_depth = g_run.depth_row != nullptr &&
+                           (g_run.depth_row != e.row_proc_2 || g_run.depth_merge != e.merge_proc_2);
+  const bool other_layer = g_run.row != e.row_proc || g_run.merge != e.merge_proc ||
+                           (grain && (g_run.grain_x != gx || g_run.grain_y != gy));
+  if (!g_run.dabs.empty() && (g_run.target != target || (depth ? other_depth : other_layer)))
     PaintRun(RunEnd::kHandOn);
   if (g_run.dabs.empty()) {
     g_run.target = target;
@@ -1236,16 +1326,23 @@ void Keep(const pen_image* pen, uint32_t position, PaintTarget* target, dab_stat
     g_run.merge = e.merge_proc;
     g_run.grain_x = gx;
     g_run.grain_y = gy;
+    g_run.depth_row = nullptr;
+    g_run.depth_merge = nullptr;
+  }
+  if (depth && g_run.depth_row == nullptr) {
+    g_run.depth_row = e.row_proc_2;
+    g_run.depth_merge = e.merge_proc_2;
   }
   KeptDab d;
   d.pen = pen;
   d.rect = rect;
+  d.depth = depth;
   d.first_view = uint32_t(g_run.views.size());
-  PlaneRequest request = DabRequest(target, kTargetLayer, rect, state, pen);
+  PlaneRequest request = DabRequest(target, kind, rect, state, pen);
   if (!KeepOnHeldTiles(request)) {
     g_run.collecting = true;
     set_deferred_tile_copies(&g_run.copies);
-    resolve_paint_target(&request, &KeepTile);
+    resolve_paint_target(&request, depth ? &KeepDepthTile : &KeepTile);
     set_deferred_tile_copies(nullptr);
     g_run.collecting = false;
   }
@@ -1437,13 +1534,7 @@ int32_t paint_dab_tile(PlaneRequest* request, PlaneTileView* view) {
 }
 
 int32_t paint_depth_dab_tile(PlaneRequest* request, PlaneTileView* view) {
-  TilePicture* depth = request->target->plane_tiles(TargetPlane::depth);
-  if (depth == nullptr) return 0;
-  Tile* tile = FetchTile(depth, view->column, view->row, false, false);
-  if (tile == nullptr) return 0;
-  const bool saved = SaveTile(depth, view->column, view->row, engine_stroke_save_flag(), true);
-  UnlockTile(tile);
-  if (!saved || view->tiles[2] == nullptr) return 0;
+  if (!save_depth_dab_tile(request, view)) return 0;
   run_dab_row_proc(engine_state().row_proc_2, request, view);
   return 0;
 }
@@ -1472,6 +1563,11 @@ void channel_stamp(const pen_image* pen, uint32_t position, const QDRect*, Paint
 
 void depth_stamp(const pen_image* pen, uint32_t position, const QDRect*, PaintTarget* target,
                  dab_state* state) {
+  if (engine_state().merge_proc_2 != nullptr &&
+      paint_targets_runs::MayKeepDepth(pen, position, target, state)) {
+    paint_targets_runs::Keep(pen, position, target, state, true);
+    return;
+  }
   QDRect rect;
   if (!OpenStamp(pen, position, target, state, kTargetDepth, &rect)) return;
   if (engine_state().merge_proc_2 == nullptr || !target->has_plane(TargetPlane::depth)) return;

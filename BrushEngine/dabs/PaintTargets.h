@@ -157,19 +157,22 @@ int32_t paint_channel_dab_tile(PlaneRequest* request, PlaneTileView* view);
 // the lerp or density families, no mask buffer, outside any parallel
 // region) instead of painting it: its dab state is copied and its tiles are
 // fetched, saved for undo and held, on the calling thread, as the one-dab
-// stamp would. The kept dabs are painted together when the run ends, when
-// it holds kDabRunLimit dabs or many tiles, when the method, picture or
-// grain offset changes, and before any other writer addresses a picture
-// (resolve_paint_target). Each band of a run is every n-th row of the
-// picture (n the number of bands), and its thread applies every dab of the
-// run, in order, to those rows, so each pixel meets the same dabs in the
-// same order and with the same state as on one thread: the bytes are the
-// same at any team size.
-// The stroke damage of kept dabs is held and given to the host once they
-// are painted. Nothing else may read the picture's pixels while dabs are
-// kept: a stroke opens a run only for variants that read none between dabs
-// (PlaceDab.h, dabs_may_share_a_team). Main thread only; an inner begin
-// only counts, the outer end paints.
+// stamp would. depth_stamp keeps a depth dab the same way beside them when
+// its procedures are the plain rows with the pen or pen limit depth merge
+// and it is not smoothed (smoothing reads the depth under the dab's
+// centre, which the dabs before it paint); each kept dab is applied in its
+// place among the run's, with the procedures it was kept with. Painting
+// behind with a team, a segment's run too small to pay for the team is
+// kept on into the next segments until it does. The kept dabs are painted together when the run
+// ends, when it holds kDabRunLimit dabs or many tiles, when the method, picture or grain offset
+// changes, and before any other writer addresses a picture (resolve_paint_target). Each band of a
+// run is every n-th row of the picture (n the number of bands), and its thread applies every dab of
+// the run, in order, to those rows, so each pixel meets the same dabs in the same order and with
+// the same state as on one thread: the bytes are the same at any team size. The stroke damage of
+// kept dabs is held and given to the host once they are painted. Nothing else may read the
+// picture's pixels while dabs are kept: a stroke opens a run only for variants that read none
+// between dabs (PlaceDab.h, dabs_may_share_a_team). Main thread only; an inner begin only counts,
+// the outer end paints.
 inline constexpr int32_t kDabRunLimit = 64;
 void begin_dab_run();
 void end_dab_run();

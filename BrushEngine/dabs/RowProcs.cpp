@@ -65,8 +65,9 @@ uint8_t* TileRow(Tile* tile, int32_t row) {
   return reinterpret_cast<uint8_t*>(GetTilePixels(tile)) + row * kTileByteRow;
 }
 
-// The merge procedure of a RowMergeScope on this thread, or null.
+// The merge procedures of a RowMergeScope on this thread, or null.
 thread_local merge_proc_t t_scoped_merge = nullptr;
+thread_local merge_proc_t t_scoped_depth_merge = nullptr;
 
 // The picture of a RowPictureScope on this thread (null outside one) and
 // its size.
@@ -149,13 +150,13 @@ void RowCall(const uint8_t* coverage, int16_t count, int16_t first_column, int16
     if (r->second_row == nullptr) return;
     run.destination = pixel(r->first_row);
     run.destination_words = reinterpret_cast<uint32_t*>(pixel(r->second_row));
-    merge = e.merge_proc_2;
+    merge = t_scoped_depth_merge != nullptr ? t_scoped_depth_merge : e.merge_proc_2;
   } else {
     run.destination = pixel(r->first_row);
     if (r->layout == 4) {
       if (r->second_row == nullptr) return;
       run.destination_words = reinterpret_cast<uint32_t*>(pixel(r->second_row));
-      merge = e.merge_proc_2;
+      merge = t_scoped_depth_merge != nullptr ? t_scoped_depth_merge : e.merge_proc_2;
     } else if (r->layout != 0) {
       return;
     }
@@ -274,12 +275,14 @@ void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, Pa
 
 }  // namespace
 
-RowMergeScope::RowMergeScope(merge_proc_t merge) {
+RowMergeScope::RowMergeScope(merge_proc_t merge, merge_proc_t depth_merge) {
   t_scoped_merge = merge;
+  t_scoped_depth_merge = depth_merge;
 }
 
 RowMergeScope::~RowMergeScope() {
   t_scoped_merge = nullptr;
+  t_scoped_depth_merge = nullptr;
 }
 
 RowPictureScope::RowPictureScope(PaintTarget* target, int16_t width, int16_t height) {

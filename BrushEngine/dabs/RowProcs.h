@@ -37,13 +37,14 @@ void row_proc_none(const pen_image* pen, uint32_t dab_offset, PlaneTileView* vie
                    PaintTarget* target, dab_state* state);
 
 // The merge procedure the calling thread's plain and grain rows hand their
-// runs to while the scope lasts, in place of the installed one: a dab run
-// painted on helper threads keeps the procedure it was kept with while the
-// main thread goes on placing (and may install another). Scopes do not
-// nest.
+// runs to while the scope lasts, in place of the installed one, and (when
+// not null) the depth merge their depth rows hand theirs to in place of the
+// installed second one: a dab run painted on helper threads keeps the
+// procedures it was kept with while the main thread goes on placing (and
+// may install others). Scopes do not nest.
 class RowMergeScope {
  public:
-  explicit RowMergeScope(merge_proc_t merge);
+  explicit RowMergeScope(merge_proc_t merge, merge_proc_t depth_merge = nullptr);
   ~RowMergeScope();
   RowMergeScope(const RowMergeScope&) = delete;
   RowMergeScope& operator=(const RowMergeScope&) = delete;

@@ -19,6 +19,7 @@
 #include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/merge/ColourMerges.h"
+#include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/paint_layer_fixture.h"
 #include "BrushEngine/pen_fixture.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
@@ -71,7 +72,8 @@ struct Case {
   uint8_t mask_mode;
   uint32_t behaviour;  // 0x4: a random grain offset for every dab
   bool kept = true;    // dabs wait in runs (each with a grain offset of its own mostly does not)
-  bool refuse_centre = false;  // the undo cannot save the middle tile: it is never painted
+  bool refuse_centre = false;    // the undo cannot save the middle tile: it is never painted
+  merge_proc_t depth = nullptr;  // each dab raises the depth plane too, by this merge
 };
 
 class DabRunTest : public enginetest::PaintLayerTest {
@@ -139,11 +141,12 @@ class DabRunTest : public enginetest::PaintLayerTest {
 
   // A layer of three tiles by three whose pixels differ in colour and top
   // byte (the selection byte of the masked modes).
-  layer* NewLayer() {
+  layer* NewLayer(bool depth = false) {
     auto* l = new layer();
     l->width = kWidth;
     l->height = kHeight;
     l->colour_plane.Create(l, kWidth, kHeight, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+    if (depth) l->depth_plane.Create(l, kWidth, kHeight, 0x7000, kPixelInt32, 1, 0, 0);
     std::vector<uint32_t> row(kWidth);
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x)
@@ -154,11 +157,15 @@ class DabRunTest : public enginetest::PaintLayerTest {
     return l;
   }
 
-  // The layer's pixels, row by row, after those already in `pixels`.
+  // The layer's pixels, row by row, after those already in `pixels`; then
+  // its depth words when it has a depth plane.
   static void AppendPixels(layer* l, std::vector<uint32_t>* pixels) {
     for (int16_t y = 0; y < kHeight; ++y)
       for (int16_t x = 0; x < kWidth; ++x)
         pixels->push_back(GetPicturePixel(l->colour_plane.GetPicture(), y, x));
+    if (TilePicture* depth = l->depth_plane.GetPicture(); depth != nullptr && depth->valid)
+      for (int16_t y = 0; y < kHeight; ++y)
+        for (int16_t x = 0; x < kWidth; ++x) pixels->push_back(GetPicturePixel(depth, y, x));
   }
   static std::vector<uint32_t> Pixels(layer* l) {
     std::vector<uint32_t> pixels;
@@ -166,7 +173,7 @@ class DabRunTest : public enginetest::PaintLayerTest {
     return pixels;
   }
 
-  std::vector<uint32_t> Unpainted() { return Pixels(NewLayer()); }
+  std::vector<uint32_t> Unpainted(bool depth = false) { return Pixels(NewLayer(depth)); }
 
   struct Result {
     std::vector<uint32_t> pixels;
@@ -182,7 +189,7 @@ class DabRunTest : public enginetest::PaintLayerTest {
   // each point's runs left painting while the next point is placed.
   Result Paint(const Case& k, DabRunMode mode, int threads, bool pause = false,
                bool behind = false) {
-    layer* l = NewLayer();
+    layer* l = NewLayer(k.depth != nullptr);
     stroke_layer_ = l;
     omp_set_num_threads(threads);
     set_dab_run_mode(mode);
@@ -195,6 +202,14 @@ class DabRunTest : public enginetest::PaintLayerTest {
     ResetRandomGenerators();
     engine_state().row_proc = k.row;
     engine_state().merge_proc = k.merge;
+    engine_state().dab_proc_2 = k.depth != nullptr ? depth_stamp : nullptr;
+    engine_state().row_proc_2 = k.depth != nullptr ? row_proc_plain : nullptr;
+    engine_state().merge_proc_2 = k.depth;
+    host_.variant.z_drawing_mask = k.depth != nullptr ? 3 : 0;
+    host_.variant.depth = 0.8f;
+    host_.dab.z_drawing_mask = k.depth != nullptr ? 3 : 1;
+    host_.dab.depth = 0x6000;
+    host_.dab.depth_8_8 = 0x60;
     host_.variant.behavior_flags = k.behaviour;
     host_.dab.write_layer_transparency = k.layer_transparency;
     host_.dab.mask_mode = k.mask_mode;
@@ -290,12 +305,25 @@ TEST_F(DabRunTest, StrokesPaintTheSameBytesAtOneTwoAndEightThreads) {
        kMaskSelection, 0},
       {"opacity, a tile undo cannot save", row_proc_plain, paint_opacity, 1, kMaskNone, 0, true,
        true},
+      // Each dab's depth dab is kept beside it, in its place among the run's.
+      {"opacity and depth to a limit", row_proc_plain, paint_opacity, 1, kMaskNone, 0, true, false,
+       depth_merge_pen_limit},
+      {"opacity and depth, inside the selection", row_proc_plain, paint_opacity, 1, kMaskInverted,
+       0, true, false, depth_merge_pen},
+      {"opacity and depth, a tile undo cannot save", row_proc_plain, paint_opacity, 1, kMaskNone, 0,
+       true, true, depth_merge_pen_limit},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     const Result oracle = Paint(k, kDabRunsOff, 1);
-    const std::vector<uint32_t> unpainted = Unpainted();
+    const std::vector<uint32_t> unpainted = Unpainted(k.depth != nullptr);
     ASSERT_NE(oracle.pixels, unpainted) << "the strokes painted nothing";
+    if (k.depth != nullptr) {
+      const auto half = ptrdiff_t(unpainted.size() / 2);
+      ASSERT_FALSE(
+          std::equal(oracle.pixels.begin() + half, oracle.pixels.end(), unpainted.begin() + half))
+          << "the strokes raised no depth";
+    }
     if (k.refuse_centre) {
       ASSERT_EQ(oracle.pixels[size_t(300 * kWidth + 300)], unpainted[size_t(300 * kWidth + 300)]);
     }
@@ -309,15 +337,16 @@ TEST_F(DabRunTest, StrokesPaintTheSameBytesAtOneTwoAndEightThreads) {
     for (const auto& [mode, threads, behind] :
          {Way{kDabRunsTeam, 1, false}, Way{kDabRunsTeam, 2, false}, Way{kDabRunsTeam, 8, false},
           Way{kDabRunsOn, 8, false}, Way{kDabRunsTeam, 8, true}, Way{kDabRunsTeam, 4, true},
-          Way{kDabRunsTeam, 2, true}}) {
+          Way{kDabRunsTeam, 2, true}, Way{kDabRunsOn, 8, true}, Way{kDabRunsOn, 3, true}}) {
       SCOPED_TRACE(::testing::Message()
                    << "mode " << int(mode) << ", " << threads << " threads, behind " << behind);
       g_most_kept = 0;
       painted_behind_ = 0;
       const int64_t teams = dab_runs_painted_by_teams();
       const Result r = Paint(k, mode, threads, false, behind);
-      // Only plain rows are painted behind, by three helpers or more.
-      if (k.kept && k.row == row_proc_plain) {
+      // Only plain rows are painted behind, by three helpers or more; by
+      // default the clock judges whether they are.
+      if (k.kept && k.row == row_proc_plain && mode == kDabRunsTeam) {
         EXPECT_EQ(painted_behind_ > 0, behind && threads >= 4);
       }
       if (mode == kDabRunsTeam && k.kept) {
