@@ -1,7 +1,8 @@
 // Airbrush speed: one upright spray of the airbrush model (the per-pixel
 // cone test, profile weight and blend over every pixel the cone covers) on
-// a 1000 x 1000 layer, for three cone radii. Reports cone pixels per
-// second, single thread (the model paints on the main thread).
+// a 1000 x 1000 layer, for three cone radii, each spray a stroke of its
+// own. Reports cone pixels per second (with a team of threads the spray's
+// rows are shared out among it).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -50,6 +51,9 @@ void BM_AirbrushCone(benchmark::State& state) {
     IntRect rect = empty_brush_rect();
     brush.SprayAt({500.0f, 500.0f, height}, {0.0f, 0.0f, -1.0f}, variant.spread, 0.8f, &rect,
                   false);
+    // A spray kept to be painted with the stroke's next ones is painted at
+    // the stroke's end.
+    brush.EndStroke(nullptr);
     benchmark::DoNotOptimize(rect);
   }
   state.counters["cone pixels/s"] =
