@@ -18,6 +18,59 @@ uint32_t watercolor_display_pixel(uint32_t deposit, uint32_t pigment, const uint
   return colour == 0x00FFFFFFu ? 0xFFFFFFFFu : colour;
 }
 
+namespace {
+
+// The marked tiles of `tiles` where a pixel's colour is not what its
+// deposit and pigment show (or could not be read), the rows read in
+// `slices` slices.
+WetTileMap changed_colour_tiles(water_color_layer* l, const WetTileMap& tiles,
+                                const uint8_t* absorption, int32_t slices) {
+  TilePicture* colour = colour_plane_of(l);
+  TilePicture* deposit = watercolor_deposit_plane(l);
+  TilePicture* pigment = watercolor_pigment_plane(l);
+  const QDRect& area = tiles.area();
+  WetTileMap changed(area, l->height, l->width);
+  if (tiles.empty()) return changed;
+  const int32_t first_column = area.left / kTileSize, first_row = area.top / kTileSize;
+  const int32_t across = (area.right - 1) / kTileSize - first_column + 1;
+  const int32_t down = (area.bottom - 1) / kTileSize - first_row + 1;
+  const size_t cells = size_t(across) * size_t(down);
+  const size_t count = size_t(area.right - area.left);
+  // Per slice: its flags, then its deposit, pigment and colour rows.
+  std::vector<uint8_t> flags(size_t(slices) * cells, 0);
+  std::vector<uint32_t> scratch(size_t(slices) * 3 * count);
+  run_wet_row_slices(area.top, area.bottom, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
+    uint8_t* const flag = flags.data() + size_t(slice) * cells;
+    uint32_t* const d = scratch.data() + size_t(slice) * 3 * count;
+    uint32_t* const w = d + count;
+    uint32_t* const shown = w + count;
+    for (int32_t y = y0; y < y1; ++y) {
+      const size_t row = size_t(y / kTileSize - first_row) * size_t(across);
+      tiles.for_each_run(y, [&](int32_t left, int32_t right) {
+        const int16_t x0 = int16_t(left), n = int16_t(right - left);
+        std::fill_n(d, n, 0u);
+        std::fill_n(w, n, 0u);
+        ReadPictureRowClipped(deposit, int16_t(y), x0, n, d);
+        ReadPictureRowClipped(pigment, int16_t(y), x0, n, w);
+        const bool read = ReadPictureRowClipped(colour, int16_t(y), x0, n, shown);
+        for (int16_t i = 0; i < n; ++i)
+          if (!read || shown[i] != watercolor_display_pixel(d[i], w[i], absorption))
+            flag[row + size_t((left + i) / kTileSize - first_column)] = 1;
+      });
+    }
+  });
+  changed.mark_where([&](int32_t c, int32_t r) {
+    if (!tiles.marked(c, r)) return false;
+    const size_t cell = size_t(r - first_row) * size_t(across) + size_t(c - first_column);
+    for (int32_t s = 0; s < slices; ++s)
+      if (flags[size_t(s) * cells + cell] != 0) return true;
+    return false;
+  });
+  return changed;
+}
+
+}  // namespace
+
 int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool save_undo) {
   if (l == nullptr || !watercolor_scratch_fits(l->width)) return 0;
   const uint8_t* absorption = wet_absorption_table();
@@ -46,14 +99,19 @@ int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool sa
            !wet_cell_constant(colour, c, r, &cv) ||
            cv != watercolor_display_pixel(dv, pv, absorption);
   });
-  // The tiles written are the ones saved: the area itself, not only the
-  // wet rectangle, so Undo takes back every pixel this rebuild changes.
-  if (save_undo && !tiles.save_for_undo(l, colour)) return 0;
   const size_t count = static_cast<size_t>(area.right - area.left);
   // Rows are independent (each reads its own deposit and pigment rows and
   // writes its own colour row), so a large area is shared by rows among the
   // team; a stroke's small refreshes stay on the calling thread.
   const int32_t slices = wet_row_slices(int64_t(count) * (area.bottom - area.top));
+  // A whole rebuild (after a dry or a wash, which move pigment between the
+  // planes and mostly leave the sums the colour shows) finds most tiles'
+  // colour already right: it reads them through first, and only the tiles
+  // whose colour changes are saved and written.
+  if (rect == nullptr) tiles = changed_colour_tiles(l, tiles, absorption, slices);
+  // The tiles written are the ones saved: the area itself, not only the
+  // wet rectangle, so Undo takes back every pixel this rebuild changes.
+  if (save_undo && !tiles.save_for_undo(l, colour)) return 0;
   // Per slice of rows: its deposit, pigment and colour rows.
   std::vector<uint32_t> scratch(size_t(slices) * 3 * count);
   run_wet_row_slices(area.top, area.bottom, slices, [&](int32_t slice, int32_t y0, int32_t y1) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BrushEngine/engine_host_fixture.h"
+#include "BrushEngine/merge/WetLookupTables.h"
 #include "app/document/engine/EngineHostServices.h"
 #include "app/document/model/Floater.h"
 #include "app/document/picture_fixture.h"
@@ -257,6 +258,44 @@ TEST_F(WetTilesTest, DryingManyTilesThenUndoGivesTheSameLayersAtAnyThreadCount) 
       EXPECT_EQ(before, first_before);
     }
     doc->current_floater = nullptr;
+  }
+  omp_set_num_threads(kept);
+}
+
+// A whole rebuild writes only the tiles whose colour changes: a tile whose
+// pigment was written out as nothing (its colour already what it shows)
+// keeps its constant colour cell, at any thread count, while a tile with
+// pigment takes its colour.
+TEST_F(WetTilesTest, AWholeRebuildWritesOnlyTheTilesWhoseColourChanges) {
+  canvas* doc = Doc(500, 700, 0xFFFFFF);
+  ASSERT_NE(doc, nullptr);
+  const int kept = omp_get_max_threads();
+  std::vector<uint32_t> first;
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    water_color_layer* l = Watercolour(doc);
+    ASSERT_NE(l, nullptr);
+    TilePicture* colour = colour_plane_of(l);
+    TilePicture* pigment = watercolor_pigment_plane(l);
+    auto nothing = [](int, int) { return 0u; };
+    auto some = [](int y, int x) { return pack_10bit_triple(200 + x % 300, 100 + y % 200, 600); };
+    PutArea(pigment, QDRect{250, 250, 480, 480}, +nothing);  // tile (1, 1), written out
+    PutArea(pigment, QDRect{10, 10, 40, 60}, +some);         // tile (0, 0)
+    const int32_t across = GetTilesAcross(colour);
+    ASSERT_TRUE(TileSlotHasFlags(GetTileSlot(colour, 1 * across + 1), kSlotConstant));
+    update_watercolor_rect(l, nullptr, false);
+    EXPECT_TRUE(TileSlotHasFlags(GetTileSlot(colour, 1 * across + 1), kSlotConstant))
+        << "a tile whose colour stays was written";
+    EXPECT_FALSE(TileSlotHasFlags(GetTileSlot(colour, 0), kSlotConstant));
+    uint32_t shown = 0;
+    ASSERT_TRUE(ReadPictureRow(colour, 20, 30, 1, &shown));
+    const uint32_t d = 0, pg = some(20, 30);
+    EXPECT_EQ(shown, watercolor_display_pixel(d, pg, wet_absorption_table()));
+    if (first.empty())
+      first = Pixels(l);
+    else
+      EXPECT_EQ(Pixels(l), first);
   }
   omp_set_num_threads(kept);
 }
