@@ -138,7 +138,19 @@ bool brush_content_base_path(std::string* out, uint8_t location) {
   return true;
 }
 
-bool brush_library_root_path(std::string* out, uint8_t location) {
+namespace {
+
+struct HeldRoots {
+  int depth = 0;
+  std::optional<std::string> roots[2];  // user, application
+};
+
+HeldRoots& held_roots() {
+  static HeldRoots s;
+  return s;
+}
+
+bool work_out_library_root_path(std::string* out, uint8_t location) {
   std::string base;
   std::string name;
   if (!brush_content_base_path(&base, location)) return false;
@@ -146,6 +158,31 @@ bool brush_library_root_path(std::string* out, uint8_t location) {
   auto component = checked_path_component(name);
   if (!component) return false;
   *out = base + *component + "/";
+  return true;
+}
+
+}  // namespace
+
+BrushFoldersHeld::BrushFoldersHeld() {
+  ++held_roots().depth;
+}
+
+BrushFoldersHeld::~BrushFoldersHeld() {
+  HeldRoots& held = held_roots();
+  // A reset for tests may have come between.
+  if (held.depth > 0 && --held.depth == 0)
+    for (auto& root : held.roots) root.reset();
+}
+
+bool brush_library_root_path(std::string* out, uint8_t location) {
+  HeldRoots& held = held_roots();
+  std::optional<std::string>& root = held.roots[location == kApplicationLocation ? 1 : 0];
+  if (held.depth > 0 && root) {
+    *out = *root;
+    return true;
+  }
+  if (!work_out_library_root_path(out, location)) return false;
+  if (held.depth > 0) root = *out;
   return true;
 }
 
@@ -393,4 +430,5 @@ void set_current_library_folder_name(const std::string& folder) {
 
 void reset_brush_library_folders_for_tests() {
   current_library_storage().clear();
+  held_roots() = HeldRoots{};
 }

@@ -56,6 +56,18 @@ std::string variant_name_of_file(std::string_view file_name);
 bool brush_content_base_path(std::string* out, uint8_t location);
 // The brushes folder of a location: base folder + brushes folder name + "/".
 bool brush_library_root_path(std::string* out, uint8_t location);
+
+// While one is held, each location's brushes folder is worked out once and
+// then remembered (a brush switch asks for it a dozen times, and each ask
+// looks at the content folders anew); a failed answer is not remembered.
+// Held around work that moves no content folder; they nest. Main thread.
+class BrushFoldersHeld {
+ public:
+  BrushFoldersHeld();
+  ~BrushFoldersHeld();
+  BrushFoldersHeld(const BrushFoldersHeld&) = delete;
+  BrushFoldersHeld& operator=(const BrushFoldersHeld&) = delete;
+};
 // The library folder of a library folder name; false for a name that is not
 // a sound path component.
 bool brush_library_folder_path(std::string_view library_folder, std::string* out, uint8_t location);

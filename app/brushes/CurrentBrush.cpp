@@ -205,6 +205,7 @@ uint8_t user_variant_kind(const std::string& category, const std::string& varian
 
 Status set_current_brush(const std::string& library, const std::string& category,
                          const std::string& variant) {
+  const BrushFoldersHeld folders;
   Status failure = make_library_current(library);
   if (!failure.ok()) return failure;
   bool ok = choose_category_and_variant(category, variant);

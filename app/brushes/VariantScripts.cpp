@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "BrushEngine/dabs/DabMethodTable.h"
 #include "BrushEngine/host/BrushVariant.h"
@@ -143,6 +144,9 @@ void record_to_sessions(const std::vector<uint8_t>& stored) {
 bool play_variant(const VariantScriptRecord& r, VariantScriptPlayback* state) {
   std::string lib = brush_library_folder_name(r.library);
   std::string category = hyphenated(r.category), variant = hyphenated(r.variant);
+  // Looking for the variant and choosing it ask for the brushes folders
+  // many times; the dialogs of a missing one come after.
+  std::optional<BrushFoldersHeld> folders(std::in_place);
   bool found = false;
   if (state->version < 7)
     for (const char* old : kOldLibraries)
@@ -175,6 +179,7 @@ bool play_variant(const VariantScriptRecord& r, VariantScriptPlayback* state) {
       build_brush_dab(true);
     }
   } else {
+    folders.reset();
     const bool current = lib == current_library_folder_name();
     const bool go_on =
         current ? confirm_library_item_dialog(kMissingVariant, category + "/" + variant, 0)

@@ -116,6 +116,40 @@ TEST_F(BrushTree, LocationsStayApart) {
   EXPECT_FALSE(brush_library_root_path(&user_root, kUserLocation));
 }
 
+// While held, each location's brushes folder is the one first worked out
+// (nested holds too); once let go, it is worked out anew. A location that
+// had none is asked again.
+TEST_F(BrushTree, HeldBrushesFoldersLastAsLongAsTheHold) {
+  std::string app_root, user_root, root;
+  ASSERT_TRUE(brush_library_root_path(&app_root, kApplicationLocation));
+  ASSERT_TRUE(brush_library_root_path(&user_root, kUserLocation));
+  {
+    const BrushFoldersHeld held;
+    ASSERT_TRUE(brush_library_root_path(&root, kApplicationLocation));
+    {
+      const BrushFoldersHeld nested;
+      brushtest::record().switches.insert("BrushesOutsideBundle");
+      ASSERT_TRUE(brush_library_root_path(&root, kApplicationLocation));
+      EXPECT_EQ(root, app_root);
+    }
+    ASSERT_TRUE(brush_library_root_path(&root, kApplicationLocation));
+    EXPECT_EQ(root, app_root);
+    ASSERT_TRUE(brush_library_root_path(&root, kUserLocation));
+    EXPECT_EQ(root, user_root);
+  }
+  ASSERT_TRUE(brush_library_root_path(&root, kApplicationLocation));
+  EXPECT_NE(root, app_root);
+
+  folders_.reset();
+  const BrushFoldersHeld held;
+  EXPECT_FALSE(brush_library_root_path(&root, kUserLocation));
+  folders_ = std::make_unique<bwtest::ContentFoldersForTest>(
+      brushtest::record().app_base, std::vector<bwtest::ContentFoldersForTest::NumberedString>{
+                                        {3, 75, "Brushes"}, {3, 1, "Default Brushes"}});
+  ASSERT_TRUE(brush_library_root_path(&root, kUserLocation));
+  EXPECT_EQ(root, (folders_->user_folder() / "Brushes").string() + "/");
+}
+
 // A held listing answers for a missing file only when it was read whole
 // and no file of the folder has the name in any case; names a listing
 // hides or changes, and folders not held, are left to the disk.
