@@ -210,19 +210,9 @@ void CColorWheelBuddy::RenderTriangle(int index) {
 
 void CColorWheelBuddy::CropTriangle(int index) {
   const std::vector<uint8_t>& from = premultiplied_[index];
-  const int32_t side = bitmap_size_;
   // The render plots nothing beyond the triangle's box.
-  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  shape_->TriangleBox(side, x0, y0, x1, y1);
-  int32_t left = side, top = side, right = 0, bottom = 0;
-  for (int32_t y = y0; y < y1; ++y)
-    for (int32_t x = x0; x < x1; ++x)
-      if (from[(size_t(y) * size_t(side) + size_t(x)) * 4] != 0) {
-        left = std::min(left, x);
-        right = std::max(right, x + 1);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y + 1);
-      }
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  shape_->TriangleBox(bitmap_size_, left, top, right, bottom);
   Crop& crop = crops_[index];
   crop = Crop{};
   if (right <= left || bottom <= top) return;
@@ -230,7 +220,7 @@ void CColorWheelBuddy::CropTriangle(int index) {
   crop.bytes.resize(size_t(crop.width) * size_t(crop.height) * 4);
   for (int32_t y = 0; y < crop.height; ++y)
     std::memcpy(crop.bytes.data() + size_t(y) * size_t(crop.width) * 4,
-                from.data() + (size_t(top + y) * size_t(side) + size_t(left)) * 4,
+                from.data() + (size_t(top + y) * size_t(bitmap_size_) + size_t(left)) * 4,
                 size_t(crop.width) * 4);
 }
 
@@ -467,26 +457,33 @@ void CColorWheelBuddy::draw_color_wheel(bw::platform::cg::Context* target) {
   const int ring_index = grey_ ? cwb::kGreyRing : cwb::kRing;
   const int triangle_index = grey_ ? cwb::kGreyTriangle : cwb::kTriangle;
   if (bitmaps_[ring_index].empty() || bitmaps_[triangle_index].empty()) return;
-  target->SaveState();
-  target->ClipToRect(origin_x_, origin_y_, size_, size_);
-  target->Clear();
-  target->RestoreState();
   const std::vector<uint8_t>& ring_p = premultiplied_[ring_index];
   const std::vector<uint8_t>& triangle_p = premultiplied_[triangle_index];
-  if (target == own_.get() && origin_x_ == 0 && origin_y_ == 0 && size_ == bitmap_size_) {
-    // The wheel's own pixels, unscaled: the ring comes from its layer and
-    // the triangle from the rectangle its pixels fill. Either is what
-    // painting the whole bitmap gives, byte for byte: the layer holds the
-    // ring painted over nothing, which painted over nothing again is
-    // itself, and the triangle's bitmap is blank beyond its rectangle (a
-    // blank pixel painted over leaves the pixel as it was).
+  const bool own_unscaled =
+      target == own_.get() && origin_x_ == 0 && origin_y_ == 0 && size_ == bitmap_size_;
+  if (!own_unscaled) {
+    target->SaveState();
+    target->ClipToRect(origin_x_, origin_y_, size_, size_);
+    target->Clear();
+    target->RestoreState();
+  }
+  if (own_unscaled) {
+    // The wheel's own pixels, unscaled: the ring is a copy of its layer
+    // and the triangle is painted from its box. Either is what clearing
+    // and painting the whole bitmaps gives, byte for byte: the layer holds
+    // the ring painted over nothing, and the triangle's bitmap is blank
+    // beyond its box (a blank pixel painted over leaves the pixel as it
+    // was).
     if (!ring_layer_ || ring_layer_index_ != ring_index || ring_layer_->Width() != size_) {
       ring_layer_ = std::make_unique<bw::platform::cg::Context>(size_, size_);
       ring_layer_->DrawPremultipliedArgbBytes(ring_p.data(), bitmap_size_, bitmap_size_, 0, 0,
                                               size_, size_);
       ring_layer_index_ = ring_index;
     }
-    target->DrawContextRect(*ring_layer_, 0, 0, 0, 0, size_, size_);
+    if (!target->CopyPixelsFrom(*ring_layer_)) {
+      target->Clear();
+      target->DrawContextRect(*ring_layer_, 0, 0, 0, 0, size_, size_);
+    }
     const Crop& t = crops_[triangle_index];
     if (!t.bytes.empty())
       target->DrawPremultipliedArgbBytes(t.bytes.data(), t.width, t.height, t.left, t.top, t.width,

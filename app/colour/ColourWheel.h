@@ -135,8 +135,8 @@ class CColorWheelBuddy : public CPalettedBuddy {
   // Their premultiplied forms, plotted with them: a colour change redraws
   // the wheel, which then copies nothing anew.
   std::vector<uint8_t> premultiplied_[4];
-  // A triangle's premultiplied pixels within the rectangle they fill (its
-  // corners' antialiased edges included), rows `width` pixels long.
+  // A triangle's premultiplied pixels within its box (the render plots
+  // nothing beyond it), rows `width` pixels long.
   struct Crop {
     int32_t left = 0, top = 0, width = 0, height = 0;
     std::vector<uint8_t> bytes;

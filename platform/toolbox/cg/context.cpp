@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace bw::platform::cg {
 
@@ -259,6 +260,23 @@ void Context::DrawLinearGradient(const ColorComponents& from, const ColorCompone
   cairo_paint(cr_);
   cairo_restore(cr_);
   cairo_pattern_destroy(pattern);
+}
+
+bool Context::CopyPixelsFrom(const Context& source) {
+  if (!IsValid() || !source.IsValid() || &source == this || width_ != source.width_ ||
+      height_ != source.height_ || opaque_ != source.opaque_)
+    return false;
+  cairo_surface_flush(source.surface_);
+  cairo_surface_flush(surface_);
+  const int from_stride = cairo_image_surface_get_stride(source.surface_);
+  const int to_stride = cairo_image_surface_get_stride(surface_);
+  const unsigned char* from = cairo_image_surface_get_data(source.surface_);
+  unsigned char* to = cairo_image_surface_get_data(surface_);
+  for (int32_t y = 0; y < height_; ++y)
+    std::memcpy(to + ptrdiff_t(y) * to_stride, from + ptrdiff_t(y) * from_stride,
+                size_t(width_) * 4);
+  cairo_surface_mark_dirty(surface_);
+  return true;
 }
 
 void Context::DrawContextRect(const Context& source, double sx, double sy, double dx, double dy,

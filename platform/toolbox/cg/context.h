@@ -157,6 +157,10 @@ class Context {
   // circle (the shading is not extended).
   void DrawRadialGradient(const ColorComponents& from, const ColorComponents& to, double x0,
                           double y0, double r0, double x1, double y1, double r1);
+  // Every pixel becomes `source`'s, as it is (no blending, no clip): a
+  // kept picture restored at the cost of a copy. False, changing nothing,
+  // unless both are valid, apart, of one size and of one kind.
+  bool CopyPixelsFrom(const Context& source);
   // Draws the part of `source` at (sx, sy, width, height) into the same
   // size at (dx, dy).
   void DrawContextRect(const Context& source, double sx, double sy, double dx, double dy,

@@ -60,6 +60,27 @@ TEST(CgImages, TranslucentPixelsRoundTripThroughTheContext) {
   EXPECT_TRUE(cg::Context(0, 5).CopyImage().IsEmpty());
 }
 
+TEST(CgImages, CopiedPixelsAreTheSourcesAsTheyAreWhateverTheClip) {
+  cg::Context source(6, 4), copy(6, 4);
+  source.SetRGBFillColor(1, 0, 0, 0.5);
+  source.FillRect(1, 1, 3, 2);
+  copy.SetRGBFillColor(0, 0, 1, 1);
+  copy.FillRect(0, 0, 6, 4);
+  copy.ClipToRect(0, 0, 2, 2);
+  ASSERT_TRUE(copy.CopyPixelsFrom(source));
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 6; ++x) EXPECT_EQ(copy.PixelAt(x, y), source.PixelAt(x, y));
+  // Later drawing starts from the copied pixels.
+  copy.SetRGBFillColor(0, 1, 0, 1);
+  copy.FillRect(0, 0, 1, 1);
+  EXPECT_EQ(copy.PixelAt(0, 0), 0xFF00FF00u);
+  EXPECT_EQ(copy.PixelAt(2, 1), source.PixelAt(2, 1));
+  cg::Context other(5, 4);
+  EXPECT_FALSE(other.CopyPixelsFrom(source));
+  EXPECT_FALSE(source.CopyPixelsFrom(source));
+  EXPECT_EQ(other.PixelAt(2, 1), 0u);
+}
+
 TEST(CgImages, ClippingToAPathKeepsTheDrawingInsideIt) {
   cg::Context context(20, 20);
   context.SaveState();
