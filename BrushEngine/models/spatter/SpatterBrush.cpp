@@ -102,13 +102,22 @@ int32_t SpatterCoverage(double c) {
   return s >= 2147483647.0 ? 0x7FFFFFFF : int32_t(s);
 }
 
-int32_t SpatterTile(PlaneRequest* request, PlaneTileView* view) {
-  const SpatterJob& job = *static_cast<const SpatterJob*>(request->dab_source);
-  PaintTarget* target = request->target;
+// The planes of a tile as a droplet writes them, found once a tile.
+struct SpatterPlanes {
   EnginePixel* pixels = nullptr;
   uint8_t* bytes = nullptr;
   float* wet = nullptr;
   bool top_byte = false;
+};
+
+// The planes of the view's tile for its kind, saved for undo first; false
+// when the tile is not to be painted.
+bool SpatterPlanesOf(PlaneRequest* request, PlaneTileView* view, SpatterPlanes* out) {
+  PaintTarget* target = request->target;
+  EnginePixel*& pixels = out->pixels;
+  uint8_t*& bytes = out->bytes;
+  float*& wet = out->wet;
+  bool& top_byte = out->top_byte;
   // A batch's tiles were saved as they were locked (request->flag): a
   // tile whose save failed comes as a null tile.
   const bool locked = request->flag != 0;
@@ -119,31 +128,41 @@ int32_t SpatterTile(PlaneRequest* request, PlaneTileView* view) {
   };
   switch (view->kind) {
     case kTargetDepth:
-      if (!save(2)) return 0;
+      if (!save(2)) return false;
       pixels = GetTilePixels(view->tiles[2]);
       break;
     case kTargetWetLayer:
-      if (!save(1) || !save(2)) return 0;
+      if (!save(1) || !save(2)) return false;
       pixels = GetTilePixels(view->tiles[1]);
       wet = reinterpret_cast<float*>(GetTilePixels(view->tiles[2]));
       break;
     case kTargetChannel:
-      if (!save(0)) return 0;
+      if (!save(0)) return false;
       if (view->tile_width == kTileByteRow)
         bytes = reinterpret_cast<uint8_t*>(GetTilePixels(view->tiles[0]));
       else
         pixels = GetTilePixels(view->tiles[0]), top_byte = true;
       break;
     default:
-      if (!save(0)) return 0;
+      if (!save(0)) return false;
       pixels = GetTilePixels(view->tiles[0]);
       break;
   }
+  return true;
+}
+
+// Paints `job` on a tile's planes.
+void SpatterPixels(const SpatterPlanes& planes, const PlaneTileView* view, const SpatterJob& job) {
+  EnginePixel* const pixels = planes.pixels;
+  uint8_t* const bytes = planes.bytes;
+  float* const wet = planes.wet;
+  const bool top_byte = planes.top_byte;
   const IntRect clip = tile_clip_in_picture(*view, job.width, job.height);
   const int32_t x0 = std::max(job.box.left - view->x_origin, clip.left);
   const int32_t x1 = std::min(job.box.right - view->x_origin, clip.right);
   const int32_t y0 = std::max(job.box.top - view->y_origin, clip.top);
   const int32_t y1 = std::min(job.box.bottom - view->y_origin, clip.bottom);
+  if (x1 <= x0 || y1 <= y0) return;
   const dab_state* dab = engine_state().dab;
   const int mask_mode = dab ? dab->mask_mode : kMaskNone;
   const engine_host_callbacks& cb = engine_state().callbacks;
@@ -192,6 +211,12 @@ int32_t SpatterTile(PlaneRequest* request, PlaneTileView* view) {
       }
     }
   }
+}
+
+int32_t SpatterTile(PlaneRequest* request, PlaneTileView* view) {
+  SpatterPlanes planes;
+  if (SpatterPlanesOf(request, view, &planes))
+    SpatterPixels(planes, view, *static_cast<const SpatterJob*>(request->dab_source));
   return 0;
 }
 
@@ -267,18 +292,25 @@ void PaintCell(const SpatterBatch& b, int32_t slot) {
     return int32_t(0);
   });
   req.flag = 1;
+  thread_local std::vector<SpatterPlanes> planes;
+  planes.assign(views.size(), SpatterPlanes{});
+  thread_local std::vector<uint8_t> paints;
+  paints.assign(views.size(), 0);
+  for (size_t t = 0; t < views.size(); ++t)
+    paints[t] = SpatterPlanesOf(&req, &views[t], &planes[t]) ? 1 : 0;
   for (int32_t k = cell.first; k < cell.first + cell.count; ++k) {
     SpatterJob d = b.jobs[size_t(b.order[size_t(k)])];
     d.box.left = std::max<int32_t>(d.box.left, rect.left);
     d.box.top = std::max<int32_t>(d.box.top, rect.top);
     d.box.right = std::min<int32_t>(d.box.right, rect.right);
     d.box.bottom = std::min<int32_t>(d.box.bottom, rect.bottom);
-    req.dab_source = &d;
-    for (PlaneTileView& view : views) {
-      if (d.box.left >= view.x_origin + view.tile_width || d.box.right <= view.x_origin ||
-          d.box.top >= view.y_origin + view.tile_height || d.box.bottom <= view.y_origin)
+    for (size_t t = 0; t < views.size(); ++t) {
+      const PlaneTileView& view = views[t];
+      if (paints[t] == 0 || d.box.left >= view.x_origin + view.tile_width ||
+          d.box.right <= view.x_origin || d.box.top >= view.y_origin + view.tile_height ||
+          d.box.bottom <= view.y_origin)
         continue;
-      SpatterTile(&req, &view);
+      SpatterPixels(planes[t], &view, d);
     }
   }
 }
