@@ -829,6 +829,9 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
       (!keeps || batch.target != target() || batch.kind != kind || batch.streaks != streaks))
     PaintBatch();
   if (keeps) {
+    // Whatever another model keeps is painted before the first droplet
+    // kept here (one model's work is kept at a time).
+    if (batch.jobs.empty()) finish_painting_behind();
     batch.open = true;
     batch.target = target();
     batch.kind = kind;

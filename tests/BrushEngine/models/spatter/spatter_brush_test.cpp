@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BrushEngine/BrushEngineStartup.h"
+#include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/bristle_model_fixture.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
@@ -240,6 +241,24 @@ TEST_F(SpatterBrushTest, AnotherWriterPaintsOverTheKeptDroplets) {
   IntRect end;
   brush.EndStroke(&end);
   EXPECT_EQ(Picture(), std::vector<uint32_t>(size_t(500) * 300, 0x00123456u));
+}
+
+int g_other_work_painted = 0;
+
+// Work another model keeps is painted before a stroke keeps its first
+// droplets, not dropped when the stroke's own work takes the hook.
+TEST_F(SpatterBrushTest, WorkAnotherModelKeepsIsPaintedFirst) {
+  g_other_work_painted = 0;
+  set_kept_model_work([] { ++g_other_work_painted; });
+  CSpatterBrush brush(2, &context_);
+  brush.Attach(layer_, layer_, nullptr);
+  const stroke_point a = Point(200, 150), b = Point(220, 160);
+  brush.PaintSegment(&a, &b, 0, 0, 0);
+  EXPECT_EQ(g_other_work_painted, 1);
+  IntRect end;
+  brush.EndStroke(&end);
+  EXPECT_EQ(g_other_work_painted, 1);
+  EXPECT_GT(Reach(), 0.0);
 }
 
 TilePicture* g_spatter_undo = nullptr;
