@@ -846,10 +846,40 @@ struct InkSteps {
   }
 };
 
-// Slice `job` of a point's bristles (bristle_team::run_judged_jobs): its
-// bristles stepped in order, their dabs kept in the slice's own list.
+// The row bands of a batch's lists, as every member cuts them alike: none
+// (0) when its dabs are too few for the team; their rows in `cuts`.
+int32_t BatchBands(const KeptDabs* lists, int32_t count, int32_t most, int16_t* cuts) {
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
+  int64_t area = 0;
+  for (int32_t l = 0; l < count; ++l) {
+    top = std::min(top, lists[l].top);
+    bottom = std::max(bottom, lists[l].bottom);
+    area += lists[l].area;
+  }
+  if (area < kTeamInkPixels || bottom <= top) return 0;
+  const auto bands = int32_t(std::min<int64_t>(most, (int64_t(bottom) - top) / kInkRowsPerBand));
+  if (bands < 2) return 0;
+  CutBands(lists, count, top, bottom, bands, cuts);
+  return bands;
+}
+
+// Job `job` of a point's bristles (bristle_team::run_judged_jobs): the
+// first half step a slice of the bristles each, in order, their dabs kept
+// in the slice's own list; the second half, once every slice is stepped,
+// paint the batch in row bands (band 0 all of it when it is small).
 void StepInkSlice(void* user, int32_t job, int32_t) {
   InkSteps& w = *static_cast<InkSteps*>(user);
+  if (job >= w.slices && job < 2 * w.slices) {
+    InkBatch& b = Batch();
+    int16_t cuts[bw::platform::kMaxTeamThreads + 1];
+    const int32_t band = job - w.slices;
+    const int32_t bands = BatchBands(b.slices.data(), w.slices, w.slices, cuts);
+    if (bands == 0 && band == 0)
+      PaintKeptBatch(b.layer, b.slices.data(), w.slices, INT16_MIN, INT16_MAX);
+    else if (band < bands)
+      PaintKeptBatch(b.layer, b.slices.data(), w.slices, cuts[band], cuts[band + 1]);
+    return;
+  }
   if (job < 0 || job >= w.slices) return;
   KeptDabs* const kept = t_keeping;
   t_keeping = &Batch().slices[size_t(job)];
@@ -888,11 +918,19 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
     for (int32_t i = 0; i < count; ++i) UnionInto(&painted, step(user, i));
     return painted;
   }
+  // One team point steps the slices and then paints the dabs: the dabs
+  // are painted here, and the batch is left with none.
   InkSteps work{count, slices, step, user, {}};
   for (int32_t k = 1; k < slices; ++k) b.slices[size_t(k)].Clear();
   bristle_team::run_judged_jobs(slices, &StepInkSlice, &work);
-  b.lists = slices;
-  for (int32_t k = 0; k < slices; ++k) UnionInto(&painted, work.painted[size_t(k)]);
+  int16_t cuts[bw::platform::kMaxTeamThreads + 1];
+  if (BatchBands(b.slices.data(), slices, slices, cuts) != 0)
+    g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
+  for (int32_t k = 0; k < slices; ++k) {
+    UnionInto(&painted, work.painted[size_t(k)]);
+    b.slices[size_t(k)].Clear();
+  }
+  b.lists = 1;
   g_team_ink_steps.fetch_add(1, std::memory_order_relaxed);
   return painted;
 }

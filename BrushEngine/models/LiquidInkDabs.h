@@ -115,9 +115,11 @@ void begin_liquid_ink_batch(PaintTarget* layer);
 // the rectangle it painted; returns their union. When every dab they place
 // is kept and a bristle's dabs depend on nothing but its own state, the
 // team steps slices of the bristles, each slice's dabs kept apart and
-// painted after the slices before it: the dabs and their order are those
-// of stepping the bristles one after another, which is done otherwise.
-// `step` must then read and write nothing another bristle's step writes.
+// painted after the slices before it, and then, in the same team point
+// (one wake of the helpers), paints them in row bands: the batch is then
+// left empty. The dabs and their order are those of stepping the bristles
+// one after another, which is done otherwise. `step` must then read and
+// write nothing another bristle's step writes.
 using liquid_ink_step_proc = QDRect (*)(void* user, int32_t bristle);
 QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* user);
 void paint_liquid_ink_batch();
