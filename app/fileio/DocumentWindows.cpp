@@ -329,6 +329,7 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
   // keeps the window open.
   ToolSuspendScope guard;
   if (!guard.suspend_for_change()) return false;
+  Quarn::Brushwerk::Tools::finish_stroke_on(document);
   // A movie's frames are in its file: no save question, the current frame
   // is written back, and a frame that cannot be keeps the window open with
   // its changes.
@@ -451,6 +452,8 @@ bool revert_current_document() {
   canvas* document = get_current_picture();
   if (document == nullptr) return false;
   std::string path = get_picture_full_path(document).UTF8String();
+  // A played script's stroke still open ends on the pictures it painted.
+  Quarn::Brushwerk::Tools::finish_stroke_on(document);
   bw::fileio::OpenDocumentOptions options;
   options.revert = true;
   canvas* fresh = bw::fileio::DoOpenDocument(&path, options, nullptr, nullptr);
@@ -467,6 +470,8 @@ bool close_current_document() {
 void replace_document(canvas* old, canvas* fresh) {
   auto it = find_entry(old);
   if (it == document_windows_state().documents.end() || fresh == nullptr) return;
+  namespace tools = Quarn::Brushwerk::Tools;
+  tools::finish_stroke_on(old);
   document_window_closing(old, it->window);
   old->document_window = nullptr;
   fresh->document_window = reinterpret_cast<DocumentWindow*>(it->window);
@@ -474,12 +479,19 @@ void replace_document(canvas* old, canvas* fresh) {
   bp::SetWRefCon(it->window, reinterpret_cast<uintptr_t>(fresh));
   it->window->title = window_title(fresh);
   document_window_opened(fresh, it->window);
-  bw::fileio::forget_document_file_state(old);
-  if (get_current_picture() == old) {
-    set_current_picture(fresh);
-    front_document_changed(fresh);
+  // A reader that reverts into the document itself (it resets the canvas
+  // and reads the file back into it) returns the same document: it stays,
+  // with the file facts the open just gave it.
+  if (fresh != old) {
+    bw::fileio::forget_document_file_state(old);
+    if (get_current_picture() == old) {
+      set_current_picture(fresh);
+      front_document_changed(fresh);
+    }
+    release_picture(old);
   }
-  release_picture(old);
+  // As at a close: nothing may paint on into the old pictures.
+  tools::clear_stroke_target();
 }
 
 bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name) {

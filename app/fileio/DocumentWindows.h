@@ -191,7 +191,8 @@ bool set_current_document(canvas* document);
 bool switch_current_document(canvas* document, bool record);
 // The same for an open document; nothing for one without a window.
 void make_current(canvas* document);
-// Shows `fresh` in `old`'s window and releases `old`.
+// Shows `fresh` in `old`'s window and releases `old` (unless `fresh` is
+// `old`, read back in place).
 void replace_document(canvas* old, canvas* fresh);
 
 // Reads the file and shows it in a window of its own; true when it opened

@@ -333,6 +333,7 @@ void do_file_revert(bool skip_confirmation) {
     if (tool->tool_id == tools::kMagicWandTool) tools::reset_magic_wand();
     tool->CommitPending();
   }
+  tools::finish_stroke_on(document);
   tools::clear_stroke_target();
   std::string path = get_picture_full_path(document).UTF8String();
   if (document->file_name.UTF8String().empty())

@@ -375,6 +375,11 @@ picture* current_paint_target() {
   return l;
 }
 
+void finish_stroke_on(const canvas* document) {
+  const PaintStrokeState& s = StrokeStore();
+  if (document != nullptr && s.in_progress && s.stroke_picture == document) finish_paint_stroke();
+}
+
 void clear_stroke_target() {
   PaintStrokeState& s = StrokeStore();
   s.stroke_picture = nullptr;

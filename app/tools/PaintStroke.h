@@ -111,6 +111,11 @@ bool paint_target_locked();
 // canvas), without side effects; null without a document.
 picture* current_paint_target();
 void clear_stroke_target();
+// A stroke still open on `document` (a played script's whose end has not
+// come yet) is finished before the document is closed or reverted: its end
+// paints what the engine keeps of it and closes its undo entry while the
+// pictures still stand.
+void finish_stroke_on(const canvas* document);
 
 // The undo entry of a paint operation on the target, under its command id
 // (1 painting, 151 the stroke selection). False when none could be made.

@@ -89,5 +89,59 @@ TEST(ScriptReplay, AStartRandomAfterTheBrushChoicePaintsTheSameEveryRun) {
   }
 }
 
+// A played script may close or revert its document while a stroke is still
+// open (its "stroke_end" never came): the stroke ends before the document
+// goes, for every kind of model that keeps work until the stroke ends, and
+// the program ends normally (under the memory checker a freed document read
+// by the stroke's end stops it). A revert whose reader reads the file back
+// into the document itself keeps that document.
+TEST(ScriptReplay, ADocumentClosedOrRevertedWithAStrokeOpenEndsTheStrokeFirst) {
+  const char* const kOpenStrokes[][2] = {
+      {"Impasto", "Impasto Ridge"},   {"Airbrushes", "Detail Airbrush"},
+      {"Watercolour", "Wet Spatter"}, {"Spatter", "Spatter Dots"},
+      {"Liquid Ink", "Ink Round"},    {"Oils", "Oil Filbert"},
+  };
+  std::ostringstream script;
+  int n = 0;
+  auto open_stroke = [&](const char* const variant[2]) {
+    script << "variant \"Brushwerk Brushes\" \"" << variant[0] << "\" \"" << variant[1] << "\"\n";
+    script << "stroke_start\n";
+    for (int i = 0; i < 30; ++i) {
+      char line[128];
+      std::snprintf(line, sizeof line, "pnt x %.2f y %.2f time %d prs 0.60 tlt 0.30 brg 0.30\n",
+                    20.0 + 4.0 * i, 50.0 + (i % 5), 8 * i);
+      script << line;
+    }
+  };
+  for (const auto& variant : kOpenStrokes) {
+    script << "new width 160 height 120 resolution 72.00000 width_unit 1 height_unit 1 "
+              "resolution_unit 1 paper_color red 244 green 236 blue 220\n";
+    script << "save_as \"open-" << n++ << ".png\" type 3 flags 0\n";
+    open_stroke(variant);
+    script << "revert\n";
+    script << "save_as \"reverted-" << n - 1 << ".png\" type 3 flags 0\n";
+    open_stroke(variant);
+    script << "close\n";
+  }
+  const fs::path folder = bwtest::FreshDir("script_replay_open_stroke");
+  bwtest::WriteFileBytes(folder / "script.txt", script.str());
+  const std::string command = "cd " + Quoted(folder.string()) + " && ASAN_OPTIONS=detect_leaks=0 " +
+                              Quoted(bwtest::BrushwerkProgram().string()) + " --headless --home " +
+                              Quoted((folder / "home").string()) +
+                              " --script script.txt --quit-when-idle >out.txt 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string output = bwtest::ReadFileBytes(folder / "out.txt");
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(output.find("stopped before its end"), std::string::npos) << output;
+  // The revert gave back what was saved, not the stroke.
+  for (int k = 0; k < n; ++k) {
+    const std::string saved =
+        bwtest::ReadFileBytes(folder / ("open-" + std::to_string(k) + ".png"));
+    EXPECT_FALSE(saved.empty()) << k;
+    EXPECT_TRUE(saved == bwtest::ReadFileBytes(folder / ("reverted-" + std::to_string(k) + ".png")))
+        << kOpenStrokes[k][1];
+  }
+}
+
 }  // namespace
 }  // namespace script_replay_test
