@@ -1,7 +1,11 @@
 #include "app/brushes/BrushLibraryFolders.h"
-#include "app/databinding/FeatureSwitches.h"
+
+#include <array>
+#include <optional>
+#include <string>
 
 #include "app/brushes/BrushPreviewSeams.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/services/ContentFolders.h"
 #include "foundation/VXFile.h"
 #include "platform/os/finderinfo.h"
@@ -142,7 +146,7 @@ namespace {
 
 struct HeldRoots {
   int depth = 0;
-  std::optional<std::string> roots[2];  // user, application
+  std::array<std::optional<std::string>, 2> roots;  // user, application
 };
 
 HeldRoots& held_roots() {

@@ -406,7 +406,8 @@ void SortIntoCells(SpatterBatch& b) {
   for (size_t k = 0; k < b.jobs.size(); ++k)
     each_cell(b.jobs[k].box, [&](int32_t& slot, int32_t, int32_t) {
       SpatterCell& cell = b.cells[size_t(slot - 1)];
-      b.order[size_t(cell.first + cell.count++)] = int32_t(k);
+      const int32_t at = cell.first + cell.count++;
+      b.order[size_t(at)] = int32_t(k);
     });
 }
 
