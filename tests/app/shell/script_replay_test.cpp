@@ -55,16 +55,24 @@ std::string Scene(int round) {
   return out.str();
 }
 
-// The pictures of one process that played the scene twice.
-std::vector<std::string> PlayTwice(const std::string& name) {
-  const fs::path folder = bwtest::FreshDir(name);
-  bwtest::WriteFileBytes(folder / "script.txt", Scene(1) + Scene(2));
+// The built program plays `script` in `folder` (its own home inside);
+// its exit status, and its output in `output`.
+int PlayIn(const fs::path& folder, const std::string& script, std::string* output) {
+  bwtest::WriteFileBytes(folder / "script.txt", script);
   const std::string command = "cd " + Quoted(folder.string()) + " && ASAN_OPTIONS=detect_leaks=0 " +
                               Quoted(bwtest::BrushwerkProgram().string()) + " --headless --home " +
                               Quoted((folder / "home").string()) +
                               " --script script.txt --quit-when-idle >out.txt 2>&1";
   const int status = std::system(command.c_str());
-  const std::string output = bwtest::ReadFileBytes(folder / "out.txt");
+  *output = bwtest::ReadFileBytes(folder / "out.txt");
+  return status;
+}
+
+// The pictures of one process that played the scene twice.
+std::vector<std::string> PlayTwice(const std::string& name) {
+  const fs::path folder = bwtest::FreshDir(name);
+  std::string output;
+  const int status = PlayIn(folder, Scene(1) + Scene(2), &output);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("alerts logged 0"), std::string::npos) << output;
   std::vector<std::string> pictures;
@@ -124,13 +132,8 @@ TEST(ScriptReplay, ADocumentClosedOrRevertedWithAStrokeOpenEndsTheStrokeFirst) {
     script << "close\n";
   }
   const fs::path folder = bwtest::FreshDir("script_replay_open_stroke");
-  bwtest::WriteFileBytes(folder / "script.txt", script.str());
-  const std::string command = "cd " + Quoted(folder.string()) + " && ASAN_OPTIONS=detect_leaks=0 " +
-                              Quoted(bwtest::BrushwerkProgram().string()) + " --headless --home " +
-                              Quoted((folder / "home").string()) +
-                              " --script script.txt --quit-when-idle >out.txt 2>&1";
-  const int status = std::system(command.c_str());
-  const std::string output = bwtest::ReadFileBytes(folder / "out.txt");
+  std::string output;
+  const int status = PlayIn(folder, script.str(), &output);
   EXPECT_EQ(status, 0) << output;
   EXPECT_EQ(output.find("stopped before its end"), std::string::npos) << output;
   // The revert gave back what was saved, not the stroke.

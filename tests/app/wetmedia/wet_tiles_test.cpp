@@ -100,6 +100,17 @@ class WetTilesTest : public doctest::PictureTest {
     enginetest::ResetEngine();
     PictureTest::TearDown();
   }
+  // The document's own undo saving, which the passes save through into
+  // the document's top entry.
+  void SaveUndoInto(canvas* doc) {
+    static PaintTarget* stroke_canvas = nullptr;
+    stroke_canvas = doc;
+    static uint8_t save_planes = 1;
+    host_.globals.stroke_canvas = &stroke_canvas;
+    host_.globals.stroke_plane_flag = &save_planes;
+    fill_document_host_callbacks(&host_.callbacks);
+    host_.Install();
+  }
   water_color_layer* Watercolour(canvas* doc) {
     water_color_layer* l = new_watercolor_layer_object(doc, nullptr);
     if (l != nullptr) made_.push_back(l);
@@ -174,17 +185,9 @@ TEST_F(WetTilesTest, WatercolourPassesEndAsTheWholeLayerWalkEndsAtAnyThreadCount
 }
 
 TEST_F(WetTilesTest, DryingThenUndoGivesTheLayerBackAndLeavesUntouchedTilesConstant) {
-  // The document's own undo saving, which the passes save through into
-  // the document's top entry.
   canvas* doc = Doc(240 * 10, 240 * 10, 0xFFFFFF);
   ASSERT_NE(doc, nullptr);
-  static PaintTarget* stroke_canvas = nullptr;
-  stroke_canvas = doc;
-  static uint8_t save_planes = 1;
-  host_.globals.stroke_canvas = &stroke_canvas;
-  host_.globals.stroke_plane_flag = &save_planes;
-  fill_document_host_callbacks(&host_.callbacks);
-  host_.Install();
+  SaveUndoInto(doc);
   water_color_layer* l = new_watercolor_layer_object(doc, nullptr);
   ASSERT_NE(l, nullptr);
   append_child(doc, l);
@@ -218,13 +221,7 @@ TEST_F(WetTilesTest, DryingThenUndoGivesTheLayerBackAndLeavesUntouchedTilesConst
 TEST_F(WetTilesTest, DryingManyTilesThenUndoGivesTheSameLayersAtAnyThreadCount) {
   canvas* doc = Doc(240 * 4, 240 * 4, 0xFFFFFF);
   ASSERT_NE(doc, nullptr);
-  static PaintTarget* stroke_canvas = nullptr;
-  stroke_canvas = doc;
-  static uint8_t save_planes = 1;
-  host_.globals.stroke_canvas = &stroke_canvas;
-  host_.globals.stroke_plane_flag = &save_planes;
-  fill_document_host_callbacks(&host_.callbacks);
-  host_.Install();
+  SaveUndoInto(doc);
   const int kept = omp_get_max_threads();
   std::vector<uint32_t> first_dried, first_before;
   for (const int threads : {1, 2, 3, 8}) {
