@@ -153,6 +153,12 @@ void note_alone_point(int64_t work, int64_t ns);
 // calling thread meanwhile. False while another thread's point is posted.
 bool helpers_paused();
 
+// The threads a piece of work of the calling thread may be shared among now:
+// the default team size (at most kMaxTeamThreads), or 1 inside an OpenMP
+// region and while the helpers are paused. Whether sharing pays for the
+// work is the caller's to judge.
+int32_t sharing_team();
+
 // The helpers asked for (0 before the first point, or when they could not
 // be started). Calling thread only.
 int32_t helper_count();

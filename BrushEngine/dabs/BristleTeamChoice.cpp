@@ -642,6 +642,11 @@ bool helpers_paused() {
   return paused;
 }
 
+int32_t sharing_team() {
+  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  return team < 2 || omp_in_parallel() || helpers_paused() ? 1 : team;
+}
+
 void note_alone_point(int64_t work, int64_t ns) {
   bristle_team_detail::Team& t = bristle_team_detail::TheTeam();
   if (work <= 0 || !t.running.load(std::memory_order_acquire) ||

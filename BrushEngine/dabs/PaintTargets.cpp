@@ -329,7 +329,7 @@ constexpr int64_t kDepthTeamPixels = 4096;
 // to them.
 int32_t DepthTeamBands(const pen_image* pen, const dab_state* state) {
   const engine_painting_state& e = engine_state();
-  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  const int32_t team = bristle_team::sharing_team();
   if (team < 2 || state == nullptr || state->uses_mask_buffer || pen->rows < 2) return 1;
   if (int64_t(pen->rows) * pen->columns < kDepthTeamPixels) return 1;
   if (e.row_proc_2 != row_proc_plain && e.row_proc_2 != row_proc_grain) return 1;
@@ -337,7 +337,7 @@ int32_t DepthTeamBands(const pen_image* pen, const dab_state* state) {
       e.merge_proc_2 != depth_merge_pen_grain)
     return 1;
   // Per-thread records exist for the team's threads only.
-  if (dab_thread_index() < 0 || omp_in_parallel() || bristle_team::helpers_paused()) return 1;
+  if (dab_thread_index() < 0) return 1;
   return std::min<int32_t>(team, pen->rows);
 }
 

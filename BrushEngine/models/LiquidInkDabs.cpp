@@ -900,7 +900,7 @@ constexpr int32_t kInkBristlesPerSlice = 4;
 QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* user) {
   InkBatch& b = Batch();
   const brush_variant* v = engine_current_variant();
-  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  const int32_t team = bristle_team::sharing_team();
   const auto animator = static_cast<AnimatorKind>(v != nullptr ? v->volume_animator : 0);
   // Bristles step apart when all they place is kept and nothing they read
   // moves as they place it: the random and sequential animators draw from
@@ -909,10 +909,8 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
                      KeepsDabs(v->liquid_ink_type) &&
                      !(v->clone_sample != 0 && engine_clone_source() != nullptr) &&
                      animator != AnimatorKind::Random && animator != AnimatorKind::Sequential &&
-                     animator != AnimatorKind::Clone && !omp_in_parallel();
-  const int32_t slices = apart && team >= 2 && !bristle_team::helpers_paused()
-                             ? std::min(team, count / kInkBristlesPerSlice)
-                             : 1;
+                     animator != AnimatorKind::Clone;
+  const int32_t slices = apart && team >= 2 ? std::min(team, count / kInkBristlesPerSlice) : 1;
   QDRect painted = kEmptyInkRect;
   if (slices < 2) {
     for (int32_t i = 0; i < count; ++i) UnionInto(&painted, step(user, i));
@@ -952,9 +950,9 @@ void paint_liquid_ink_batch() {
     any = any || !k.dabs.empty();
   }
   if (any) {
-    const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+    const int32_t team = bristle_team::sharing_team();
     const int32_t bands =
-        team >= 2 && b.area >= kTeamInkPixels && !bristle_team::helpers_paused()
+        team >= 2 && b.area >= kTeamInkPixels
             ? int32_t(std::min<int64_t>(team, (int64_t(b.bottom) - b.top) / kInkRowsPerBand))
             : 1;
     if (bands >= 2) {

@@ -306,10 +306,9 @@ void PaintAirBatch() {
   AirBatch& b = AirKept();
   set_kept_model_work(nullptr);
   if (!b.sprays.empty()) {
-    const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+    const int32_t team = bristle_team::sharing_team();
     const int64_t rows = int64_t(b.bottom) - b.top;
-    const bool teamed = team >= 2 && rows >= 2 && b.area >= kAirTeamPixels && !omp_in_parallel() &&
-                        !bristle_team::helpers_paused();
+    const bool teamed = team >= 2 && rows >= 2 && b.area >= kAirTeamPixels;
     AirBatchBands work{&b, teamed ? int32_t(std::min<int64_t>(team, rows)) : 1};
     if (work.bands >= 2)
       bristle_team::run_judged_jobs(work.bands, &AirBatchBand, &work);

@@ -694,10 +694,10 @@ void SliceJob(void* user, int32_t job, int32_t) {
 // thread) for a small point, inside a region, or while the helpers' pace
 // keeps points on the calling thread.
 int32_t SliceCount(int32_t count) {
-  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
-  return omp_in_parallel() || count < 2 * kBristlesPerSliceJob || bristle_team::helpers_paused()
+  const int32_t team = bristle_team::sharing_team();
+  return team < 2 || count < 2 * kBristlesPerSliceJob
              ? 1
-             : std::clamp(count / kBristlesPerSliceJob, 1, int32_t(team));
+             : std::clamp(count / kBristlesPerSliceJob, 1, team);
 }
 
 void RunSlices(int32_t count, int32_t slices, bristle_slice_proc_t proc, void* user) {

@@ -558,12 +558,11 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
   q.origin_h = q.layer ? t->target_facts().origin_h : 0;
   q.origin_v = q.layer ? t->target_facts().origin_v : 0;
   q.y0 = y0;
-  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  const int32_t team = bristle_team::sharing_team();
   // (the selection under a layer is composited from the layers below by a
   // host call made for one thread; a mask stroke's rows are bytes)
-  const bool shareable = !q.selection && mask_plane_ == nullptr && !omp_in_parallel();
-  const int32_t bands = team >= 2 && shareable && int64_t(n) * (y1 - y0) >= kTeamOilPixels &&
-                                !bristle_team::helpers_paused()
+  const bool shareable = !q.selection && mask_plane_ == nullptr;
+  const int32_t bands = team >= 2 && shareable && int64_t(n) * (y1 - y0) >= kTeamOilPixels
                             ? std::min(team, (y1 - y0) / kOilRowsPerBand)
                             : 1;
   if (bands < 2) {

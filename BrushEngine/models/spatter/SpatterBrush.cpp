@@ -456,7 +456,7 @@ void PaintBatch() {
   b.cells.clear();
   if (!b.streaks) SortIntoCells(b);
   NoteTiles(b, width, height);
-  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  const int32_t team = bristle_team::sharing_team();
   // Streaks go in stripes across the batch's longer side, a few pixels at
   // least each.
   b.by_columns = b.all.right - b.all.left > b.all.bottom - b.all.top;
@@ -466,9 +466,8 @@ void PaintBatch() {
   // A channel's byte tiles are wider than a cell's tile: its cells share
   // tiles, whose undo copies must all be made before any is painted, so
   // those are copied as they are locked.
-  const bool teamed = team >= 2 && parts >= 2 && b.area >= kTeamBatchPixels &&
-                      b.kind != kTargetChannel && !omp_in_parallel() &&
-                      !bristle_team::helpers_paused();
+  const bool teamed =
+      team >= 2 && parts >= 2 && b.area >= kTeamBatchPixels && b.kind != kTargetChannel;
   const int32_t bands = teamed ? std::min(team, parts) : 1;
   b.bands = bands;
   // The painting threads read the watercolour density table: built here.
