@@ -292,8 +292,10 @@ struct KeptInkDab {
   EnginePixel colour;
   float opacity;
 };
-// Kept dabs in their order, and the rows and pixels they reach.
-struct KeptDabs {
+// Kept dabs in their order, and the rows and pixels they reach. Each list
+// on its own cache lines: the team's members keep a slice's dabs in each
+// at once, and every dab moves its list's rows and pixels.
+struct alignas(64) KeptDabs {
   std::vector<KeptInkDab> dabs;
   int32_t top = INT32_MAX, bottom = INT32_MIN;  // the rows the dabs may write
   int64_t area = 0;                             // their pixels, by which a team is judged
@@ -314,11 +316,40 @@ struct InkBatch {
   int32_t lists = 1;
   int32_t top = INT32_MAX, bottom = INT32_MIN;  // all the lists'
   int64_t area = 0;
+  // The point's undo copies, their pixels not yet copied (both tiles of
+  // each locked): made before any dab is painted, by the team's slices
+  // when it steps the bristles, else on the calling thread.
+  std::vector<DeferredTileCopy> copies;
 };
 
 InkBatch& Batch() {
   static InkBatch batch;
   return batch;
+}
+
+// Makes the batch's waiting undo copies on the calling thread.
+void MakeBatchCopies(InkBatch& b) {
+  for (const DeferredTileCopy& c : b.copies) finish_deferred_tile_copy(c);
+  b.copies.clear();
+}
+
+// Copies part `part` of `parts` (a run of each tile's words) of every
+// waiting undo copy: the parts of all together copy every word once.
+void CopyBatchPart(const InkBatch& b, int32_t part, int32_t parts) {
+  const auto begin = size_t(int64_t(kTileWords) * part / parts);
+  const auto end = size_t(int64_t(kTileWords) * (part + 1) / parts);
+  for (const DeferredTileCopy& c : b.copies)
+    if (c.from != nullptr && c.to != nullptr && end > begin)
+      std::memcpy(c.to->pixels + begin, c.from->pixels + begin, (end - begin) * sizeof(uint32_t));
+}
+
+// Lets go the tiles of copies whose pixels the team made.
+void ReleaseBatchCopies(InkBatch& b) {
+  for (const DeferredTileCopy& c : b.copies) {
+    UnlockTile(c.to);
+    UnlockTile(c.from);
+  }
+  b.copies.clear();
 }
 
 // Where the calling thread keeps the dabs it places: a slice of the open
@@ -881,6 +912,8 @@ void StepInkSlice(void* user, int32_t job, int32_t) {
     return;
   }
   if (job < 0 || job >= w.slices) return;
+  // (no dab is painted before the second half: every copy is made by then)
+  CopyBatchPart(Batch(), job, w.slices);
   KeptDabs* const kept = t_keeping;
   t_keeping = &Batch().slices[size_t(job)];
   t_stepping_slice = true;
@@ -913,6 +946,7 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
   const int32_t slices = apart && team >= 2 ? std::min(team, count / kInkBristlesPerSlice) : 1;
   QDRect painted = kEmptyInkRect;
   if (slices < 2) {
+    MakeBatchCopies(b);
     for (int32_t i = 0; i < count; ++i) UnionInto(&painted, step(user, i));
     return painted;
   }
@@ -921,6 +955,7 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
   InkSteps work{count, slices, step, user, {}};
   for (int32_t k = 1; k < slices; ++k) b.slices[size_t(k)].Clear();
   bristle_team::run_judged_jobs(slices, &StepInkSlice, &work);
+  ReleaseBatchCopies(b);
   int16_t cuts[bw::platform::kMaxTeamThreads + 1];
   if (BatchBands(b.slices.data(), slices, slices, cuts) != 0)
     g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
@@ -936,6 +971,7 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
 void paint_liquid_ink_batch() {
   InkBatch& b = Batch();
   if (!b.open) return;
+  MakeBatchCopies(b);
   b.open = false;
   t_keeping = nullptr;
   b.top = INT32_MAX;
@@ -1003,5 +1039,12 @@ void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* record
     b = std::max({b, s[1], s[3]});
   }
   const float m = radius * (1.0f + (v ? v->smoothness : 0.0f));
+  // The batch open on this layer paints nothing before its copies are
+  // made: their pixels are left to it (to the team's slices when it steps
+  // the bristles).
+  InkBatch& batch = Batch();
+  const bool defer = batch.open && batch.layer == layer && !omp_in_parallel();
+  if (defer) set_deferred_tile_copies(&batch.copies);
   SaveRectForUndo(layer, l - m, t - m, r + m, b + m);
+  if (defer) set_deferred_tile_copies(nullptr);
 }

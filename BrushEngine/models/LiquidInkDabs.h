@@ -102,7 +102,7 @@ void prepare_liquid_ink_undo_for_dab(PaintTarget* layer, float centre_x, float c
                                      float radius);
 
 // The dabs of one bristle point, kept: between these two calls (main thread,
-// outside any parallel region, the undo prepared first) the dabs the
+// outside any parallel region, the undo prepared before the first step) the dabs the
 // bristles place on `layer` that read nothing but the pixels they write
 // (the types that do not soften) are kept rather than painted, and
 // paint_liquid_ink_batch paints them: by the team in row bands when they
@@ -128,7 +128,10 @@ int64_t liquid_ink_steps_taken_by_teams();
 // Points whose dabs a team painted so far (diagnostics, tests).
 int64_t liquid_ink_batches_painted_by_teams();
 // `records` as for lock_bristle_tiles: each starts with four floats
-// (previous x, y, new x, y), `record_size` bytes apart.
+// (previous x, y, new x, y), `record_size` bytes apart. With a batch open
+// on `layer` the copies' pixels are left to the batch, which makes them
+// before it paints a dab: step_liquid_ink_bristles shares them out among
+// the team's slices when the team steps the bristles.
 void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* records, int32_t count,
                                           size_t record_size, float radius);
 

@@ -981,11 +981,12 @@ void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
   const int32_t count = set_.bristle_count;
   // 0 for no feature size: the dabs take the finest size that paints.
   const float spacing = v != nullptr && v->feature_size > 0.0f ? v->feature_size : 0.0f;
-  prepare_liquid_ink_undo_for_bristles(ink_layer_, set_.bristles.get(), count, sizeof(Bristle),
-                                       v != nullptr ? v->radius : 0.0f);
   // A clone source is read between dabs: those are painted as they come.
   const bool keep = v != nullptr && !(v->clone_sample != 0 && engine_clone_source() != nullptr);
   if (keep) begin_liquid_ink_batch(ink_layer_);
+  // (the open batch makes the undo copies' pixels before it paints)
+  prepare_liquid_ink_undo_for_bristles(ink_layer_, set_.bristles.get(), count, sizeof(Bristle),
+                                       v != nullptr ? v->radius : 0.0f);
   // Each bristle's step reads its own bristle and inputs and moves its own
   // path state only: the bristles may be stepped apart.
   struct Step {

@@ -2,11 +2,14 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/paint_layer_fixture.h"
 
 namespace {
@@ -291,6 +294,132 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
     }
   }
   omp_set_num_threads(kept_threads);
+}
+
+// A point's undo copies, taken with its batch open: their pixels are made
+// before any dab of the batch is painted, by the team's slices when the
+// team steps the bristles, so each copy holds its tile as it was before
+// the point, every word of it, at every team size, and the point paints
+// what it paints on one thread.
+TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
+  host_.variant.feature_size = 2.0f;
+  host_.variant.bristle_fraction = 1.0f;
+  host_.variant.advance = 0.5f;
+  host_.variant.smoothness = 0.5f;
+  host_.variant.liquid_ink_type = 1;
+  host_.dab.opacity = 0x10000;
+  constexpr int kBristles = 40;
+  // Each live plane's undo copy, filled with a value no live plane holds.
+  static std::vector<std::pair<TilePicture*, TilePicture*>> copy_of;
+  TilePictureRef copies[2];
+  auto make_planes = [&] {
+    layer_->depth_plane.Release();
+    layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
+                               kPixelFloat, 1, 0, 0);
+    layer_->wet_plane.Release();
+    layer_->wet_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+    copy_of.clear();
+    TilePicture* live[2] = {Depth(), layer_->wet_plane.GetPicture()};
+    for (int i = 0; i < 2; ++i) {
+      copies[i].Release();
+      copies[i].Create(layer_, 500, 300, 0x5A5A5A5A, i == 0 ? kPixelFloat : kPixelARGB, 1, 0, 0);
+      copy_of.push_back({live[i], copies[i].GetPicture()});
+    }
+  };
+  host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row, bool,
+                                          TilePicture*) -> int16_t {
+    for (const auto& [live, copy] : copy_of)
+      if (live == plane) CopyPictureTile(live, copy, column, row);
+    return 0;
+  };
+  host_.Install();
+  auto rows_of = [](std::initializer_list<TilePicture*> planes) {
+    std::vector<uint32_t> out;
+    std::vector<uint32_t> row(500);
+    for (TilePicture* plane : planes)
+      for (int16_t y = 0; y < 300; ++y) {
+        GetPictureRow(plane, y, 0, 500, row.data());
+        out.insert(out.end(), row.begin(), row.end());
+      }
+    return out;
+  };
+  // Two points over the same bristles: the first paints the planes the
+  // second's copies must hold.
+  struct Path {
+    float x0, y0, x1, y1;
+  };
+  auto path = [](int point, int i) {
+    return point == 0
+               ? Path{float(20 + 11 * i), float(10 + 6 * i), float(470 - 9 * i), float(280 - 5 * i)}
+               : Path{float(470 - 9 * i), float(280 - 5 * i), float(490 - 12 * i),
+                      float(20 + 7 * i)};
+  };
+  struct Painted {
+    std::vector<uint32_t> before, copied, after;
+  };
+  auto paint = [&] {
+    make_planes();
+    Painted out;
+    std::vector<liquid_ink_bristle_state> states(kBristles);
+    for (int i = 0; i < kBristles; ++i) {
+      states[size_t(i)].x = path(0, i).x0;
+      states[size_t(i)].y = path(0, i).y0;
+      states[size_t(i)].random_state = 1000 + i;
+    }
+    for (int point = 0; point < 2; ++point) {
+      if (point == 1) out.before = rows_of({Depth(), layer_->wet_plane.GetPicture()});
+      std::vector<float> records(size_t(4) * kBristles);
+      for (int i = 0; i < kBristles; ++i) {
+        const Path p = path(point, i);
+        std::copy_n(&p.x0, 4, &records[size_t(4) * i]);
+      }
+      begin_liquid_ink_batch(layer_);
+      if (point == 1)
+        prepare_liquid_ink_undo_for_bristles(layer_, records.data(), kBristles, 4 * sizeof(float),
+                                             2.0f);
+      auto step = [&](int i) {
+        liquid_ink_bristle bristle;
+        bristle.amount = 0.3f;
+        const Path p = path(point, i);
+        const int32_t to[8] = {int32_t(p.x1) << 16, int32_t(p.y1) << 16, 0, 1 << 16, 0, 0, 0, 0};
+        QDRect r;
+        step_liquid_ink_segment(layer_, &states[size_t(i)], to, nullptr, &bristle, 0.6f, 0.4f, 1.0f,
+                                0x00102030u * uint32_t(i % 7 + 1), &r);
+        return r;
+      };
+      step_liquid_ink_bristles(
+          kBristles, [](void* user, int32_t i) { return (*static_cast<decltype(step)*>(user))(i); },
+          &step);
+      paint_liquid_ink_batch();
+    }
+    out.copied = rows_of({copies[0].GetPicture(), copies[1].GetPicture()});
+    out.after = rows_of({Depth(), layer_->wet_plane.GetPicture()});
+    return out;
+  };
+  const int kept_threads = omp_get_max_threads();
+  // (the team's helpers are asked however the machine's load has them
+  // paced, so that both points are stepped by the team)
+  bristle_team::use_helpers_always_for_tests(true);
+  omp_set_num_threads(1);
+  const Painted alone = paint();
+  // (the second point's paths cross every tile of the layer)
+  EXPECT_EQ(alone.copied, alone.before);
+  EXPECT_NE(alone.after, alone.before);
+  for (const int threads : {2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    const int64_t steps = liquid_ink_steps_taken_by_teams();
+    const Painted teamed = paint();
+    EXPECT_EQ(liquid_ink_steps_taken_by_teams(), steps + 2);
+    EXPECT_EQ(teamed.before, alone.before);
+    EXPECT_EQ(teamed.copied, alone.before);
+    EXPECT_EQ(teamed.after, alone.after);
+  }
+  omp_set_num_threads(kept_threads);
+  bristle_team::use_helpers_always_for_tests(false);
+  copies[0].Release();
+  copies[1].Release();
+  copy_of.clear();
 }
 
 }  // namespace
