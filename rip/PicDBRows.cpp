@@ -8,6 +8,7 @@
 #include <new>
 
 #include "rip/PicDB.h"
+#include "rip/TileLoadWaits.h"
 #include "rip/TileSections.h"
 #include "rip/Tiles.h"
 #include "rip/TilesInternal.h"
@@ -27,7 +28,29 @@ inline int16_t Narrow(int32_t v) {
   return int16_t(v);
 }
 
+thread_local bool t_beside_helpers = false;
+
 }  // namespace
+
+namespace bw::rip {
+
+bool painting_beside_helpers() {
+  return t_beside_helpers;
+}
+
+PaintingBesideHelpers::PaintingBesideHelpers() : was_(t_beside_helpers) {
+  t_beside_helpers = true;
+}
+
+PaintingBesideHelpers::~PaintingBesideHelpers() {
+  t_beside_helpers = was_;
+}
+
+bool tile_loads_may_wait() {
+  return t_beside_helpers || omp_in_parallel();
+}
+
+}  // namespace bw::rip
 
 bool GetTileOPMSafe(Tile** out, TileSlot* slot, int8_t mode, uint32_t value) {
   SectionLock s(TileSection::Slot);
@@ -103,7 +126,7 @@ Tile* load_tile(TilePicture* p, int16_t c, int16_t r, bool for_writing, bool no_
       if (!t) {
         if (slot->tile.load(std::memory_order_acquire)) continue;  // loaded meanwhile
         // Every tile may be locked for a moment by other painting threads.
-        if (LastNoTileReason() == NoTile::kAllLocked && omp_in_parallel() &&
+        if (LastNoTileReason() == NoTile::kAllLocked && bw::rip::tile_loads_may_wait() &&
             ++waits < kLockedWaits) {
           Backoff(&spins);
           continue;

@@ -8,11 +8,13 @@
 #include <bit>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "BrushEngine/dabs/BristleTeam.h"
 #include "platform/os/threads.h"
+#include "rip/TileLoadWaits.h"
 
 namespace {
 
@@ -568,6 +570,9 @@ void RunPoint(int32_t bands, int32_t members, job_proc_t proc, void* user, int64
     t.posting.store(false, std::memory_order_release);
     return;
   }
+  // The helpers hold tiles while they paint: a load of the calling thread's
+  // own jobs waits for one rather than fail.
+  const bw::rip::PaintingBesideHelpers beside;
   const int64_t start = NowNs();
   const uint64_t point = Post(t, bands, members, own.work * t.pace.ns_per_work(HelperPace::kPaint));
   Finish(t, point, bands, timed);
@@ -579,6 +584,9 @@ void RunPoint(int32_t bands, int32_t members, job_proc_t proc, void* user, int64
 // thread only).
 uint64_t g_posted_point = 0;
 int32_t g_posted_bands = 0;
+// Said from posting to the end of the point: the calling thread's own work
+// meanwhile loads tiles beside the helpers.
+std::optional<bw::rip::PaintingBesideHelpers> g_posted_beside;
 
 bool PostJudged(int32_t bands, job_proc_t proc, void* user) {
   if (bands <= 0 || proc == nullptr || g_posted_point != 0) return false;
@@ -588,6 +596,7 @@ bool PostJudged(int32_t bands, job_proc_t proc, void* user) {
   if (t.helpers == 0 || t.posting.exchange(true, std::memory_order_acquire)) return false;
   t.proc = proc;
   t.user = user;
+  g_posted_beside.emplace();
   g_posted_point = Post(t, bands, bands, 0.0);
   g_posted_bands = bands;
   return true;
@@ -599,6 +608,7 @@ void FinishPosted() {
   Finish(t, g_posted_point, g_posted_bands, nullptr);
   g_posted_point = 0;
   g_posted_bands = 0;
+  g_posted_beside.reset();
   t.posting.store(false, std::memory_order_release);
 }
 

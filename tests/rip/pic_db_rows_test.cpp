@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
+#include "rip/TileLoadWaits.h"
 #include "tile_test_support.h"
 
 using namespace tiletest;
@@ -264,6 +266,49 @@ TEST_F(TileStoreTest, ConcurrentRowReadsUnderATinyBudget) {
   // Speed under contention is measured by the fault-in benchmark; the time
   // is kept here for the record only.
   RecordProperty("seconds", std::to_string(secs));
+}
+
+// A full budget whose every tile another thread holds pinned for a moment:
+// a thread painting alone outside any parallel region gives the row up at
+// once (nothing would unpin a tile for it), while one that paints beside
+// helpers (a worker team's calling thread, also outside any region) waits
+// for a tile and reads the row, as a member of a region does.
+TEST_F(TileStoreTest, ALoadBesideHelpersWaitsForTheTilesTheyHold) {
+  SetBudget(8);
+  const int width = 10 * kTileSize;
+  PicturePtr p(CreateTilePicture(int16_t(width), kTileSize, 0, kPixelARGB, 0, 0));
+  FillPattern(p, width, kTileSize, 5);
+  for (int c = 0; c < 10; ++c) {
+    if (Tile* t = p->slots[c].tile.load()) {
+      ASSERT_TRUE(FlushTile(m_, t, true));
+    }
+  }
+  ASSERT_EQ(m_->tile_count.load(), 8u);
+  std::atomic<int> stage{0};  // 1: the holder holds every tile; 2: let go soon
+  std::thread holder([&] {
+    std::vector<Tile*> held;
+    for (int c = 0; c < 8; ++c) held.push_back(FetchTile(p, int16_t(c), 0, false, false));
+    stage.store(1);
+    while (stage.load() != 2) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (Tile* t : held) UnlockTile(t);
+  });
+  while (stage.load() != 1) std::this_thread::yield();
+  std::vector<uint32_t> row(kTileSize, 0);
+  const int x = 9 * kTileSize, y = 17;
+  EXPECT_FALSE(GetPictureRow(p, int16_t(y), int16_t(x), kTileSize, row.data()));
+  EXPECT_FALSE(bw::rip::painting_beside_helpers());
+  bool read = false;
+  {
+    const bw::rip::PaintingBesideHelpers beside;
+    EXPECT_TRUE(bw::rip::painting_beside_helpers());
+    stage.store(2);
+    read = GetPictureRow(p, int16_t(y), int16_t(x), kTileSize, row.data());
+  }
+  EXPECT_FALSE(bw::rip::painting_beside_helpers());
+  holder.join();
+  ASSERT_TRUE(read);
+  for (int i = 0; i < kTileSize; ++i) ASSERT_EQ(row[size_t(i)], Pattern(x + i, y, 5)) << i;
 }
 
 // Painting threads write their own rows and read back earlier ones, through a budget

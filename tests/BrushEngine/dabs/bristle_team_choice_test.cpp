@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "BrushEngine/dabs/BristleTeam.h"
+#include "rip/TileLoadWaits.h"
+#include "rip/tile_test_support.h"
 
 namespace {
 
@@ -376,6 +378,59 @@ TEST(BristleTeam, EveryJobRunsOnceAndApplyingWaitsForEveryBand) {
       ASSERT_EQ(p.outside.load(), 0) << bands;
     }
   }
+}
+
+// The calling thread's own jobs load tiles beside the helpers: while a
+// helper's band holds every tile of a full budget for a moment, a row the
+// calling thread's band reads from a tile in the file waits for a tile
+// instead of coming back unread.
+TEST(BristleTeam, TheCallingThreadsLoadsWaitForTilesTheHelpersHold) {
+  ASSERT_TRUE(tiletest::StartFreshTileStore());
+  GetTileManager()->max_tiles = 8;
+  bristle_team::use_helpers_always_for_tests(true);
+  struct Point {
+    TilePicture* p = nullptr;
+    std::atomic<bool> held{false};
+    bool waited_for = false, read = false, beside = false;
+    std::vector<uint32_t> row = std::vector<uint32_t>(kTileSize, 0);
+  };
+  auto job = [](void* user, int32_t job, int32_t member) {
+    Point& w = *static_cast<Point*>(user);
+    if (job == 1 && member != 0) {
+      std::vector<Tile*> held;
+      for (int c = 0; c < 8; ++c) held.push_back(FetchTile(w.p, int16_t(c), 0, false, false));
+      w.held.store(true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      for (Tile* t : held) UnlockTile(t);
+    } else if (job == 0 && member == 0) {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (!w.held.load() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::yield();
+      w.waited_for = w.held.load();
+      w.beside = bw::rip::painting_beside_helpers();
+      w.read = GetPictureRow(w.p, 17, int16_t(9 * kTileSize), kTileSize, w.row.data());
+    }
+  };
+  {
+    tiletest::PicturePtr p(tiletest::NewPlane(10 * kTileSize, kTileSize));
+    tiletest::FillPattern(p, 10 * kTileSize, kTileSize, 3);
+    for (int c = 0; c < 10; ++c) {
+      if (Tile* t = p->slots[c].tile.load()) {
+        ASSERT_TRUE(FlushTile(GetTileManager(), t, true));
+      }
+    }
+    Point w;
+    w.p = p;
+    bristle_team::run_judged_jobs(2, job, &w);
+    EXPECT_FALSE(bw::rip::painting_beside_helpers());
+    if (!w.waited_for) GTEST_SKIP() << "no helper took the holding band";
+    EXPECT_TRUE(w.beside);
+    EXPECT_TRUE(w.read);
+    for (int i = 0; i < kTileSize; ++i)
+      ASSERT_EQ(w.row[size_t(i)], tiletest::Pattern(9 * kTileSize + i, 17, 3)) << i;
+  }
+  bristle_team::reset_helpers_for_tests();
+  reset_tile_store_for_tests();
 }
 
 }  // namespace
