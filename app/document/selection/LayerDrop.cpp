@@ -1,9 +1,11 @@
 #include "app/document/selection/LayerDrop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <vector>
 
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/layers/LayerControls.h"
@@ -183,9 +185,134 @@ struct DropArea {
   }
 };
 
+// One thread's rows of a layer's pixels on their way into the canvas.
+struct MergeRowBuffers {
+  std::vector<uint32_t> src, dst, depth;
+};
+
+// What merging one layer reads, chosen once before its rows.
+struct MergeRows {
+  canvas* document = nullptr;
+  layer* l = nullptr;
+  TilePicture* canvas_plane = nullptr;
+  LayerMask* mask = nullptr;
+  bool select = false;
+  bool with_depth = false;
+  CompositeKernel kernel = nullptr;
+  // Set when rows go to the team: the selection taken out of the record,
+  // which draws on any thread and gives the prologue's and kernel's bytes.
+  const CompositePass* pass = nullptr;
+
+  // One run of a row; the runs of a row give what the whole row gives
+  // (every pixel is its own, the prologue's draws start from the run's
+  // column). A run reads and writes only its own pixels of the canvas.
+  void run(MergeRowBuffers& b, int32_t left, int32_t n, int32_t y) const {
+    uint32_t* src = b.src.data();
+    uint32_t* dst = b.dst.data();
+    uint32_t* depth = b.depth.data();
+    const int16_t ly = int16_t(y - l->origin_v), lx = int16_t(left - l->origin_h);
+    get_layer_row_wet(l, ly, lx, int16_t(n), src);
+    if (mask != nullptr) {
+      for (int32_t i = 0; i < n; ++i) {
+        uint32_t& p = src[i];
+        const uint32_t t = p >> 24;
+        if (t == 255) continue;
+        const uint32_t m = layer_mask_value(mask, left + i, y);
+        p = ((255u - ((m * (255u - t)) >> 8)) << 24) | (p & ~kMaskBits);
+      }
+    }
+    ReadPictureRow(canvas_plane, y, left, n, dst);
+    // The canvas's top bytes are its selection mask, not transparency: the
+    // kernel sees an opaque canvas, as the flattened display does, and the
+    // mask comes back afterwards.
+    for (int32_t i = 0; i < n; ++i) {
+      depth[i] = dst[i] & kMaskBits;
+      dst[i] |= kMaskBits;
+    }
+    if (pass != nullptr) {
+      pass->draw(dst, src, int16_t(n), left, y);
+    } else {
+      CallCompositePrologue(GetRIPGlobals(), left, y);
+      if (kernel != nullptr) kernel(dst, src, int16_t(n));
+    }
+    for (int32_t i = 0; i < n; ++i) dst[i] = (dst[i] & ~kMaskBits) | depth[i];
+    if (select) {
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t t = src[i] >> 24;
+        uint32_t& d = dst[i];
+        if (t < (d >> 24)) d = (t << 24) | (d & ~kMaskBits);
+      }
+    }
+    WritePictureRow(canvas_plane, y, left, n, dst);
+    if (with_depth) {
+      TilePicture* canvas_depth = document->depth_plane.GetPicture();
+      ReadPictureRow(l->depth_plane.GetPicture(), ly, lx, n, src);
+      ReadPictureRow(l->colour_plane.GetPicture(), ly, lx, n, dst);
+      ReadPictureRow(canvas_depth, y, left, n, depth);
+      Renderer::call_depth_combine_proc(depth, src, dst, 0, int(n));
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t v = depth[i];
+        depth[i] = (v & kMaskBits) | std::min<uint32_t>(v & 0xFFFFFFu, 0xFFFFu);
+      }
+      WritePictureRow(canvas_depth, y, left, n, depth);
+    }
+  }
+};
+
+// The team's share of a drop, a step of the progress: the canvas tiles of
+// `area` in tile rows [row0, row1), which the members take in turn, each
+// merging the rows of a whole tile with buffers of its own. No two members
+// write into one canvas tile, and a member reads the canvas only where it
+// writes.
+struct MergeTiles {
+  const MergeRows* rows;
+  const DropTiles* tiles;
+  QDRect area;
+  int32_t row0, col0, cols, count;
+  MergeRowBuffers* buffers;
+  std::atomic<int32_t> next{0};
+
+  static void run(void* user, int32_t job, int32_t member) {
+    auto& w = *static_cast<MergeTiles*>(user);
+    (void)job;  // members take tiles, not bands; the applying jobs find none left
+    MergeRowBuffers& b = w.buffers[member];
+    for (int32_t k = w.next.fetch_add(1, std::memory_order_relaxed); k < w.count;
+         k = w.next.fetch_add(1, std::memory_order_relaxed)) {
+      const int32_t y0 = (w.row0 + k / w.cols) * kTileSize, x0 = (w.col0 + k % w.cols) * kTileSize;
+      const int32_t top = std::max<int32_t>(y0, w.area.top);
+      const int32_t bottom = std::min<int32_t>(y0 + kTileSize, w.area.bottom);
+      const int32_t left = std::max<int32_t>(x0, w.area.left);
+      const int32_t right = std::min<int32_t>(x0 + kTileSize, w.area.right);
+      for (int32_t y = top; y < bottom; ++y)
+        w.tiles->for_each_run(y, left, right, [&](int32_t run_left, int32_t run_right) {
+          w.rows->run(b, run_left, run_right - run_left, y);
+        });
+    }
+  }
+};
+
+// Below this many pixels a drop merges faster on one thread than the team
+// wakes.
+constexpr int64_t kTeamMergePixels = 32768;
+
+// The threads a drop of `area` over `tiles` canvas tiles may use: the
+// team's, when no row reads state shared between threads (a kernel drawn
+// through the record's prologue, the dissolve counter, wet paint's row
+// buffers, the layer mask's reads) and the area is large enough, else one;
+// never more than the tiles.
+int32_t merge_threads(const layer* l, const MergeRows& rows, bool explicit_pass,
+                      const CompositePass& pass, const QDRect& area, int32_t tiles) {
+  if (!explicit_pass || pass.dissolve || rows.mask != nullptr || l->wet_paint_state != nullptr)
+    return 1;
+  if (int64_t(area.bottom - area.top) * (area.right - area.left) < kTeamMergePixels) return 1;
+  return std::max(1, std::min(bristle_team::sharing_team(), tiles));
+}
+
 // The pixels of one layer into the canvas: the layer's kernel (and its
 // prologue), `mask_owner`'s enabled layer mask, the drop-and-select mask
-// bytes and the depth.
+// bytes and the depth. Every pixel is merged on its own: on the team each
+// member merges whole canvas tiles, and the canvas gets the bytes a single
+// thread gives.
 Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32_t start,
                     int32_t end) {
   TilePicture* canvas_plane = document->colour_plane.GetPicture();
@@ -194,76 +321,56 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
   if (is_empty_rect(area)) return Status::success();
   const DropTiles tiles(l);
   const int32_t widest = area.right - area.left, h = area.bottom - area.top;
-  std::vector<uint32_t> src, dst, depth;
+  MergeRows rows;
+  rows.document = document;
+  rows.l = l;
+  rows.canvas_plane = canvas_plane;
+  rows.mask = enabled_mask(mask_owner);
+  rows.select = layer_switches().drop_with_mask != 0;
+  // A watercolour or liquid-ink layer's depth plane holds its wet media,
+  // not impasto depth.
+  rows.with_depth = document->depth_plane.IsValid() && l->depth_plane.IsValid() &&
+                    l->kind != kFloaterWaterColour && l->kind != kFloaterLiquidInk;
+  select_layer_composite_kernel(l, false);
+  rows.kernel = GetCompositeKernel(GetRIPGlobals());
+  CompositePass pass;
+  const bool explicit_pass = CurrentCompositePass(&pass);
+  if (rows.with_depth) Renderer::depth_combine_setup(l->depth_method);
+  const int32_t row0 = area.top / kTileSize, row1 = (area.bottom - 1) / kTileSize + 1;
+  const int32_t col0 = area.left / kTileSize, cols = (area.right - 1) / kTileSize + 1 - col0;
+  const int32_t threads = merge_threads(l, rows, explicit_pass, pass, area, (row1 - row0) * cols);
+  std::vector<MergeRowBuffers> buffers;
   try {
-    src.resize(size_t(widest));
-    dst.resize(size_t(widest));
-    depth.resize(size_t(widest));
+    buffers.resize(size_t(threads));
+    for (MergeRowBuffers& b : buffers) {
+      b.src.resize(size_t(widest));
+      b.dst.resize(size_t(widest));
+      b.depth.resize(size_t(widest));
+    }
   } catch (const std::bad_alloc&) {
     return Status::alert(kAlertOutOfMemory);
   }
-  LayerMask* mask = enabled_mask(mask_owner);
-  const bool select = layer_switches().drop_with_mask != 0;
-  // A watercolour or liquid-ink layer's depth plane holds its wet media,
-  // not impasto depth.
-  const bool with_depth = document->depth_plane.IsValid() && l->depth_plane.IsValid() &&
-                          l->kind != kFloaterWaterColour && l->kind != kFloaterLiquidInk;
-  select_layer_composite_kernel(l, false);
-  CompositeKernel kernel = GetCompositeKernel(GetRIPGlobals());
-  if (with_depth) Renderer::depth_combine_setup(l->depth_method);
   const int32_t share = (end - start) / h;
-  // One run of a row; the runs of a row give what the whole row gives (every
-  // pixel is its own, the prologue's draws start from the run's column).
-  const auto merge_run = [&](int32_t left, int32_t n, int32_t y) {
-    const int16_t ly = int16_t(y - l->origin_v), lx = int16_t(left - l->origin_h);
-    get_layer_row_wet(l, ly, lx, int16_t(n), src.data());
-    if (mask != nullptr) {
-      for (int32_t i = 0; i < n; ++i) {
-        uint32_t& p = src[size_t(i)];
-        const uint32_t t = p >> 24;
-        if (t == 255) continue;
-        const uint32_t m = layer_mask_value(mask, left + i, y);
-        p = ((255u - ((m * (255u - t)) >> 8)) << 24) | (p & ~kMaskBits);
-      }
+  if (threads == 1) {
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+      tiles.for_each_run(y, area.left, area.right, [&](int32_t run_left, int32_t run_right) {
+        rows.run(buffers[0], run_left, run_right - run_left, y);
+      });
+      start += share;
+      show_progress(start);
     }
-    ReadPictureRow(canvas_plane, y, left, n, dst.data());
-    // The canvas's top bytes are its selection mask, not transparency: the
-    // kernel sees an opaque canvas, as the flattened display does, and the
-    // mask comes back afterwards.
-    for (int32_t i = 0; i < n; ++i) {
-      depth[size_t(i)] = dst[size_t(i)] & kMaskBits;
-      dst[size_t(i)] |= kMaskBits;
-    }
-    CallCompositePrologue(GetRIPGlobals(), left, y);
-    if (kernel != nullptr) kernel(dst.data(), src.data(), int16_t(n));
-    for (int32_t i = 0; i < n; ++i)
-      dst[size_t(i)] = (dst[size_t(i)] & ~kMaskBits) | depth[size_t(i)];
-    if (select) {
-      for (int32_t i = 0; i < n; ++i) {
-        const uint32_t t = src[size_t(i)] >> 24;
-        uint32_t& d = dst[size_t(i)];
-        if (t < (d >> 24)) d = (t << 24) | (d & ~kMaskBits);
-      }
-    }
-    WritePictureRow(canvas_plane, y, left, n, dst.data());
-    if (with_depth) {
-      TilePicture* canvas_depth = document->depth_plane.GetPicture();
-      ReadPictureRow(l->depth_plane.GetPicture(), ly, lx, n, src.data());
-      ReadPictureRow(l->colour_plane.GetPicture(), ly, lx, n, dst.data());
-      ReadPictureRow(canvas_depth, y, left, n, depth.data());
-      Renderer::call_depth_combine_proc(depth.data(), src.data(), dst.data(), 0, int(n));
-      for (int32_t i = 0; i < n; ++i) {
-        const uint32_t v = depth[size_t(i)];
-        depth[size_t(i)] = (v & kMaskBits) | std::min<uint32_t>(v & 0xFFFFFFu, 0xFFFFu);
-      }
-      WritePictureRow(canvas_depth, y, left, n, depth.data());
-    }
-  };
-  for (int32_t y = area.top; y < area.bottom; ++y) {
-    tiles.for_each_run(y, area.left, area.right, [&](int32_t run_left, int32_t run_right) {
-      merge_run(run_left, run_right - run_left, y);
-    });
-    start += share;
+    show_progress(end);
+    return Status::success();
+  }
+  rows.pass = &pass;
+  // A step of the progress holds a few tiles for each member.
+  const int32_t step_rows = std::max<int32_t>(1, (4 * threads + cols - 1) / cols);
+  for (int32_t r = row0; r < row1; r += step_rows) {
+    const int32_t r1 = std::min(r + step_rows, row1);
+    MergeTiles work{&rows, &tiles, area, r, col0, cols, (r1 - r) * cols, buffers.data()};
+    bristle_team::run_judged_jobs(threads, &MergeTiles::run, &work);
+    start += share * (std::min<int32_t>(r1 * kTileSize, area.bottom) -
+                      std::max<int32_t>(r * kTileSize, area.top));
     show_progress(start);
   }
   show_progress(end);
