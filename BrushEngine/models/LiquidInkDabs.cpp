@@ -299,11 +299,15 @@ struct alignas(64) KeptDabs {
   std::vector<KeptInkDab> dabs;
   int32_t top = INT32_MAX, bottom = INT32_MIN;  // the rows the dabs may write
   int64_t area = 0;                             // their pixels, by which a team is judged
+  // Made by a team's slice once its dabs are kept: the dabs' pixels on
+  // each of the rows top .. bottom - 1, by which the bands are cut.
+  std::vector<int64_t> row_pixels;
   void Clear() {
     dabs.clear();
     top = INT32_MAX;
     bottom = INT32_MIN;
     area = 0;
+    row_pixels.clear();
   }
 };
 // A point's batch: the dabs of its bristles in their order, in `lists`
@@ -525,7 +529,10 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
   QDRect boxes[2] = {kEmptyInkRect, kEmptyInkRect};
   int64_t covered[2] = {0, 0};
   if (!shared) {
-    for (int32_t l = 0; l < count; ++l)
+    for (int32_t l = 0; l < count; ++l) {
+      // A list's dabs reach none of the picture's rows beyond its own (a
+      // slice of bristles lies in a few of the brush's rows).
+      if (lists[l].bottom <= top || lists[l].top >= bottom) continue;
       for (const KeptInkDab& k : lists[l].dabs) {
         int32_t reach_top, reach_bottom;
         KeptRows(k, &reach_top, &reach_bottom);
@@ -541,6 +548,7 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
           parts.push_back(p[i]);
         }
       }
+    }
   }
   bool held = !shared;
   for (int32_t i = 0; held && i < 2; ++i) {
@@ -601,6 +609,21 @@ void PaintInkBand(void* user, int32_t job, int32_t) {
 // dabs' pixels about evenly: a point's dabs crowd the middle rows of its
 // brush, and bands of even height would leave the middle bands' painters
 // the most to do while the others wait.
+// The cuts from the dabs' pixels on each row (`weight`, from `top`) and
+// their sum.
+void CutsFromWeights(const std::vector<int64_t>& weight, int64_t total, int32_t top, int32_t bottom,
+                     int32_t bands, int16_t* cuts) {
+  cuts[0] = int16_t(top);
+  int64_t sum = 0;
+  int32_t y = top;
+  for (int32_t k = 1; k < bands; ++k) {
+    const int64_t goal = total * k / bands;
+    while (y < bottom && sum + weight[size_t(y - top)] <= goal) sum += weight[size_t(y++ - top)];
+    cuts[k] = int16_t(y);
+  }
+  cuts[bands] = int16_t(bottom);
+}
+
 void CutBands(const KeptDabs* lists, int32_t count, int32_t top, int32_t bottom, int32_t bands,
               int16_t* cuts) {
   const int32_t rows = bottom - top;
@@ -616,15 +639,38 @@ void CutBands(const KeptDabs* lists, int32_t count, int32_t top, int32_t bottom,
       for (int32_t y = t; y < b; ++y) weight[size_t(y - top)] += r.right - r.left;
       total += int64_t(b - t) * (r.right - r.left);
     }
-  cuts[0] = int16_t(top);
-  int64_t sum = 0;
-  int32_t y = top;
-  for (int32_t k = 1; k < bands; ++k) {
-    const int64_t goal = total * k / bands;
-    while (y < bottom && sum + weight[size_t(y - top)] <= goal) sum += weight[size_t(y++ - top)];
-    cuts[k] = int16_t(y);
+  CutsFromWeights(weight, total, top, bottom, bands, cuts);
+}
+
+// A slice's own part of CutBands: its dabs' pixels on each of its rows
+// (a dab's pixels lie within its list's rows, the rows its parts reach
+// within the picture).
+void WeighRows(KeptDabs* list) {
+  list->row_pixels.assign(list->bottom > list->top ? size_t(list->bottom - list->top) : 0, 0);
+  for (const KeptInkDab& k : list->dabs) {
+    QDRect r;
+    if (!Clipped(k.dab, &r)) continue;
+    const int32_t t = std::clamp<int32_t>(r.top, list->top, list->bottom);
+    const int32_t b = std::clamp<int32_t>(r.bottom, list->top, list->bottom);
+    for (int32_t y = t; y < b; ++y) list->row_pixels[size_t(y - list->top)] += r.right - r.left;
   }
-  cuts[bands] = int16_t(bottom);
+}
+
+// CutBands over lists whose rows are weighed (WeighRows), `top` .. `bottom`
+// the rows of them all: the same cuts, from the lists' rows alone.
+void CutWeighedBands(const KeptDabs* lists, int32_t count, int32_t top, int32_t bottom,
+                     int32_t bands, int16_t* cuts) {
+  thread_local std::vector<int64_t> weight;
+  weight.assign(size_t(bottom - top) + 1, 0);
+  int64_t total = 0;
+  for (int32_t l = 0; l < count; ++l) {
+    const KeptDabs& k = lists[l];
+    for (size_t y = 0; y < k.row_pixels.size(); ++y) {
+      weight[size_t(k.top - top) + y] += k.row_pixels[y];
+      total += k.row_pixels[y];
+    }
+  }
+  CutsFromWeights(weight, total, top, bottom, bands, cuts);
 }
 
 // Sets up and paints a dab at each wrap-around copy of its centre, or keeps
@@ -877,8 +923,9 @@ struct InkSteps {
   }
 };
 
-// The row bands of a batch's lists, as every member cuts them alike: none
-// (0) when its dabs are too few for the team; their rows in `cuts`.
+// The row bands of a batch's weighed lists (WeighRows), as every member
+// cuts them alike: none (0) when its dabs are too few for the team; their
+// rows in `cuts`.
 int32_t BatchBands(const KeptDabs* lists, int32_t count, int32_t most, int16_t* cuts) {
   int32_t top = INT32_MAX, bottom = INT32_MIN;
   int64_t area = 0;
@@ -890,7 +937,7 @@ int32_t BatchBands(const KeptDabs* lists, int32_t count, int32_t most, int16_t* 
   if (area < kTeamInkPixels || bottom <= top) return 0;
   const auto bands = int32_t(std::min<int64_t>(most, (int64_t(bottom) - top) / kInkRowsPerBand));
   if (bands < 2) return 0;
-  CutBands(lists, count, top, bottom, bands, cuts);
+  CutWeighedBands(lists, count, top, bottom, bands, cuts);
   return bands;
 }
 
@@ -920,6 +967,7 @@ void StepInkSlice(void* user, int32_t job, int32_t) {
   const auto [first, end] = w.Slice(job);
   QDRect painted = kEmptyInkRect;
   for (int32_t i = first; i < end; ++i) UnionInto(&painted, w.step(w.user, i));
+  WeighRows(t_keeping);
   w.painted[size_t(job)] = painted;
   t_stepping_slice = false;
   t_keeping = kept;

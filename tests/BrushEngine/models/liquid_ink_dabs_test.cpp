@@ -225,8 +225,10 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
       for (int16_t y = 0; y < 300; ++y, at += 500) GetPictureRow(plane, y, 0, 500, at);
     return out;
   };
-  // Long paths make one dense batch; short ones far apart a sparse one.
-  bool short_paths = false;
+  // Long paths make one dense batch; short ones far apart a sparse one;
+  // long level paths a row apart a batch whose slices each keep the dabs
+  // of a few rows (a band meets some of them, and only at its edges).
+  enum class Paths { crossing, short_apart, level } paths = Paths::crossing;
   auto paint = [&](bool kept) {
     layer_->depth_plane.Release();
     layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
@@ -237,11 +239,12 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
       liquid_ink_bristle bristle;
       bristle.amount = 0.3f;
       liquid_ink_bristle_state st;
-      st.x = float(20 + 11 * i);
-      st.y = float(10 + 6 * i);
+      const bool level = paths == Paths::level, short_paths = paths == Paths::short_apart;
+      st.x = float(level ? 20 : 20 + 11 * i);
+      st.y = float(level ? 20 + 6 * i : 10 + 6 * i);
       st.random_state = 1000 + i;
-      const int32_t to_x = short_paths ? 25 + 11 * i : 470 - 9 * i;
-      const int32_t to_y = short_paths ? 13 + 6 * i : 280 - 5 * i;
+      const int32_t to_x = level ? 470 : short_paths ? 25 + 11 * i : 470 - 9 * i;
+      const int32_t to_y = level ? 20 + 6 * i : short_paths ? 13 + 6 * i : 280 - 5 * i;
       const int32_t to[8] = {to_x << 16, to_y << 16, 0, 1 << 16, 0, 0, 0, 0};
       QDRect out;
       step_liquid_ink_segment(layer_, &st, to, nullptr, &bristle, 0.6f, 0.4f, 1.0f,
@@ -266,18 +269,19 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
   // that left out a dab reaching its rows shows there)
   struct Case {
     int16_t type;
-    bool sparse;
+    Paths paths;
     float smoothness;
   };
-  for (const Case& c : {Case{1, false, 0.5f}, Case{3, false, 0.5f}, Case{7, false, 0.5f},
-                        Case{1, true, 0.5f}, Case{1, false, 3.0f}}) {
+  for (const Case& c : {Case{1, Paths::crossing, 0.5f}, Case{3, Paths::crossing, 0.5f},
+                        Case{7, Paths::crossing, 0.5f}, Case{1, Paths::short_apart, 0.5f},
+                        Case{1, Paths::crossing, 3.0f}, Case{1, Paths::level, 0.5f}}) {
     SCOPED_TRACE(c.type);
-    SCOPED_TRACE(c.sparse);
+    SCOPED_TRACE(int(c.paths));
     SCOPED_TRACE(c.smoothness);
-    const bool sparse = c.sparse;
+    const bool sparse = c.paths == Paths::short_apart;
     host_.variant.liquid_ink_type = c.type;
     host_.variant.smoothness = c.smoothness;
-    short_paths = sparse;
+    paths = c.paths;
     omp_set_num_threads(1);
     const std::vector<uint32_t> each = paint(false);
     for (const int threads : {1, 2, 3, 8}) {
