@@ -57,6 +57,11 @@ EnginePixel blend_over_layer_pixel(float opacity, float R, float G, float B, Eng
 }
 
 void CDigitalOilTool::PrepareFill() {
+  PrepareFillState();
+  BuildBristleTerms(0, std::clamp(count_, 1, kOilMaxBristles));
+}
+
+void CDigitalOilTool::PrepareFillState() {
   const brush_variant* v = engine_current_variant();
   const dab_state* dab = engine_state().dab;
   fill_.opacity = v != nullptr ? v->opacity : 0.0f;
@@ -66,8 +71,12 @@ void CDigitalOilTool::PrepareFill() {
   fill_.is_layer = TargetIsLayer();
   fill_.draws_colour = DrawsColour();
   fill_.draws_depth = DrawsDepth();
-  const int32_t n = std::clamp(count_, 1, kOilMaxBristles);
-  for (int32_t i = 0; i < n; ++i) {
+}
+
+// fill_ is taken first (PrepareFillState).
+void CDigitalOilTool::BuildBristleTerms(int32_t first, int32_t last) {
+  const bool draws_depth = fill_.draws_depth;
+  for (int32_t i = first; i < last; ++i) {
     const size_t k = size_t(i);
     const EnginePixel c = colour_[k], cb = colour_before_[k];
     const float a = float(c >> 24), ab = float(cb >> 24);
@@ -82,8 +91,8 @@ void CDigitalOilTool::PrepareFill() {
     t.b_before = ab * float(channel_blend::channel(cb, 0));
     t.amount = float(uint32_t(amount_[k]));
     t.amount_before = float(uint32_t(amount_before_[k]));
-    t.depth = fill_.draws_depth ? float(depth_[k]) : 0.0f;
-    t.depth_before = fill_.draws_depth ? float(depth_before_[k]) : 0.0f;
+    t.depth = draws_depth ? float(depth_[k]) : 0.0f;
+    t.depth_before = draws_depth ? float(depth_before_[k]) : 0.0f;
     t.profile = profile_[k];
     t.factor = bristle_factor_[k];
     t.fade = edge_fade_[k];

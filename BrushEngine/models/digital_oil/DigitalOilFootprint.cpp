@@ -13,11 +13,16 @@
 // terms, the pick-up and the recent footprints are fixed before the fill),
 // so a large fill's rows are painted by the worker team in row bands, each
 // member with its own row buffers: the pixels are those of one thread.
+// Before the rows the team readies the bristles, a slice at a time: the
+// pick-up left to the fill (each bristle from its own state and the pixel
+// read for it; the smoothing works its neighbours' out again from the
+// state before) and the terms, and makes the undo copies of new tiles.
 #include <omp.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "BrushEngine/dabs/BristleTeam.h"
@@ -232,27 +237,42 @@ void CDigitalOilTool::SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_m
   if (t == nullptr || y_min >= t->target_facts().height || x_min >= t->target_facts().width ||
       x_max <= 0 || y_max <= 0)
     return;
-  auto save = [&](TilePicture* plane, int32_t tile_width, TileGrid* grid) {
+  auto save = [&](TilePicture* plane, int32_t tile_width, TileGrid* grid, SavedTiles* known) {
     grid->tile_width = tile_width;
     if (plane == nullptr) return;
+    const int32_t across = int32_t(GetTilesAcross(plane)), down = int32_t(GetTilesDown(plane));
     grid->c0 = std::max(0, x_min / tile_width);
     grid->r0 = std::max(0, y_min / kTileSize);
-    const int32_t c1 = std::min((x_max - 1) / tile_width, int32_t(GetTilesAcross(plane)) - 1);
-    const int32_t r1 = std::min((y_max - 1) / kTileSize, int32_t(GetTilesDown(plane)) - 1);
+    const int32_t c1 = std::min((x_max - 1) / tile_width, across - 1);
+    const int32_t r1 = std::min((y_max - 1) / kTileSize, down - 1);
     grid->columns = std::max(0, c1 - grid->c0 + 1);
     grid->rows = std::max(0, r1 - grid->r0 + 1);
     grid->ok.assign(size_t(grid->columns) * size_t(grid->rows), 0);
+    if (known->plane != plane) {
+      known->Clear();
+      known->plane = plane;
+      known->columns = across;
+      known->saved.assign(size_t(across) * size_t(std::max(0, down)), 0);
+    }
     for (int32_t r = 0; r < grid->rows; ++r)
-      for (int32_t c = 0; c < grid->columns; ++c)
-        grid->ok[size_t(r * grid->columns + c)] = save_plane_tile_for_undo(
-            t, plane, nullptr, int16_t(grid->c0 + c), int16_t(grid->r0 + r));
+      for (int32_t c = 0; c < grid->columns; ++c) {
+        uint8_t& saved = known->saved[size_t((grid->r0 + r) * across + grid->c0 + c)];
+        // A tile whose save failed is asked again (and counted again) by
+        // each footprint over it, as by the first.
+        if (saved == 0)
+          saved = save_plane_tile_for_undo(t, plane, nullptr, int16_t(grid->c0 + c),
+                                           int16_t(grid->r0 + r))
+                      ? 1
+                      : 0;
+        grid->ok[size_t(r * grid->columns + c)] = saved;
+      }
   };
   if (mask_plane_ != nullptr)
-    save(mask_plane_, kTileByteRow, &colour_tiles_);
+    save(mask_plane_, kTileByteRow, &colour_tiles_, &saved_colour_);
   else
-    save(colour_tiles(t), kTileSize, &colour_tiles_);
+    save(colour_tiles(t), kTileSize, &colour_tiles_, &saved_colour_);
   if (DrawsDepth() && t->has_plane(TargetPlane::depth))
-    save(t->plane_tiles(TargetPlane::depth), kTileSize, &depth_tiles_);
+    save(t->plane_tiles(TargetPlane::depth), kTileSize, &depth_tiles_, &saved_depth_);
 }
 
 struct CDigitalOilTool::QuadFill {
@@ -287,7 +307,12 @@ namespace {
 // bands of four rows (bands of two or six rows took longer).
 constexpr int64_t kTeamOilPixels = 128;
 constexpr int32_t kOilRowsPerBand = 4;
-std::atomic<int64_t> g_team_oil_fills{0};
+// The bristles a job readies at a time.
+constexpr int32_t kOilSliceBristles = 16;
+// An undo copy is made in this many pieces of rows, so that one tile's
+// copy does not hold the fill's rows back while the other jobs wait.
+constexpr int32_t kOilCopyPieces = 4;
+std::atomic<int64_t> g_team_oil_fills{0}, g_team_oil_pick_ups{0};
 
 CDigitalOilTool::RowBuffers& OwnRowBuffers() {
   thread_local CDigitalOilTool::RowBuffers rows;
@@ -310,25 +335,64 @@ bool SizeRowBuffers(const CDigitalOilTool::QuadFill& q, CDigitalOilTool::RowBuff
   return true;
 }
 
-// A fill's rows in bands (bristle_team::run_judged_jobs): the first half
-// of the jobs are the bands, the second half has nothing to apply.
+// A fill on the team (bristle_team::run_judged_jobs). The first half of
+// the jobs readies the bristles (the pick-up left to the fill, or only
+// their terms) and makes the undo copies, each job taking the next slice
+// of bristles or piece of a copy that nobody has taken until none is left,
+// so that a member that comes late finds the work done rather than holding
+// the others up (what a slice readies does not depend on who takes it);
+// the second half, which starts once all that is done, paints the rows in
+// bands.
 struct OilBands {
   CDigitalOilTool* self;
   const CDigitalOilTool::QuadFill* q;
   int32_t top, bottom, bands;
-  std::array<std::atomic<bool>, bw::platform::kMaxTeamThreads> failed;
+  bool pick_up;
+  int32_t bristles;
+  const std::vector<DeferredTileCopy>* copies;
+  std::atomic<int32_t> next_part{0};
+  std::array<std::atomic<bool>, bw::platform::kMaxTeamThreads> failed{};
+  int32_t Slices() const { return (bristles + kOilSliceBristles - 1) / kOilSliceBristles; }
+  int32_t Parts() const { return Slices() + int32_t(copies->size()) * kOilCopyPieces; }
   std::pair<int32_t, int32_t> Band(int32_t k) const {
     const int64_t rows = bottom - top;
     return {int32_t(top + rows * k / bands), int32_t(top + rows * (k + 1) / bands)};
   }
 };
 
+void CopyOilTilePiece(const DeferredTileCopy& c, int32_t piece) {
+  if (c.from == nullptr || c.to == nullptr) return;
+  const size_t first = size_t(kTileSize) * size_t(kTileSize * piece / kOilCopyPieces);
+  const size_t last = size_t(kTileSize) * size_t(kTileSize * (piece + 1) / kOilCopyPieces);
+  std::memcpy(c.to->pixels + first, c.from->pixels + first, (last - first) * sizeof(uint32_t));
+}
+
 void FillOilBand(void* user, int32_t job, int32_t) {
   OilBands& w = *static_cast<OilBands*>(user);
-  if (job < 0 || job >= w.bands) return;
-  const auto [top, bottom] = w.Band(job);
+  if (job < 0) return;
+  if (job < w.bands) {
+    const int32_t slices = w.Slices(), parts = w.Parts();
+    for (;;) {
+      const int32_t i = w.next_part.fetch_add(1, std::memory_order_relaxed);
+      if (i >= parts) return;
+      if (i >= slices) {
+        CopyOilTilePiece((*w.copies)[size_t((i - slices) / kOilCopyPieces)],
+                         (i - slices) % kOilCopyPieces);
+        continue;
+      }
+      const int32_t first = i * kOilSliceBristles;
+      const int32_t last = std::min(w.bristles, first + kOilSliceBristles);
+      if (w.pick_up)
+        w.self->PickUpBristles(first, last);
+      else
+        w.self->BuildBristleTerms(first, last);
+    }
+  }
+  const int32_t band = job - w.bands;
+  if (band >= w.bands) return;
+  const auto [top, bottom] = w.Band(band);
   if (!w.self->FillQuadRows(*w.q, top, bottom))
-    w.failed[size_t(job)].store(true, std::memory_order_relaxed);
+    w.failed[size_t(band)].store(true, std::memory_order_relaxed);
 }
 
 // Where a row crosses the quadrilateral, and the footprint coordinates at
@@ -504,6 +568,13 @@ void oil_paint_middle(int32_t b, int32_t c, const OilCovered* covered, int32_t m
 
 void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0,
                                const OilPoint& N1) {
+  PaintQuad(E1, E2, N0, N1);
+  // A fill that paints nothing still ends the pick-up before it.
+  FinishPickUp();
+}
+
+void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0,
+                                const OilPoint& N1) {
   footprint_.SetRows(0, 0, 0, 0);
   PaintTarget* t = target();
   TilePicture* colour_plane = colour_tiles(t);
@@ -547,9 +618,7 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
   if (!SizeRowBuffers(q, OwnRowBuffers(), mask_plane_ != nullptr)) return;
 
   footprint_.SetRows(x0, x1, y0, y1);
-  PrepareFill();
-  // Each tile of the box once, before any row is written.
-  SaveTilesForUndo(x0, x1, y0, y1);
+  PrepareFillState();
   edge_length_ = point5_length(E2 - E1);
   bristles_per_pixel_ = edge_length_ > 0.0f ? count_f_ / edge_length_ : count_f_;
   q.corner_a = round_half_away(ys[1]);
@@ -565,20 +634,41 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
   const int32_t bands = team >= 2 && shareable && int64_t(n) * (y1 - y0) >= kTeamOilPixels
                             ? std::min(team, (y1 - y0) / kOilRowsPerBand)
                             : 1;
+  const int32_t bristles = std::clamp(count_, 1, kOilMaxBristles);
   if (bands < 2) {
+    if (pickup_.active)
+      FinishPickUp();
+    else
+      BuildBristleTerms(0, bristles);
+    // Each tile of the box once, before any row is written.
+    SaveTilesForUndo(x0, x1, y0, y1);
     FillQuadRows(q, y0, y1);
     return;
   }
-  OilBands work{this, &q, y0, y1, bands, {}};
-  for (std::atomic<bool>& f : work.failed) f.store(false, std::memory_order_relaxed);
+  // The undo copies are left to the team: the tiles stay held until then.
+  copies_.clear();
+  set_deferred_tile_copies(&copies_);
+  SaveTilesForUndo(x0, x1, y0, y1);
+  set_deferred_tile_copies(nullptr);
+  OilBands work{
+      this, &q, y0, y1, bands, pickup_.active, pickup_.active ? pickup_.count : bristles, &copies_};
   bristle_team::run_judged_jobs(bands, &FillOilBand, &work);
   // A member that could not have its row buffers left its band: the rows
   // are the calling thread's then, whose buffers were sized above.
   for (int32_t k = 0; k < bands; ++k)
     if (work.failed[size_t(k)].load(std::memory_order_relaxed)) {
-      const auto [top, bottom] = work.Band(k);
-      FillQuadRows(q, top, bottom);
+      const auto [band_top, band_bottom] = work.Band(k);
+      FillQuadRows(q, band_top, band_bottom);
     }
+  for (const DeferredTileCopy& c : copies_) {
+    UnlockTile(c.to);
+    UnlockTile(c.from);
+  }
+  copies_.clear();
+  if (work.pick_up) {
+    pickup_.active = false;
+    g_team_oil_pick_ups.fetch_add(1, std::memory_order_relaxed);
+  }
   g_team_oil_fills.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -591,6 +681,10 @@ bool CDigitalOilTool::FillQuadRows(const QuadFill& q, int32_t top, int32_t botto
 
 int64_t digital_oil_fills_painted_by_teams() {
   return g_team_oil_fills.load(std::memory_order_relaxed);
+}
+
+int64_t digital_oil_pick_ups_made_by_teams() {
+  return g_team_oil_pick_ups.load(std::memory_order_relaxed);
 }
 
 uint32_t* CDigitalOilTool::ReadQuadRows(const QuadFill& q, RowBuffers& rows, int32_t F, int32_t rs,

@@ -139,8 +139,7 @@ void CDigitalOilTool::Stamp(const OilPoint& c, IntRect* rect) {
   OilPoint A, B;
   if (turn >= 1.42f) {
     EdgeAt(c, &A, &B);
-    PickUpAlongEdge(A, B);
-    SmoothBristles();
+    PickUpAndSmooth(A, B);
     A.tilt = c.tilt;
     DepositEdge(A, B, rect);
   } else {
@@ -152,16 +151,14 @@ void CDigitalOilTool::Stamp(const OilPoint& c, IntRect* rect) {
     OilPoint a0 = edge_a_, a1 = edge_b_;
     edge_a_ = a0 + previous_motion_ * w;
     edge_b_ = a1 + previous_motion_ * w;
-    PickUpAlongEdge(a0, a1);
-    SmoothBristles();
+    PickUpAndSmooth(a0, a1);
     a0.tilt = c.tilt;
     DepositEdge(a0, a1, rect);
     mirrored_ = mirrored_ != 0 ? 0 : 1;
     EdgeAt(c, &A, &B);
     edge_a_ = A - motion_ * w;
     edge_b_ = B - motion_ * w;
-    PickUpAlongEdge(A, B);
-    SmoothBristles();
+    PickUpAndSmooth(A, B);
     A.tilt = c.tilt;
     ClearFootprintHistory();
     DepositEdge(A, B, rect);

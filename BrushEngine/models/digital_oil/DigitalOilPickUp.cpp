@@ -5,6 +5,7 @@
 // paint's wetness and the bristle's emptiness. The bristle state before the
 // pick-up is kept for the deposit to blend from.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "BrushEngine/host/BrushVariant.h"
@@ -89,27 +90,35 @@ EnginePixel CDigitalOilTool::PickUpColourAt(int32_t x, int32_t y, bool clone,
   return GetPicturePixel(colour_tiles(t), int16_t(y), int16_t(x));
 }
 
-void CDigitalOilTool::PickUpAlongEdge(const OilPoint& a, const OilPoint& b) {
-  colour_before_ = colour_;
-  amount_before_ = amount_;
-  const bool draws_depth = DrawsDepth();
-  if (draws_depth) depth_before_ = depth_;
+bool CDigitalOilTool::ReadAlongEdge(const OilPoint& a, const OilPoint& b) {
+  PendingPickUp& p = pickup_;
+  p.active = false;
   PaintTarget* t = target();
   const OilPoint v = b - a;
   const float d = point5_length(v);
-  if (!(d >= 0.000001f) || t == nullptr || colour_tiles(t) == nullptr) return;
+  if (!(d >= 0.000001f) || t == nullptr || colour_tiles(t) == nullptr) return false;
   engine_painting_state& e = engine_state();
   const bool clone = CloneMode();
   const bool underlying = !clone && e.dab != nullptr && e.dab->sample_layers_below != 0 &&
                           TargetIsLayer() && e.callbacks.composite_below_layer_at != nullptr &&
                           e.callbacks.composite_pixel_over != nullptr;
   const bool layer = TargetIsLayer();
+  const bool draws_depth = DrawsDepth();
   TilePicture* depth_plane = draws_depth && t->has_plane(TargetPlane::depth)
                                  ? t->plane_tiles(TargetPlane::depth)
                                  : nullptr;
-  const float stride = 1000.0f * d + 40150.0f;
   const int64_t cap_units = (int64_t(capacity_) * 255) >> 11;
   const int32_t count = std::clamp(count_, 0, kOilMaxBristles);
+  const int32_t width = t->target_facts().width, height = t->target_facts().height;
+  // The plain case reads the plane straight (PickUpColourAt's last case).
+  TilePicture* plain = !clone && !underlying && mask_plane_ == nullptr ? colour_tiles(t) : nullptr;
+  p.clone = clone;
+  p.draws_depth = draws_depth;
+  p.count = count;
+  p.noise_position = noise_position_;
+  p.stride = 1000.0f * d + 40150.0f;
+  p.reads.clear();
+  p.read_of.assign(size_t(count), -1);
   int32_t i = 0;
   float at = 0.0f;
   while (i < count) {
@@ -117,51 +126,157 @@ void CDigitalOilTool::PickUpAlongEdge(const OilPoint& a, const OilPoint& b) {
     const OilPoint q = a + v * at;
     const int32_t x = round_half_away(q.x), y = round_half_away(q.y);
     const int32_t k = std::max(i, std::min(count, round_half_away(count_f_ * at)));
-    if (x < 0 || y < 0 || x >= t->target_facts().width || y >= t->target_facts().height) {
+    if (x < 0 || y < 0 || x >= width || y >= height) {
       i = k;
       continue;
     }
-    const EnginePixel c = PickUpColourAt(x, y, clone, underlying);
-    const int32_t cov =
-        layer && mask_plane_ == nullptr && !underlying ? 255 - int32_t(c >> 24) : 255;
-    int32_t offer = 0;
-    int32_t h_rel = 0;
+    PickUpRead r{};
+    r.colour = plain != nullptr ? GetPicturePixel(plain, int16_t(y), int16_t(x))
+                                : PickUpColourAt(x, y, clone, underlying);
+    r.cover = layer && mask_plane_ == nullptr && !underlying ? 255 - int32_t(r.colour >> 24) : 255;
     if (!draws_depth) {
-      offer = int32_t((int64_t(cov) * capacity_) >> 11);
+      r.offer = int32_t((int64_t(r.cover) * capacity_) >> 11);
     } else {
       const uint32_t hw =
           depth_plane != nullptr ? GetPicturePixel(depth_plane, int16_t(y), int16_t(x)) : 0x8000u;
-      h_rel = int32_t(std::clamp<int64_t>(int64_t(hw) - 0x8000, 0, 1024));
+      r.height = int32_t(std::clamp<int64_t>(int64_t(hw) - 0x8000, 0, 1024));
       if (!clone && !underlying)
-        offer = int32_t(float(int32_t(double(depth_scale_inverse_) * 1000000.0 * double(h_rel))) *
-                        wetness_);
+        r.offer = int32_t(
+            float(int32_t(double(depth_scale_inverse_) * 1000000.0 * double(r.height))) * wetness_);
     }
-    const float ratio = capacity_ > 0 && cap_units > 0 ? float(offer) / float(cap_units) : 1.0f;
-    for (int32_t j = i; j < k; ++j) {
-      const int32_t n = mirrored_ != 0 ? count - 1 - j : j;
-      const size_t ni = size_t(n);
-      if (draws_depth) depth_[ni] = h_rel;
-      const float noise = 1.0f + float(value_noise_2d(noise_, noise_position_,
-                                                      round_half_away(float(n) * stride))) /
-                                     65535.0f;
-      int32_t L = amount_[ni];
-      const float P = profile_[ni], E = 1.0f - edge_dryness_[ni];
-      const float lf = load_ == 0 ? 64.0f : L > 0 ? load_f_ / float(L) : 1.0f;
-      int32_t alpha;
-      if (L >= offer) {
-        alpha = offer == 0 ? 0 : std::min(32, 2 * round_half_away(E * ratio * noise * lf * blend_));
-        int32_t loss = round_half_away((2.0f - P) * viscosity_ * noise);
-        if (offer > 0 && loss > (offer >> 4)) loss -= offer >> 4;
-        L = int32_t(std::max<int64_t>(0, int64_t(L) - loss));
-      } else {
-        L = int32_t(std::min<int64_t>(
-            capacity_, int64_t(L) + round_half_away(P * 0.25f * noise * float(offer - L))));
-        alpha = std::min(64, 2 * round_half_away(E * ratio * noise * lf * blend_));
-      }
-      if (!clone) amount_[ni] = L;
-      const int32_t a_s = std::clamp(colour_[ni] == 0 ? cov : alpha, 0, 255);
-      colour_[ni] = mix_paint_over((c & kOilColourMask) | (uint32_t(a_s) << 24), colour_[ni]);
-    }
+    r.ratio = capacity_ > 0 && cap_units > 0 ? float(r.offer) / float(cap_units) : 1.0f;
+    p.reads.push_back(r);
+    const int32_t at_read = int32_t(p.reads.size()) - 1;
+    for (int32_t j = i; j < k; ++j) p.read_of[size_t(mirrored_ != 0 ? count - 1 - j : j)] = at_read;
     i = k;
   }
+  return true;
+}
+
+void CDigitalOilTool::TouchBristle(int32_t n, const PickUpRead& read, EnginePixel* colour,
+                                   int32_t* amount) const {
+  const size_t ni = size_t(n);
+  const PendingPickUp& p = pickup_;
+  const int32_t offer = read.offer;
+  const float noise =
+      1.0f + float(value_noise_2d(noise_, p.noise_position, round_half_away(float(n) * p.stride))) /
+                 65535.0f;
+  int32_t L = *amount;
+  const float P = profile_[ni], E = 1.0f - edge_dryness_[ni];
+  const float lf = load_ == 0 ? 64.0f : L > 0 ? load_f_ / float(L) : 1.0f;
+  int32_t alpha;
+  if (L >= offer) {
+    alpha =
+        offer == 0 ? 0 : std::min(32, 2 * round_half_away(E * read.ratio * noise * lf * blend_));
+    int32_t loss = round_half_away((2.0f - P) * viscosity_ * noise);
+    if (offer > 0 && loss > (offer >> 4)) loss -= offer >> 4;
+    L = int32_t(std::max<int64_t>(0, int64_t(L) - loss));
+  } else {
+    L = int32_t(std::min<int64_t>(
+        capacity_, int64_t(L) + round_half_away(P * 0.25f * noise * float(offer - L))));
+    alpha = std::min(64, 2 * round_half_away(E * read.ratio * noise * lf * blend_));
+  }
+  if (!p.clone) *amount = L;
+  const int32_t a_s = std::clamp(*colour == 0 ? read.cover : alpha, 0, 255);
+  *colour = mix_paint_over((read.colour & kOilColourMask) | (uint32_t(a_s) << 24), *colour);
+}
+
+void CDigitalOilTool::PickUpAlongEdge(const OilPoint& a, const OilPoint& b) {
+  colour_before_ = colour_;
+  amount_before_ = amount_;
+  if (DrawsDepth()) depth_before_ = depth_;
+  if (!ReadAlongEdge(a, b)) return;
+  const PendingPickUp& p = pickup_;
+  for (int32_t n = 0; n < p.count; ++n) {
+    const int32_t r = p.read_of[size_t(n)];
+    if (r < 0) continue;
+    const PickUpRead& read = p.reads[size_t(r)];
+    if (p.draws_depth) depth_[size_t(n)] = read.height;
+    TouchBristle(n, read, &colour_[size_t(n)], &amount_[size_t(n)]);
+  }
+}
+
+void CDigitalOilTool::PickUpAndSmooth(const OilPoint& a, const OilPoint& b) {
+  engine_painting_state& e = engine_state();
+  // Reads through the host (clone sampling, the layers below) and mask
+  // strokes keep the pick-up where it was.
+  const bool through_host = CloneMode() || (e.dab != nullptr && e.dab->sample_layers_below != 0);
+  if (through_host || mask_plane_ != nullptr || count_ < 1) {
+    PickUpAlongEdge(a, b);
+    SmoothBristles();
+    return;
+  }
+  // Until the fill: the amounts and heights before, which a slice reads its
+  // neighbours' from (the bristles past the count are copied by the last
+  // slice, the colours by each slice for its own).
+  const int32_t count = std::min(count_, kOilMaxBristles);
+  std::copy_n(amount_.begin(), count, amount_before_.begin());
+  const bool draws_depth = DrawsDepth();
+  if (draws_depth) std::copy_n(depth_.begin(), count, depth_before_.begin());
+  if (!ReadAlongEdge(a, b)) {
+    colour_before_ = colour_;
+    amount_before_ = amount_;
+    if (draws_depth) depth_before_ = depth_;
+    SmoothBristles();
+    return;
+  }
+  pickup_.active = true;
+}
+
+void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last) {
+  const PendingPickUp& p = pickup_;
+  const int32_t count = p.count;
+  first = std::max(first, 0);
+  last = std::min(last, count);
+  if (first >= last) return;
+  // The amounts and heights after the pick-up of this slice's bristles and
+  // of one neighbour on each side, which the smoothing reads: the
+  // neighbours' are worked out here too, from the state before, rather
+  // than read from the slices that own them.
+  const int32_t lo = std::max(0, first - 1), hi = std::min(count, last + 1);
+  std::array<int32_t, kOilMaxBristles> amounts, heights;
+  for (int32_t n = lo; n < hi; ++n) {
+    const size_t ni = size_t(n);
+    const bool own = n >= first && n < last;
+    if (own) colour_before_[ni] = colour_[ni];
+    int32_t L = amount_before_[ni];
+    int32_t D = p.draws_depth ? depth_before_[ni] : 0;
+    const int32_t r = p.read_of[ni];
+    if (r >= 0) {
+      const PickUpRead& read = p.reads[size_t(r)];
+      if (p.draws_depth) D = read.height;
+      // (a neighbour's colour is its own slice's: only its amount is kept)
+      EnginePixel c = own ? colour_before_[ni] : 0;
+      TouchBristle(n, read, &c, &L);
+      if (own) colour_[ni] = c;
+    }
+    amounts[size_t(n - lo)] = L;
+    heights[size_t(n - lo)] = D;
+  }
+  // One smoothing pass (SmoothBristles): each bristle with its neighbours
+  // as they were after the pick-up.
+  auto smooth = [&](std::array<int32_t, kOilMaxBristles>& out,
+                    const std::array<int32_t, kOilMaxBristles>& in) {
+    for (int32_t n = first; n < last; ++n) {
+      const uint32_t here = uint32_t(in[size_t(n - lo)]);
+      const uint32_t previous = n > 0 ? uint32_t(in[size_t(n - 1 - lo)]) : here;
+      const uint32_t next = n + 1 < count ? uint32_t(in[size_t(n + 1 - lo)]) : here;
+      out[size_t(n)] = int32_t((previous + 2u * here + next) >> 2);
+    }
+  };
+  smooth(amount_, amounts);
+  if (p.draws_depth) smooth(depth_, heights);
+  if (last == count) {
+    std::copy(colour_.begin() + count, colour_.end(), colour_before_.begin() + count);
+    std::copy(amount_.begin() + count, amount_.end(), amount_before_.begin() + count);
+    if (p.draws_depth)
+      std::copy(depth_.begin() + count, depth_.end(), depth_before_.begin() + count);
+  }
+  BuildBristleTerms(first, last);
+}
+
+void CDigitalOilTool::FinishPickUp() {
+  if (!pickup_.active) return;
+  PickUpBristles(0, pickup_.count);
+  pickup_.active = false;
 }

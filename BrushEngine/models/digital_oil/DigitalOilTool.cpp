@@ -89,6 +89,9 @@ void CDigitalOilTool::Attach(PaintTarget* target, PaintTarget* source, stroke_se
       int64_t(noise_position_) + round_half_away(100.0f * half_size_), 0, INT32_MAX));
   ClearFootprintHistory();
   check_overlap_ = v != nullptr && v->radius > 5.0f ? 1 : 0;
+  pickup_.active = false;
+  saved_colour_.Clear();
+  saved_depth_.Clear();
 }
 
 void CDigitalOilTool::EndStroke(IntRect* affected) {
@@ -98,6 +101,8 @@ void CDigitalOilTool::EndStroke(IntRect* affected) {
   if (has_point_) FinishAtPoint(current_point_, &painted);
   has_point_ = false;
   if (affected != nullptr) *affected = painted;
+  saved_colour_.Clear();
+  saved_depth_.Clear();
   // 2,500,000 moves the next stroke well along the noise; the sum is taken
   // wide so a long session never wraps below 0.
   noise_position_ = int32_t(std::clamp<int64_t>(int64_t(noise_position_) + 2500000, 0, INT32_MAX));

@@ -8,11 +8,13 @@
 // The stroke path, the pick-up along each new edge, the footprint fill
 // between two edges and the per-pixel deposit live in DigitalOilPath.cpp,
 // DigitalOilPickUp.cpp, DigitalOilFootprint.cpp and DigitalOilDeposit.cpp.
-// Everything runs on the painting thread, but for the rows of one footprint
-// fill: a row reads and writes only its own row of each plane, so a large
-// footprint's rows are painted by the worker team in bands, each band with
-// its own row buffers (the pick-up before and the next footprint after run
-// on the painting thread).
+// Everything runs on the painting thread, but for one large footprint
+// fill: there the worker team first updates the bristles of the pick-up
+// before it (from the picture's pixels along the edge, read beforehand on
+// the painting thread), smooths them and builds their terms, each job its
+// own slice of bristles, and makes the fill's undo copies; then it paints
+// the fill's rows in bands, each band with its own row buffers (a row reads
+// and writes only its own row of each plane).
 #pragma once
 
 #include <array>
@@ -21,6 +23,7 @@
 
 #include "BrushEngine/models/BitmapBrush.h"
 #include "platform/os/zeroed_buffer.h"
+#include "rip/PicDB.h"
 #include "rip/Point5.h"
 #include "rip/ValueNoise.h"
 
@@ -143,10 +146,22 @@ class CDigitalOilTool : public CBitmapBrush {
 
   // The pick-up along a new edge (DigitalOilPickUp.cpp).
   void PickUpAlongEdge(const OilPoint& a, const OilPoint& b);
+  // The pick-up along a new edge and one smoothing pass, as PickUpAlongEdge
+  // and SmoothBristles. Where it can, it reads the picture along the edge
+  // now and leaves the bristles to the next footprint fill, which updates
+  // them before it deposits (on the team, a slice of bristles a job).
+  void PickUpAndSmooth(const OilPoint& a, const OilPoint& b);
+  // Bristles first .. last - 1 of the pick-up left to the fill: updated,
+  // smoothed and their terms built.
+  void PickUpBristles(int32_t first, int32_t last);
+  // The pick-up left to the fill, all of it on the calling thread.
+  void FinishPickUp();
 
   // The footprint fill (DigitalOilFootprint.cpp).
   void DepositEdge(const OilPoint& q0, const OilPoint& q1, IntRect* rect);
   void FillQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0, const OilPoint& N1);
+  // FillQuad but for ending a pick-up left to a fill that paints nothing.
+  void PaintQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0, const OilPoint& N1);
   // What every row of one FillQuad shares: the corners, the sides' slopes
   // and the planes and rows it reads and writes.
   struct QuadFill;
@@ -180,6 +195,10 @@ class CDigitalOilTool : public CBitmapBrush {
   // opacity and depth, the dab state's bytes, the target's kind, the
   // model's flags and the bristles' weighted terms); FillQuad calls it.
   void PrepareFill();
+  // The per-footprint values of PrepareFill without the bristles' terms,
+  // and the terms of bristles first .. last - 1.
+  void PrepareFillState();
+  void BuildBristleTerms(int32_t first, int32_t last);
   bool DepositPixel(EnginePixel* pixel, uint32_t* depth, int32_t m, int32_t g,
                     const OilPoint& point, float coverage, int32_t x, int32_t y, bool soft);
   bool SampleBristles(BristleSample* sample, const OilPoint& point, bool depth_painted) const;
@@ -243,6 +262,14 @@ class CDigitalOilTool : public CBitmapBrush {
   // The picture whose pixels a footprint changes, and how.
   bool TargetIsLayer() const;
   EnginePixel PickUpColourAt(int32_t x, int32_t y, bool clone, bool underlying) const;
+  struct PickUpRead;
+  // The pick-up's picture reads along a-b into pickup_ (not yet active);
+  // false, with nothing read, when there is nothing to pick up from.
+  bool ReadAlongEdge(const OilPoint& a, const OilPoint& b);
+  // Bristle n, holding `colour` and amount `L`, touching the pixel of
+  // `read`: its colour and amount after (the amount as it would be; clone
+  // sampling keeps the old one).
+  void TouchBristle(int32_t n, const PickUpRead& read, EnginePixel* colour, int32_t* L) const;
 
   // The per-bristle arrays, some 72 KB, in one block of zeroed pages, so
   // that the brush table's instance made at start-up leaves them unwritten
@@ -330,6 +357,38 @@ class CDigitalOilTool : public CBitmapBrush {
     bool Paintable(int32_t x, int32_t y) const;
   };
   TileGrid colour_tiles_, depth_tiles_;
+  // The tiles of a plane this stroke has saved for undo, so that a later
+  // footprint over them asks the undo store nothing: cleared when a
+  // stroke starts or ends, and whenever the plane is another.
+  struct SavedTiles {
+    const TilePicture* plane = nullptr;
+    int32_t columns = 0;
+    std::vector<uint8_t> saved;
+    void Clear() {
+      plane = nullptr;
+      columns = 0;
+      saved.clear();
+    }
+  };
+  SavedTiles saved_colour_, saved_depth_;
+  // A fill's undo copies, made by the team before it paints any row.
+  std::vector<DeferredTileCopy> copies_;
+  // A pick-up whose picture reads are done and whose bristles the next
+  // footprint fill updates: per pixel read along the edge what it offers,
+  // and per bristle the read it takes (-1: none, the bristle is kept).
+  struct PickUpRead {
+    EnginePixel colour;
+    int32_t cover, offer, height;
+    float ratio;
+  };
+  struct PendingPickUp {
+    bool active = false, draws_depth = false, clone = false;
+    int32_t count = 0, noise_position = 0;
+    float stride = 0;
+    std::vector<PickUpRead> reads;
+    std::vector<int32_t> read_of;
+  };
+  PendingPickUp pickup_;
   // What PrepareFill takes for a footprint.
   struct FillState {
     float opacity = 0, depth = 0;
@@ -348,8 +407,10 @@ class CDigitalOilTool : public CBitmapBrush {
   bw::platform::ZeroedBuffer<BristleTerms> terms_;
 };
 
-// Footprint fills whose rows a team painted so far (diagnostics, tests).
+// Footprint fills whose rows a team painted so far, and those of them
+// whose pick-up the team made (diagnostics, tests).
 int64_t digital_oil_fills_painted_by_teams();
+int64_t digital_oil_pick_ups_made_by_teams();
 
 // Null for any type code but 21.
 CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context);

@@ -537,11 +537,23 @@ TEST_F(DigitalOilPaintingTest, MaskStrokesPaintTheMaskBytes) {
   channel.plane.Release();
 }
 
-// Large footprints' rows are painted by the team in bands: two crossing
+TilePicture* g_oil_undo[2] = {nullptr, nullptr};  // colour, depth
+
+// Large footprints are painted by the team: the pick-up before each (the
+// bristles updated, smoothed and their terms built, a slice a job), the
+// undo copies of its new tiles and then its rows in bands. Two crossing
 // strokes (the second picks up and blends into the first's paint, over a
-// grey ramp), with and without paint height, give the picture and the
-// heights of one thread at every team size.
-TEST_F(DigitalOilPaintingTest, FootprintRowsPaintAsOnOneThreadOnAnyTeam) {
+// grey ramp) and one that turns back on itself, with and without paint
+// height, give the picture, the heights and the bristles of one thread at
+// every team size, and every tile saved for undo holds the picture as it
+// was before the strokes.
+TEST_F(DigitalOilPaintingTest, FootprintsPaintAsOnOneThreadOnAnyTeam) {
+  host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row,
+                                          bool save, TilePicture*) -> int16_t {
+    if (save) CopyPictureTile(plane, g_oil_undo[plane->kind == kPixelInt32 ? 1 : 0], column, row);
+    return 0;
+  };
+  host_.Install();
   v().radius = 24.0f;
   const int kept_threads = omp_get_max_threads();
   bristle_team::use_helpers_always_for_tests(true);
@@ -550,18 +562,52 @@ TEST_F(DigitalOilPaintingTest, FootprintRowsPaintAsOnOneThreadOnAnyTeam) {
       std::vector<uint32_t> row(500);
       for (int16_t x = 0; x < 500; ++x) row[size_t(x)] = 0x00010101u * uint32_t((x + y) % 256);
       PutPictureRow(Colour(), y, 0, 500, row.data());
-      std::vector<uint32_t> flat(500, 0x8000u);
-      PutPictureRow(Depth(), y, 0, 500, flat.data());
+      std::vector<uint32_t> heights(500);
+      for (int16_t x = 0; x < 500; ++x) heights[size_t(x)] = 0x8000u + uint32_t(x % 7) * 40u;
+      PutPictureRow(Depth(), y, 0, 500, heights.data());
     }
+    std::vector<uint32_t> before = Picture();
+    for (int16_t y = 0; y < 300; ++y)
+      for (int16_t x = 0; x < 500; ++x) before.push_back(DepthAt(x, y));
+    g_oil_undo[0] = CreateTilePicture(500, 300, 0x5A5A5A5A, kPixelARGB, 0, 0);
+    g_oil_undo[1] = CreateTilePicture(500, 300, 0x5A5A5A5A, kPixelInt32, 0, 0);
     auto oil = Make();
     context_.random->Reseed(4711);
     oil->SetupRandom();
     oil->RestartRandom();
     Stroke(*oil, Line(60.0f, 80.0f, 440.0f, 220.0f, 3.0f));
     Stroke(*oil, Line(100.0f, 260.0f, 400.0f, 40.0f, 3.0f));
+    auto back = Line(120.0f, 150.0f, 330.0f, 170.0f, 3.0f);
+    const auto again = Line(330.0f, 170.0f, 150.0f, 120.0f, 3.0f);
+    back.insert(back.end(), again.begin() + 1, again.end());
+    Stroke(*oil, back);
     std::vector<uint32_t> out = Picture();
     for (int16_t y = 0; y < 300; ++y)
       for (int16_t x = 0; x < 500; ++x) out.push_back(DepthAt(x, y));
+    for (int32_t i = 0; i < kOilMaxBristles; ++i) {
+      out.push_back(oil->colour()[size_t(i)]);
+      out.push_back(uint32_t(oil->amount()[size_t(i)]));
+      out.push_back(uint32_t(oil->depth()[size_t(i)]));
+    }
+    // The saved tiles (none of the untouched bottom-left one).
+    int saved = 0;
+    size_t differ = 0;
+    for (int plane = 0; plane < (draws_depth_ ? 2 : 1); ++plane)
+      for (int32_t r = 0; r * kTileSize < 300; ++r)
+        for (int32_t c = 0; c * kTileSize < 500; ++c) {
+          if (!(GetTileSlot(g_oil_undo[plane], r * 3 + c)->flags.load() & kSlotSaved)) continue;
+          ++saved;
+          for (int y = r * kTileSize; y < std::min(300, (r + 1) * kTileSize); ++y)
+            for (int x = c * kTileSize; x < std::min(500, (c + 1) * kTileSize); ++x)
+              differ += GetPicturePixel(g_oil_undo[plane], int16_t(y), int16_t(x)) !=
+                        before[size_t(plane * 150000 + y * 500 + x)];
+        }
+    EXPECT_GE(saved, draws_depth_ ? 8 : 4);
+    EXPECT_EQ(differ, 0u);
+    for (TilePicture*& undo : g_oil_undo) {
+      FreeTilePicture(undo);
+      undo = nullptr;
+    }
     return out;
   };
   for (const bool depth : {false, true}) {
@@ -574,8 +620,10 @@ TEST_F(DigitalOilPaintingTest, FootprintRowsPaintAsOnOneThreadOnAnyTeam) {
       SCOPED_TRACE(threads);
       omp_set_num_threads(threads);
       const int64_t teams = digital_oil_fills_painted_by_teams();
+      const int64_t pick_ups = digital_oil_pick_ups_made_by_teams();
       EXPECT_EQ(paint(), alone);
       EXPECT_EQ(digital_oil_fills_painted_by_teams() > teams, threads > 1);
+      EXPECT_EQ(digital_oil_pick_ups_made_by_teams() > pick_ups, threads > 1);
     }
   }
   omp_set_num_threads(kept_threads);
