@@ -20,6 +20,13 @@ constexpr uint32_t kDsRandomGrainLookup = 0x4;
 std::array<std::vector<uint8_t>, bw::platform::kMaxTeamThreads> g_ds_grain_rows;
 uint32_t g_ds_last_clone_jitter_tick = 0;
 
+// The offset of a GrainOffsetScope on this thread.
+struct ScopedGrainOffset {
+  bool on = false;
+  int16_t x = 0, y = 0;
+};
+thread_local ScopedGrainOffset t_scoped_grain;
+
 int16_t DsGet(const int16_t* slot) {
   return slot ? *slot : int16_t{0};
 }
@@ -46,8 +53,11 @@ const uint8_t* grain_row(int16_t x, int16_t y, int16_t count) {
   const PaintTarget* layer = engine_stroke_layer();
   const int32_t left = layer ? layer->target_facts().origin_h : 0,
                 top = layer ? layer->target_facts().origin_v : 0;
-  const int32_t tx = DsWrap(x + DsGet(g.grain_offset_x) + left, width);
-  const int32_t ty = DsWrap(y + DsGet(g.grain_offset_y) + top, height);
+  const ScopedGrainOffset& scoped = t_scoped_grain;
+  const int32_t ox = scoped.on ? scoped.x : DsGet(g.grain_offset_x);
+  const int32_t oy = scoped.on ? scoped.y : DsGet(g.grain_offset_y);
+  const int32_t tx = DsWrap(x + ox + left, width);
+  const int32_t ty = DsWrap(y + oy + top, height);
   // Every row goes through the thread's buffer, wrapped at the texture's
   // right edge: a short row read in place would run past the row's end.
   std::vector<uint8_t>& buffer = g_ds_grain_rows[size_t(slot)];
@@ -61,6 +71,14 @@ const uint8_t* grain_row(int16_t x, int16_t y, int16_t count) {
     column = 0;
   }
   return buffer.data();
+}
+
+GrainOffsetScope::GrainOffsetScope(int16_t x, int16_t y) {
+  t_scoped_grain = {true, x, y};
+}
+
+GrainOffsetScope::~GrainOffsetScope() {
+  t_scoped_grain = {};
 }
 
 void choose_grain_offset() {

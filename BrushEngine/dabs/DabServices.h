@@ -15,6 +15,18 @@
 // for a count of 0 or less, or on a thread without a team slot.
 const uint8_t* grain_row(int16_t x, int16_t y, int16_t count);
 
+// The grain offset the calling thread's grain rows read while the scope
+// lasts, in place of the host's: a dab run painted by helpers behind the
+// placing keeps the offset its dabs were kept with while the main thread
+// chooses the next dabs' (choose_grain_offset). Scopes do not nest.
+class GrainOffsetScope {
+ public:
+  GrainOffsetScope(int16_t x, int16_t y);
+  ~GrainOffsetScope();
+  GrainOffsetScope(const GrainOffsetScope&) = delete;
+  GrainOffsetScope& operator=(const GrainOffsetScope&) = delete;
+};
+
 // The grain offset of the next dab: random within the texture when the
 // variant has RandomGrainLookup, else the host's fixed offset.
 void choose_grain_offset();

@@ -14,6 +14,7 @@
 
 #include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/DabRowWalk.h"
+#include "BrushEngine/dabs/DabServices.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/dabs/RowProcs.h"
@@ -447,8 +448,9 @@ struct alignas(64) BehindRun {
   merge_proc_t merge = nullptr;
   row_proc_t depth_row = nullptr;
   merge_proc_t depth_merge = nullptr;
-  int32_t top = 0, bottom = 0;    // its rows
-  int16_t width = 0, height = 0;  // its target's size, as the rows clip to it
+  int16_t grain_x = 0, grain_y = 0;  // the grain offset its grain rows read
+  int32_t top = 0, bottom = 0;       // its rows
+  int16_t width = 0, height = 0;     // its target's size, as the rows clip to it
   std::vector<KeptDab> dabs;
   std::vector<PlaneTileView> views;
   std::vector<DeferredTileCopy> copies;  // its undo copies, each owner's rows made first
@@ -471,6 +473,7 @@ struct BandWork {
   // The undo copies each band makes of its own rows before it paints
   // them, when a team paints the run at once; null when they are made.
   const std::vector<DeferredTileCopy>* copies = nullptr;
+  int16_t grain_x = 0, grain_y = 0;  // the grain offset the grain rows read
 };
 
 struct DabRun {
@@ -498,6 +501,22 @@ struct DabRun {
   // The cells whose tiles the run holds, saved for undo with `save` into
   // `saved`: a later dab of the run over them needs no walk, load or save.
   std::vector<HeldCell> cells;
+  // What KeepOnHeldTiles found for the last dab of each kind (layer,
+  // depth) whose cells were all held: the planes and how their tiles are
+  // saved. Only dabs are placed while a run is kept (anything else that
+  // addresses a picture paints it first), and the stroke's planes, channel,
+  // undo entry and save flag are settled when it starts: they hold for the
+  // run's next dabs of that kind until a walk (which may add the undo
+  // entry's planes) or the run's end.
+  struct HeldPlanes {
+    bool known = false;
+    PaintTarget* target = nullptr;
+    Planes planes;
+    bool save = false;
+    TilePicture* saved = nullptr;
+  };
+  std::array<HeldPlanes, 2> held_planes;
+  int64_t kept_work = 0;  // of the kept dabs: RunWork over all their rows
   std::vector<QDRect> damage;
   // The undo copies of the tiles the run's walk saved, whose pixels are
   // copied before the run paints: by each owner for its own rows when the
@@ -793,6 +812,7 @@ void PaintBand(const BandWork& work, const Band& band) {
   std::vector<uint64_t>& buffer = g_run.band_pens[size_t(slot)].words;
   const RowMergeScope merge(work.merge, work.depth_merge);
   const RowPictureScope picture(work.target, work.width, work.height);
+  const GrainOffsetScope grain(work.grain_x, work.grain_y);
   const MergeSpanScope spans;
   const DabWalkStripes stripes(band.owner, band.of);
   // The views are read where they are: the row procedures' calls are
@@ -832,8 +852,8 @@ bool PaintClaimed(Stream& s, int32_t owner, int64_t k) {
     return false;
   const BehindRun& r = s.runs[size_t(k % kStreamRuns)];
   CopyOwnerRows(r.copies, owner, s.owners);
-  const BandWork work{r.target, r.row,    r.merge, r.depth_row, r.depth_merge,
-                      &r.dabs,  &r.views, nullptr, r.width,     r.height};
+  const BandWork work{r.target, r.row,   r.merge,  r.depth_row, r.depth_merge, &r.dabs,  &r.views,
+                      nullptr,  r.width, r.height, nullptr,     r.grain_x,     r.grain_y};
   PaintBand(work, Band{r.top, r.bottom, owner, s.owners});
   j.done.store(k + 1, std::memory_order_release);
   return true;
@@ -984,6 +1004,8 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team, int16_t width, int16
   r.merge = g_run.merge;
   r.depth_row = g_run.depth_row;
   r.depth_merge = g_run.depth_merge;
+  r.grain_x = g_run.grain_x;
+  r.grain_y = g_run.grain_y;
   r.top = top;
   r.bottom = bottom;
   r.width = width;
@@ -1005,6 +1027,8 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team, int16_t width, int16
     g_run.dabs.reserve(size_t(kDabRunLimit));
   }
   g_run.cells.clear();
+  g_run.held_planes = {};
+  g_run.kept_work = 0;
   g_run.target = nullptr;
   g_run.depth_row = nullptr;
   g_run.depth_merge = nullptr;
@@ -1019,7 +1043,9 @@ void Forget() {
   for (Tile* t : g_run.held) UnlockTile(t);
   g_run.held.clear();
   g_run.cells.clear();
+  g_run.held_planes = {};
   g_run.dabs.clear();
+  g_run.kept_work = 0;
   g_run.views.clear();
   g_run.damage.clear();
   g_run.target = nullptr;
@@ -1047,7 +1073,7 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
   // (finish_painting_behind).
   if (end == RunEnd::kSegment && g_run.behind_depth > 0 && g_run.mode == kDabRunsOn &&
       omp_get_max_threads() > 1 && g_run.dabs.size() < size_t(kDabRunLimit) / 2 &&
-      g_run.held.size() < HeldTileLimit() / 2 && RunWork(INT32_MIN, INT32_MAX) < kTeamWork)
+      g_run.held.size() < HeldTileLimit() / 2 && g_run.kept_work < kTeamWork)
     return;
   // A run painted here comes after those painting behind; one handed on
   // joins them.
@@ -1090,10 +1116,16 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
     bands.clear();
     TeamPace& pace = g_run.pace;
     pace.ForTeam(team);
+    // Painted behind, a run costs the placing thread its hand-over, not a
+    // team's start and wait: one too small for a team of its own still goes
+    // to the stream. Only plain and grain rows (each band reads the grain
+    // offset the run was kept with).
+    const bool behind_rows = g_run.row == row_proc_plain || g_run.row == row_proc_grain;
+    const bool may_go_behind = may_stream && behind_rows && team > 3;
     const bool serial =
-        team == 1 ||
-        (g_run.mode != kDabRunsTeam &&
-         (work < kTeamWork || pace.serial_ns_per_work <= 0.0 || pace.serial_runs_left > 0));
+        team == 1 || (g_run.mode != kDabRunsTeam &&
+                      ((work < kTeamWork && !may_go_behind) || pace.serial_ns_per_work <= 0.0 ||
+                       pace.serial_runs_left > 0));
     if (pace.serial_runs_left > 0) --pace.serial_runs_left;
     if (g_run.behind_depth > 0) g_run.stretch_work += work;
     if (serial)
@@ -1108,10 +1140,8 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
     // Painted behind the placing of the next dabs: handed to the stream,
     // whose helpers each paint their rows of it after their rows of the
     // runs before; the stream closes when a run is painted at once or
-    // anything else addresses a picture. Only plain rows: the
-    // grain rows read the grain's offsets, which the main thread moves
-    // while placing.
-    if (!serial && may_stream && g_run.row == row_proc_plain && team > 3) {
+    // anything else addresses a picture.
+    if (!serial && may_go_behind) {
       if (PaintBehind(top, bottom, team, width, height)) {
         g_run.stretch_behind = true;
         e.row_proc = row;
@@ -1120,6 +1150,12 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
         if (g.grain_offset_y) *g.grain_offset_y = gy;
         g_run.painting = false;
         return;
+      }
+      // The helpers could not take it: one too small for a team is
+      // painted here.
+      if (work < kTeamWork && g_run.mode != kDabRunsTeam) {
+        bands.clear();
+        bands.push_back(Band{top, bottom});
       }
     }
     FinishBehind();
@@ -1147,7 +1183,9 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
                              &bands,
                              width,
                              height,
-                             team_copies ? &g_run.copies : nullptr};
+                             team_copies ? &g_run.copies : nullptr,
+                             g_run.grain_x,
+                             g_run.grain_y};
     if (threads > 1) {
       bristle_team::run_judged_jobs(count, &PaintBandJob, const_cast<BandWork*>(&band_work));
       if (team_copies) ReleaseCopies(&g_run.copies);
@@ -1223,14 +1261,22 @@ bool SamePlanes(const PlaneTileView& a, const Planes& b) {
 bool KeepOnHeldTiles(const PlaneRequest& request) {
   constexpr int32_t kMostCells = 16;
   if (g_run.cells.empty()) return false;
-  Planes planes;
-  if (!ChoosePlanes(request, &planes)) return false;
+  DabRun::HeldPlanes& known = g_run.held_planes[request.kind == kTargetDepth ? 1 : 0];
+  if (!known.known || known.target != request.target) {
+    known = {};
+    if (!ChoosePlanes(request, &known.planes)) return false;
+    known.save = engine_stroke_save_flag();
+    known.saved = KeptSavedPlane(request.kind);
+    known.target = request.target;
+    known.known = true;
+  }
+  const Planes& planes = known.planes;
   const int32_t w = planes.tile_width;
   const PlaneTileRange range = plane_tile_range(*request.rect, w, planes.slot[0]);
   if (range.empty() || (range.c1 - range.c0 + 1) * (range.r1 - range.r0 + 1) > kMostCells)
     return false;
-  const bool save = engine_stroke_save_flag();
-  TilePicture* saved = KeptSavedPlane(request.kind);
+  const bool save = known.save;
+  TilePicture* saved = known.saved;
   uint16_t found[kMostCells];
   int32_t n = 0;
   for (int32_t row = range.r0; row <= range.r1; ++row) {
@@ -1340,6 +1386,7 @@ void Keep(const pen_image* pen, uint32_t position, PaintTarget* target, dab_stat
   d.first_view = uint32_t(g_run.views.size());
   PlaneRequest request = DabRequest(target, kind, rect, state, pen);
   if (!KeepOnHeldTiles(request)) {
+    g_run.held_planes = {};
     g_run.collecting = true;
     set_deferred_tile_copies(&g_run.copies);
     resolve_paint_target(&request, depth ? &KeepDepthTile : &KeepTile);
@@ -1350,6 +1397,8 @@ void Keep(const pen_image* pen, uint32_t position, PaintTarget* target, dab_stat
   if (d.end_view == d.first_view) return;  // nothing of it can be painted
   d.state = *state;
   g_run.dabs.push_back(d);
+  const std::vector<int64_t>& work = PenEntry(pen).work;
+  g_run.kept_work += work.back() - work.front();
   // Runs painting behind hold their tiles too: each holds fewer.
   const size_t held_limit =
       g_run.behind_depth > 0 ? std::max<size_t>(HeldTileLimit() / kStreamRuns, 4) : HeldTileLimit();

@@ -308,6 +308,8 @@ void begin_dab_stroke(paint_context& paint, stroke_point* first, stroke_context*
   } else if (v->dab_type > kDabEraser) {
     BeginModelStroke(paint, first, position, first_segment, model_flag);
   } else {
+    // The first dab joins the run of the dabs after it, as theirs do.
+    const SegmentRun run(paint);
     place_dab(paint, &first_segment, position, nozzle);
   }
 

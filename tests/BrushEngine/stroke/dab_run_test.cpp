@@ -344,9 +344,11 @@ TEST_F(DabRunTest, StrokesPaintTheSameBytesAtOneTwoAndEightThreads) {
       painted_behind_ = 0;
       const int64_t teams = dab_runs_painted_by_teams();
       const Result r = Paint(k, mode, threads, false, behind);
-      // Only plain rows are painted behind, by three helpers or more; by
-      // default the clock judges whether they are.
-      if (k.kept && k.row == row_proc_plain && mode == kDabRunsTeam) {
+      // Plain and grain rows are painted behind, by three helpers or more
+      // (with random offsets, each dab's run is painted behind while the
+      // next dab's offset is chosen); by default the clock judges whether
+      // they are.
+      if (mode == kDabRunsTeam) {
         EXPECT_EQ(painted_behind_ > 0, behind && threads >= 4);
       }
       if (mode == kDabRunsTeam && k.kept) {
