@@ -232,6 +232,55 @@ constexpr int32_t kCellSize = kTileSize / 5;
 static_assert(kTileSize % kCellSize == 0 && kTileByteRow % kCellSize == 0,
               "a cell lies in one tile of every plane");
 
+// A disc or pixel the batch keeps: only what varies from droplet to
+// droplet (the rest is the batch's `shared` job); its box is worked out
+// again where it is needed (DropletBox), which costs less than carrying it
+// through memory the team's threads read last.
+struct KeptDroplet {
+  float x = 0, y = 0;
+  float radius = 0;  // < 0 for a single pixel
+  float opacity = 0;
+  EnginePixel colour = 0;
+};
+
+// A streak the batch keeps.
+struct KeptStreak {
+  float x = 0, y = 0;
+  float ex = 0, ey = 0;  // its far end
+  float opacity = 0;
+  EnginePixel colour = 0;
+  IntRect box{0, 0, 0, 0};
+};
+
+// floor and ceil of a float below 2^24 in magnitude, where every integer
+// is a float (the library calls cost more than the rest of a droplet).
+inline int32_t FloorSmall(float v) {
+  const int32_t t = int32_t(v);
+  return t - (float(t) > v ? 1 : 0);
+}
+inline int32_t CeilSmall(float v) {
+  const int32_t t = int32_t(v);
+  return t + (float(t) < v ? 1 : 0);
+}
+
+// The pixels a disc of `radius` (one pixel when negative) at (x, y) may
+// touch, within the picture. |x|, |y| <= 1e6 and radius <= 16384.
+inline IntRect DropletBox(float x, float y, float radius, int32_t width, int32_t height) {
+  IntRect box;
+  if (radius < 0) {
+    const int32_t px = FloorSmall(x + 0.5f), py = FloorSmall(y + 0.5f);
+    box = {px, py, px + 1, py + 1};
+  } else {
+    box = {CeilSmall(x - radius), CeilSmall(y - radius), FloorSmall(x + radius) + 1,
+           FloorSmall(y + radius) + 1};
+  }
+  box.left = std::max(box.left, 0);
+  box.top = std::max(box.top, 0);
+  box.right = std::min(box.right, width);
+  box.bottom = std::min(box.bottom, height);
+  return box;
+}
+
 struct SpatterCell {
   int32_t column = 0, row = 0;   // in cells
   int32_t first = 0, count = 0;  // its droplets, in `order`
@@ -247,7 +296,11 @@ struct SpatterBatch {
   bristle_paint_context renderer{};
   bool by_columns = false;  // a team's bands are stripes of columns, else of rows
   int32_t bands = 1;
-  std::vector<SpatterJob> jobs;
+  std::vector<KeptDroplet> jobs;
+  std::vector<KeptStreak> streak_jobs;
+  // What every kept droplet of the batch shares: the variant's wetness and
+  // the target's size; colour pass, no selection.
+  SpatterJob shared{};
   IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   int64_t area = 0;  // the droplets' pixels, by which a team is judged
   // Made as the batch is painted (their memory kept from batch to batch):
@@ -258,6 +311,10 @@ struct SpatterBatch {
   std::vector<DeferredTileCopy> copies;  // a team's undo copies, made by its first jobs
   std::atomic<int32_t> next_copy{0}, next_cell{0};
 };
+
+bool Keeps(const SpatterBatch& b) {
+  return !b.jobs.empty() || !b.streak_jobs.empty();
+}
 
 SpatterBatch& Batch() {
   static SpatterBatch batch;
@@ -299,7 +356,14 @@ void PaintCell(const SpatterBatch& b, int32_t slot) {
   for (size_t t = 0; t < views.size(); ++t)
     paints[t] = SpatterPlanesOf(&req, &views[t], &planes[t]) ? 1 : 0;
   for (int32_t k = cell.first; k < cell.first + cell.count; ++k) {
-    SpatterJob d = b.jobs[size_t(b.order[size_t(k)])];
+    const KeptDroplet& kept = b.jobs[size_t(b.order[size_t(k)])];
+    SpatterJob d = b.shared;
+    d.x = kept.x;
+    d.y = kept.y;
+    d.radius = kept.radius;
+    d.opacity = kept.opacity;
+    d.colour = kept.colour;
+    d.box = DropletBox(kept.x, kept.y, kept.radius, b.shared.width, b.shared.height);
     d.box.left = std::max<int32_t>(d.box.left, rect.left);
     d.box.top = std::max<int32_t>(d.box.top, rect.top);
     d.box.right = std::min<int32_t>(d.box.right, rect.right);
@@ -333,7 +397,7 @@ void PaintStripe(const SpatterBatch& b, int32_t stripe) {
     ctx.owned_lo = int32_t(first + extent * stripe / b.bands);
     ctx.owned_hi = int32_t(first + extent * (stripe + 1) / b.bands);
   }
-  for (const SpatterJob& d : b.jobs) {
+  for (const KeptStreak& d : b.streak_jobs) {
     const int32_t lo = b.by_columns ? d.box.left : d.box.top;
     const int32_t hi = b.by_columns ? d.box.right : d.box.bottom;
     if (hi <= ctx.owned_lo || lo >= ctx.owned_hi) continue;
@@ -388,14 +452,15 @@ void SortIntoCells(SpatterBatch& b) {
       for (int32_t c = box.left / kCellSize; c <= (box.right - 1) / kCellSize; ++c)
         fn(b.grid[size_t(r - r0) * size_t(across) + size_t(c - c0)], c, r);
   };
-  for (const SpatterJob& d : b.jobs)
-    each_cell(d.box, [&](int32_t& slot, int32_t c, int32_t r) {
-      if (slot == 0) {
-        b.cells.push_back({c, r, 0, 0});
-        slot = int32_t(b.cells.size());
-      }
-      ++b.cells[size_t(slot - 1)].count;
-    });
+  for (const KeptDroplet& d : b.jobs)
+    each_cell(DropletBox(d.x, d.y, d.radius, b.shared.width, b.shared.height),
+              [&](int32_t& slot, int32_t c, int32_t r) {
+                if (slot == 0) {
+                  b.cells.push_back({c, r, 0, 0});
+                  slot = int32_t(b.cells.size());
+                }
+                ++b.cells[size_t(slot - 1)].count;
+              });
   int32_t total = 0;
   for (SpatterCell& cell : b.cells) {
     cell.first = total;
@@ -403,12 +468,15 @@ void SortIntoCells(SpatterBatch& b) {
     cell.count = 0;
   }
   b.order.resize(size_t(total));
-  for (size_t k = 0; k < b.jobs.size(); ++k)
-    each_cell(b.jobs[k].box, [&](int32_t& slot, int32_t, int32_t) {
-      SpatterCell& cell = b.cells[size_t(slot - 1)];
-      const int32_t at = cell.first + cell.count++;
-      b.order[size_t(at)] = int32_t(k);
-    });
+  for (size_t k = 0; k < b.jobs.size(); ++k) {
+    const KeptDroplet& d = b.jobs[k];
+    each_cell(DropletBox(d.x, d.y, d.radius, b.shared.width, b.shared.height),
+              [&](int32_t& slot, int32_t, int32_t) {
+                SpatterCell& cell = b.cells[size_t(slot - 1)];
+                const int32_t at = cell.first + cell.count++;
+                b.order[size_t(at)] = int32_t(k);
+              });
+  }
 }
 
 // The tiles (kTileSize square in picture pixels) under the droplets'
@@ -419,9 +487,9 @@ void NoteTiles(SpatterBatch& b, int32_t width, int32_t height) {
   const int32_t down = (b.all.bottom - 1) / kTileSize - r0 + 1;
   b.grid.assign(size_t(across) * size_t(down), 0);
   b.locked.clear();
-  for (const SpatterJob& d : b.jobs)
-    for (int32_t r = d.box.top / kTileSize; r <= (d.box.bottom - 1) / kTileSize; ++r)
-      for (int32_t c = d.box.left / kTileSize; c <= (d.box.right - 1) / kTileSize; ++c) {
+  auto note = [&](const IntRect& box) {
+    for (int32_t r = box.top / kTileSize; r <= (box.bottom - 1) / kTileSize; ++r)
+      for (int32_t c = box.left / kTileSize; c <= (box.right - 1) / kTileSize; ++c) {
         int32_t& seen = b.grid[size_t(r - r0) * size_t(across) + size_t(c - c0)];
         if (seen != 0) continue;
         seen = 1;
@@ -429,10 +497,15 @@ void NoteTiles(SpatterBatch& b, int32_t width, int32_t height) {
         b.locked.push_back({int16_t(top), int16_t(left), int16_t(std::min(top + kTileSize, height)),
                             int16_t(std::min(left + kTileSize, width))});
       }
+  };
+  for (const KeptStreak& d : b.streak_jobs) note(d.box);
+  for (const KeptDroplet& d : b.jobs)
+    note(DropletBox(d.x, d.y, d.radius, b.shared.width, b.shared.height));
 }
 
 void ClearBatch(SpatterBatch& b) {
   b.jobs.clear();
+  b.streak_jobs.clear();
   b.streaks = false;
   b.renderer.target = nullptr;
   b.all = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -447,7 +520,7 @@ void PaintBatch() {
   SpatterBatch& b = Batch();
   b.open = false;
   set_kept_model_work(nullptr);
-  if (b.jobs.empty() || b.target == nullptr) {
+  if (!Keeps(b) || b.target == nullptr) {
     ClearBatch(b);
     return;
   }
@@ -509,6 +582,19 @@ void PaintBatch() {
     unlock_plane_tiles(&lock);
   }
   ClearBatch(b);
+}
+
+// Keeps a disc or pixel in the open batch.
+inline void Keep(SpatterBatch& batch, float x, float y, float radius, float opacity,
+                 EnginePixel colour, const IntRect& box) {
+  KeptDroplet& d = batch.jobs.emplace_back();
+  d.x = x;
+  d.y = y;
+  d.radius = radius;
+  d.opacity = opacity;
+  d.colour = colour;
+  union_int_rect(&batch.all, box);
+  batch.area += int64_t(box.right - box.left) * (box.bottom - box.top);
 }
 
 // Where a droplet of a brush is painted: its target and what the target
@@ -578,28 +664,14 @@ void SpatterPaint(CBrush* brush, SpatterJob job, float x, float y, IntRect* rect
   do {
     job.x = x;
     job.y = y;
-    IntRect box;
-    if (job.radius < 0) {
-      const int32_t px = int32_t(std::floor(x + 0.5f)), py = int32_t(std::floor(y + 0.5f));
-      box = {px, py, px + 1, py + 1};
-    } else {
-      box = {int32_t(std::ceil(x - job.radius)), int32_t(std::ceil(y - job.radius)),
-             int32_t(std::floor(x + job.radius)) + 1, int32_t(std::floor(y + job.radius)) + 1};
-    }
-    box.left = std::max(box.left, 0);
-    box.top = std::max(box.top, 0);
-    box.right = std::min<int32_t>(box.right, facts.width);
-    box.bottom = std::min<int32_t>(box.bottom, facts.height);
+    const IntRect box = DropletBox(x, y, job.radius, facts.width, facts.height);
     if (box.right <= box.left || box.bottom <= box.top) continue;
     job.box = box;
     union_int_rect(rect, box);
     SpatterBatch& batch = Batch();
     if (batch.open && !masked && !job.depth_pass && batch.target == target && batch.kind == kind) {
-      batch.jobs.push_back(job);
       // Unmasked: its tiles need not know the selection when it is painted.
-      batch.jobs.back().mask = nullptr;
-      union_int_rect(&batch.all, box);
-      batch.area += int64_t(box.right - box.left) * (box.bottom - box.top);
+      Keep(batch, x, y, job.radius, job.opacity, job.colour, box);
       continue;
     }
     const QDRect q{int16_t(box.top), int16_t(box.left), int16_t(box.bottom), int16_t(box.right)};
@@ -635,7 +707,7 @@ void spatter_pixel(CBrush* brush, float x, float y, EnginePixel colour, float op
 }
 
 void CSpatterBrush::Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) {
-  if (!Batch().jobs.empty()) PaintBatch();
+  if (Keeps(Batch())) PaintBatch();
   has_renderer_ = false;
   if (type_code() == kSpatterStreak) {
     init_bristle_paint_context(&renderer_);
@@ -653,11 +725,11 @@ void CSpatterBrush::Attach(PaintTarget* target, PaintTarget* source, stroke_sett
 }
 
 CSpatterBrush::~CSpatterBrush() {
-  if (!Batch().jobs.empty()) PaintBatch();
+  if (Keeps(Batch())) PaintBatch();
 }
 
 void CSpatterBrush::EndStroke(IntRect* affected) {
-  if (!Batch().jobs.empty()) PaintBatch();
+  if (Keeps(Batch())) PaintBatch();
   if (affected) *affected = empty_brush_rect();
   has_renderer_ = false;
 }
@@ -706,7 +778,7 @@ void CSpatterBrush::PaintDroplet(float x, float y, float ground_x, float ground_
           const IntRect box = segment_box(&renderer_, x, y, ex, ey);
           if (box.right <= box.left) break;
           union_int_rect(rect, box);
-          SpatterJob job;
+          KeptStreak& job = batch.streak_jobs.emplace_back();
           job.x = x;
           job.y = y;
           job.ex = ex;
@@ -714,7 +786,6 @@ void CSpatterBrush::PaintDroplet(float x, float y, float ground_x, float ground_
           job.opacity = a;
           job.colour = colour;
           job.box = box;
-          batch.jobs.push_back(job);
           union_int_rect(&batch.all, box);
           batch.area += int64_t(box.right - box.left) * (box.bottom - box.top);
           break;
@@ -825,21 +896,35 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
   const int16_t kind = streaks ? bristle_target_kind(&renderer_, false)
                        : keeps ? SpatterKind(this, false)
                                : kTargetLayer;
-  if (!batch.jobs.empty() &&
-      (!keeps || batch.target != target() || batch.kind != kind || batch.streaks != streaks))
+  const SpatterPlace place = PlaceOf(this);
+  SpatterJob shared;
+  shared.wets = place.wets;
+  shared.wetness = place.wetness;
+  shared.width = place.facts.width;
+  shared.height = place.facts.height;
+  if (Keeps(batch) && (!keeps || batch.target != target() || batch.kind != kind ||
+                       batch.streaks != streaks || batch.shared.wets != shared.wets ||
+                       std::memcmp(&batch.shared.wetness, &shared.wetness, sizeof(float)) != 0 ||
+                       batch.shared.width != shared.width || batch.shared.height != shared.height))
     PaintBatch();
   if (keeps) {
     // Whatever another model keeps is painted before the first droplet
     // kept here (one model's work is kept at a time).
-    if (batch.jobs.empty()) finish_painting_behind();
+    if (!Keeps(batch)) finish_painting_behind();
     batch.open = true;
     batch.target = target();
     batch.kind = kind;
     batch.streaks = streaks;
+    batch.shared = shared;
     if (streaks) batch.renderer = renderer_;
   }
+  // The discs and pixels of a segment on a canvas that does not wrap, with
+  // no selection to weigh them, go straight into the batch.
+  const bool straight = keeps && !streaks && place.target == target() && place.facts.wrap_on == 0 &&
+                        !place.masked[0] && place.kind[0] == kind &&
+                        (type == kSpatterPixel || size > 0.0f);
+  const float radius = type == kSpatterPixel ? -1.0f : std::min(size / 2.0f, 16384.0f);
 
-  const SpatterPlace place = PlaceOf(this);
   g_segment_place = &place;
   float nx = F.x, ny = F.y, h = h_from, o = o_from;
   float w = 0.0f;  // a profile without a shape keeps the last weight
@@ -896,6 +981,15 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
       dab->depth = int32_t(std::clamp(depth, -2147483648.0, 2147483647.0));
       dab->depth_8_8 = int16_t(dab->depth >> 8);
     }
+    if (straight) {
+      if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6f || std::fabs(y) > 1e6f)
+        continue;
+      const IntRect box = DropletBox(x, y, radius, shared.width, shared.height);
+      if (box.right <= box.left || box.bottom <= box.top) continue;
+      union_int_rect(rect, box);
+      Keep(batch, x, y, radius, o * w, colour, box);
+      continue;
+    }
     IntRect droplet = empty_brush_rect();
     PaintDroplet(x, y, nx, ny, colour, size, o * w, &droplet);
     if (droplet.right > droplet.left && droplet.bottom > droplet.top) union_int_rect(rect, droplet);
@@ -903,9 +997,9 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
   g_segment_place = nullptr;
   if (keeps) {
     batch.open = false;
-    if (batch.jobs.size() >= kKeptDroplets || batch.area >= kKeptPixels)
+    if (batch.jobs.size() + batch.streak_jobs.size() >= kKeptDroplets || batch.area >= kKeptPixels)
       PaintBatch();
-    else if (!batch.jobs.empty())
+    else if (Keeps(batch))
       set_kept_model_work(&PaintBatch);
     else
       batch.target = nullptr;
