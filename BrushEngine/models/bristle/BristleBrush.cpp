@@ -161,6 +161,7 @@ bool CBristleBrush::deformable_media_on() const {
 }
 
 bool CBristleBrush::LoadBristlePattern() {
+  placing_ = Placing{};
   waiting_ = WaitingRecords{};
   set_ = BristleSet{};
   laid_ = {};
@@ -490,6 +491,7 @@ const std::vector<CBristleBrush::LayoutPoint>& CBristleBrush::LayoutPoints() {
 }
 
 void CBristleBrush::SetupRandom() {
+  FinishPlacing();
   if (!set_.pattern) return;
   const brush_variant* v = engine_current_variant();
   if (v == nullptr) return;
@@ -567,7 +569,25 @@ void CBristleBrush::SetupRandom() {
   random_state_a = saved_a;
 }
 
+void CBristleBrush::FinishPlacing() {
+  if (!placing_.waiting) return;
+  placing_.waiting = false;
+  if (!set_.bristles) return;
+  struct Job {
+    Bristle* bristles;
+    const Placing* placing;
+  } job{set_.bristles.get(), &placing_};
+  run_bristle_slices(
+      set_.bristle_count,
+      [](void* user, int32_t begin, int32_t end, int32_t) {
+        const Job& j = *static_cast<const Job*>(user);
+        for (int32_t i = begin; i < end; ++i) j.placing->Place(j.bristles[size_t(i)]);
+      },
+      &job);
+}
+
 void CBristleBrush::FinishLayout() {
+  FinishPlacing();
   if (!waiting_.waiting) return;
   waiting_.waiting = false;
   // A copy: the engine generator itself has moved on since.
@@ -709,40 +729,25 @@ void CBristleBrush::BeginSegment(const stroke_point* from, const stroke_point* t
   }
   const BristleFactor size(*v, v->radius_animator, kBristleSizeInvert, v->direction_size, &segment,
                            kBristleChannelSize);
-  struct Placing {
-    Bristle* bristles;
-    const brush_variant* v;
-    const BristleFactor* size;
-    float scale, c, s, qx, qy;
-    bool flat;
-  };
-  Placing placing{set_.bristles.get(),
-                  v,
-                  &size,
-                  size.pure() ? BristleSizeScale(*v, size.next()) : 0.0f,
-                  float(cosine),
-                  float(sine),
-                  q.x,
-                  q.y,
-                  is_flat_brush_type(type_code())};
-  auto place = [](void* user, int32_t begin, int32_t end, int32_t) {
-    const Placing& p = *static_cast<const Placing*>(user);
-    for (int32_t i = begin; i < end; ++i) {
-      Bristle& b = p.bristles[size_t(i)];
-      const float scale = p.size->pure() ? p.scale : BristleSizeScale(*p.v, p.size->next());
-      const float X = p.flat ? b.offset_x * p.v->min_radius_fraction : b.offset_x * scale;
-      const float Y = b.offset_y * scale;
-      // Picture rows grow downwards.
-      b.x = p.qx + X * p.c - Y * p.s;
-      b.y = p.qy - X * p.s - Y * p.c;
-    }
-  };
+  Placing placing;
+  placing.flat = is_flat_brush_type(type_code());
+  placing.flat_scale = v->min_radius_fraction;
+  placing.c = float(cosine);
+  placing.s = float(sine);
+  placing.qx = q.x;
+  placing.qy = q.y;
   // An animated size draws its factors in bristle order; a fixed one leaves
-  // every bristle to itself, and a large brush's are shared out.
-  if (size.pure())
-    run_bristle_slices(set_.bristle_count, place, &placing);
-  else
-    place(&placing, 0, set_.bristle_count, 0);
+  // every bristle to itself, and its placing waits for the point's set-up.
+  if (size.pure()) {
+    placing.scale = BristleSizeScale(*v, size.next());
+    placing.waiting = true;
+    placing_ = placing;
+    return;
+  }
+  for (int32_t i = 0; i < set_.bristle_count; ++i) {
+    placing.scale = BristleSizeScale(*v, size.next());
+    placing.Place(set_.bristles[size_t(i)]);
+  }
 }
 
 void CBristleBrush::PaintFirstPoint(const stroke_point* from, const stroke_point* to) {
@@ -795,9 +800,17 @@ void CBristleBrush::PaintFirstPoint(const stroke_point* from, const stroke_point
 
 void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point* to, uint8_t sample,
                                    IntRect* affected) {
+  // The placing BeginSegment left, made below with each bristle's set-up
+  // (no layout waits behind it: BeginSegment wrote the records first).
+  const Placing placing = placing_;
+  placing_.waiting = false;
   FinishLayout();
   const brush_variant* v = engine_current_variant();
-  if (!set_.bristles || !set_.ink_states || to == nullptr || v == nullptr) return;
+  if (!set_.bristles || !set_.ink_states || to == nullptr || v == nullptr) {
+    placing_ = placing;
+    FinishPlacing();
+    return;
+  }
   engine_painting_state& e = engine_state();
   const int32_t count = set_.bristle_count;
   const stroke_segment at_to = BristleSegmentAt(from, to);
@@ -832,9 +845,12 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
     PaintTarget* clone_source;
     float damping;
     bool draw_style, media_on, ink;
+    const Placing* placing;  // null: the bristles are placed
   };
-  Preparing preparing{this,   v,      &size,        &jitter, &opacity_from, &opacity_to, &resat,
-                      &bleed, random, clone_source, damping, draw_style,    media_on,    ink};
+  Preparing preparing{
+      this,        v,          &size,    &jitter, &opacity_from,
+      &opacity_to, &resat,     &bleed,   random,  clone_source,
+      damping,     draw_style, media_on, ink,     placing.waiting ? &placing : nullptr};
   // Per bristle, what its painting reads: its new place and the inputs of
   // its segment.
   auto prepare = [](void* user, int32_t begin, int32_t end, int32_t) {
@@ -843,6 +859,7 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
     for (int32_t i = begin; i < end; ++i) {
       Bristle& b = p.self->set_.bristles[size_t(i)];
       PointInputs& in = p.self->inputs_[size_t(i)];
+      if (p.placing != nullptr) p.placing->Place(b);
       if (!p.draw_style) {
         b.x += (b.prev_x - b.x) * p.damping;
         b.y += (b.prev_y - b.y) * p.damping;

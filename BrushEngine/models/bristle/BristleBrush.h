@@ -3,8 +3,10 @@
 // The brush lays its bristles out once over a disc of the brush's size from
 // the process's static-bristle pattern (PenMaker.h), a few cells of pattern
 // points per feature size, at most about 10,000 of them. At every stroke
-// point BeginSegment places each bristle by the size and angle animators,
-// and PaintNextPoint moves it from where it was, mixes the paint it carries
+// point BeginSegment places each bristle by the size and angle animators
+// (a fixed size's placing is made with each bristle's set-up in
+// PaintNextPoint, or by the set's first reader), and PaintNextPoint moves
+// it from where it was, mixes the paint it carries
 // with the colour under its path and paints that path as one hairline
 // through the bristle renderer (BristleRenderers.h).
 //
@@ -165,6 +167,26 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   };
   static void ReadOneBristle(void* user, bristle_paint_context* context, int32_t index,
                              bristle_segment* out);
+
+  // Where BeginSegment puts the bristles about the point when every
+  // bristle's place is its own (the size fixed over the point): left for
+  // the point's set-up, which places each bristle with the rest of its own
+  // set-up, on the thread that then reads it, or placed by the first reader
+  // of the set (FinishLayout).
+  struct Placing {
+    bool waiting = false;
+    bool flat = false;
+    float scale = 0, flat_scale = 0, c = 0, s = 0, qx = 0, qy = 0;
+    void Place(Bristle& b) const {
+      const float X = flat ? b.offset_x * flat_scale : b.offset_x * scale;
+      const float Y = b.offset_y * scale;
+      // Picture rows grow downwards.
+      b.x = qx + X * c - Y * s;
+      b.y = qy - X * s - Y * c;
+    }
+  };
+  // Places the bristles as the waiting placing says, if one waits.
+  void FinishPlacing();
   void PaintLiquidInk(const stroke_point* to, IntRect* affected);
 
   // The points a layout accepted, in layout order, and what they came from
@@ -247,6 +269,7 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   void FinishLayout();
 
   BristleSet set_;
+  Placing placing_;
   WaitingRecords waiting_;
   LayoutMemo layout_memo_;
   LaidRecords laid_;
