@@ -146,6 +146,8 @@ namespace {
 
 struct HeldRoots {
   int depth = 0;
+  uint64_t epoch = 0;                               // of the current hold; 0 without one
+  uint64_t last_epoch = 0;                          // the last one given
   std::array<std::optional<std::string>, 2> roots;  // user, application
 };
 
@@ -168,14 +170,26 @@ bool work_out_library_root_path(std::string* out, uint8_t location) {
 }  // namespace
 
 BrushFoldersHeld::BrushFoldersHeld() {
-  ++held_roots().depth;
+  HeldRoots& held = held_roots();
+  if (held.depth++ == 0) held.epoch = ++held.last_epoch;
 }
 
 BrushFoldersHeld::~BrushFoldersHeld() {
   HeldRoots& held = held_roots();
   // A reset for tests may have come between.
-  if (held.depth > 0 && --held.depth == 0)
+  if (held.depth > 0 && --held.depth == 0) {
     for (auto& root : held.roots) root.reset();
+    held.epoch = 0;
+  }
+}
+
+uint64_t brush_folders_hold_epoch() {
+  return held_roots().depth > 0 ? held_roots().epoch : 0;
+}
+
+void note_brush_files_changed() {
+  HeldRoots& held = held_roots();
+  if (held.depth > 0) held.epoch = ++held.last_epoch;
 }
 
 bool brush_library_root_path(std::string* out, uint8_t location) {
@@ -406,6 +420,7 @@ bool create_brush_folder(const std::string& path) {
   CreateVXFile(&item);
   if (!item) return false;
   item->SetFullPath(to_vx(path), true);
+  note_brush_files_changed();
   return item->Create() == kVXNoErr && brush_folder_exists(path);
 }
 
@@ -414,6 +429,7 @@ bool delete_brush_file(const std::string& path) {
   CreateVXFile(&item);
   if (!item) return false;
   item->SetFullPath(to_vx(path), false);
+  note_brush_files_changed();
   return item->Delete(false) == kVXNoErr;
 }
 
@@ -434,5 +450,9 @@ void set_current_library_folder_name(const std::string& folder) {
 
 void reset_brush_library_folders_for_tests() {
   current_library_storage().clear();
+  // Epochs are never given twice, across tests too: reads kept under one
+  // must not be taken for another's.
+  const uint64_t last_epoch = held_roots().last_epoch;
   held_roots() = HeldRoots{};
+  held_roots().last_epoch = last_epoch;
 }

@@ -68,6 +68,15 @@ class BrushFoldersHeld {
   BrushFoldersHeld(const BrushFoldersHeld&) = delete;
   BrushFoldersHeld& operator=(const BrushFoldersHeld&) = delete;
 };
+// 0 while no hold is on; otherwise a number that stays the same from the
+// outermost hold's start to its end, as long as no brush file is written
+// or deleted and no brush folder made meanwhile (note_brush_files_changed),
+// and is never given twice. What was read of the library's files under one
+// number may be used again under the same number.
+uint64_t brush_folders_hold_epoch();
+// A brush file was written, or one removed, by a way other than
+// delete_brush_file and create_brush_folder (which say so themselves).
+void note_brush_files_changed();
 // The library folder of a library folder name; false for a name that is not
 // a sound path component.
 bool brush_library_folder_path(std::string_view library_folder, std::string* out, uint8_t location);

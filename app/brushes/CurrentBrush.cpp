@@ -112,10 +112,31 @@ void choose_category(const std::string& category) {
   load_variant_list(get_variant_selector(), current_library_folder_name(), &category);
 }
 
+// The item of a category's variant list the longer way makes current
+// first: the one its "CategoryData.xml" names (a record still to be
+// written names it already), else the first. A record that does not read
+// says why, as the longer way's read of it does.
+size_t remembered_item(const CVariantSelector& selector, const std::string& category) {
+  const std::string& library = current_library_folder_name();
+  std::string path;
+  std::string remembered;
+  if (!category_data_path(library, category, &path) ||
+      !(held_category_current_variant(path, &remembered) ||
+        read_category_current_variant(library, category, &remembered)))
+    return 0;
+  const auto& items = selector.items();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].name == remembered) return i;
+  return 0;
+}
+
 // Makes a category current with the variant a caller names, loading that
 // variant at once: choosing the category alone loads the variant it
-// remembers, which the named one replaces straight after, and choosing the
-// variant then reads its definition again over what was just read from it.
+// remembers and activates it, the named one replaces it straight after,
+// and choosing the variant then reads its definition again over what was
+// just read from it. The remembered variant is still read first, into the
+// record, as the longer way reads it: fields the named variant's file
+// leaves out keep what that variant gave them, whatever brush came before.
 // True when the named variant is current, activated and remembered by its
 // category as the longer way leaves it; false when that way must be taken
 // (it then redoes all this did, and says what this kept quiet).
@@ -131,8 +152,18 @@ bool choose_category_and_variant(const std::string& category, const std::string&
   if (!load_variant_cells(selector, current_library_folder_name(), category) ||
       !selector.select_name(variant))
     return false;
-  set_current_variant_number(int16_t(selector.selection() + 1));
   FailureScope loading;
+  const size_t remembered = remembered_item(selector, category);
+  if (remembered != size_t(selector.selection())) {
+    brush_variant read;
+    copy_brush_variant(&read, &current_brush_variant());
+    // What activating it would leave behind, or its failure to load, is
+    // the longer way's to do.
+    if (!ReadVariantXml(selector.items()[remembered].name, &read) || activation_outlasts_next(read))
+      return false;
+    copy_brush_variant(&current_brush_variant(), &read);
+  }
+  set_current_variant_number(int16_t(selector.selection() + 1));
   if (!select_variant_index(selector.selection())) return false;
   loading.pass_on();
   const auto& cell = selector.items()[size_t(selector.selection())];

@@ -85,7 +85,7 @@ bool load_variant_at_index(int16_t n) {
   }
   std::string data_path;
   if (category_data_path(current_library_folder_name(), current_brush_category_name(), &data_path))
-    write_category_data(name, data_path);
+    note_category_current_variant(name, data_path);
 
   copy_brush_variant(&current_brush_variant(), &scratch);
   loaded().number = n;
@@ -132,6 +132,11 @@ void activate_current_variant(bool sync_controls) {
                                    to_pressure_fixed(v.brush_tracking_ppower));
   else
     variant_pressure_curve_changed(false, 0, 0);
+}
+
+bool activation_outlasts_next(const brush_variant& v) {
+  return (v.pen_control_flags & kVariantOwnColoursBit) != 0 || is_plugin_variant(v) ||
+         v.dab_type == kCapturedDabTypeCode;
 }
 
 bool variant_saving_suspended() {
@@ -192,5 +197,6 @@ bool loaded_from_changed_copy() {
 }
 
 void reset_current_variant_for_tests() {
+  forget_held_category_data_for_tests();
   loaded() = LoadedVariant{};
 }

@@ -34,6 +34,10 @@ bool load_variant_at_index(int16_t n);
 // plug-in and a plug-in layer their private data waits for the plug-in
 // host.
 void activate_current_variant(bool sync_controls);
+// Whether activating `v` leaves something behind that activating another
+// variant after it need not replace: the current colours it carries, the
+// type a plug-in gives it, its captured dab.
+bool activation_outlasts_next(const struct brush_variant& v);
 
 // A variant became current (activated, made current by name, or played):
 // its clone type applies to the cloning state, with the cloning controls

@@ -1,17 +1,22 @@
 #include "app/brushes/VariantFiles.h"
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <map>
+#include <optional>
+#include <utility>
 
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/brushes/CurrentVariant.h"
 #include "app/brushes/VariantDigests.h"
 #include "app/brushes/VariantXml.h"
 #include "app/databinding/FeatureSwitches.h"
@@ -25,23 +30,44 @@
 namespace {
 
 // Variant files are a few kilobytes; anything far larger is not one.
-constexpr std::streamsize kVariantFileSizeLimit = 1 << 20;
+constexpr size_t kVariantFileSizeLimit = 1 << 20;
 
 // The whole of a small file; false when it cannot be opened or is too
-// large to be one of ours.
+// large to be one of ours. A read that fails part way gives what came
+// before it (a folder opens and gives nothing), as the stream reader this
+// replaces did: a brush switch reads a few of these, and the stream's set-up
+// cost more than the reading.
 bool read_small_file(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string bytes;
   char block[4096];
-  std::streamsize total = 0;
-  while (in.read(block, sizeof block) || in.gcount() > 0) {
-    total += in.gcount();
-    if (total > kVariantFileSizeLimit) return false;
-    bytes.write(block, in.gcount());
+  bool fits = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (bytes.size() + size_t(n) > kVariantFileSizeLimit) {
+      fits = false;
+      break;
+    }
+    bytes.append(block, size_t(n));
   }
-  *out = bytes.str();
+  ::close(fd);
+  if (!fits) return false;
+  *out = std::move(bytes);
   return true;
+}
+
+// The category record texts whose reading is kept: more than a library
+// has categories.
+constexpr size_t kCategoryTextsKept = 64;
+
+// The category records still to be written, by path (see
+// note_category_current_variant).
+std::map<std::string, std::string>& held_category_data() {
+  static std::map<std::string, std::string> s;
+  return s;
 }
 
 bool hashing_on() {
@@ -57,6 +83,41 @@ void store_saved_digest(const std::string& path) {
   if (hashing_on()) store_variant_file_digest(path);
 }
 
+// While the brushes folders are held (a brush switch), the variant files
+// read are kept with what was found (no file, or a saved file whose digest
+// does not match, is kept as nothing): a switch reads its variant's file to
+// load it and again for the differences from it that the script records
+// get, and nothing writes the library between. A write or a removal of a
+// brush file moves the hold's epoch on, which lets them go.
+struct HeldReads {
+  uint64_t epoch = 0;
+  std::map<std::pair<std::string, bool>, std::optional<std::string>> texts;  // path, saved
+};
+
+HeldReads& held_reads() {
+  static HeldReads s;
+  return s;
+}
+
+// The text of a variant file, false when it does not read; a user's saved
+// file (`saved`) whose digest does not match does not read either.
+bool read_variant_text(const std::string& path, bool saved, std::string* text) {
+  const uint64_t epoch = brush_folders_hold_epoch();
+  HeldReads& held = held_reads();
+  if (epoch == 0 || held.epoch != epoch) held = HeldReads{epoch, {}};
+  const auto key = std::make_pair(path, saved);
+  if (epoch != 0) {
+    if (const auto kept = held.texts.find(key); kept != held.texts.end()) {
+      if (!kept->second) return false;
+      *text = *kept->second;
+      return true;
+    }
+  }
+  const bool read = !(saved && !saved_file_usable(path)) && read_small_file(path, text);
+  if (epoch != 0) held.texts[key] = read ? std::optional<std::string>(*text) : std::nullopt;
+  return read;
+}
+
 // Reads the first of the paths that opens into `record`: through a copy, so
 // a file that does not read completely leaves the record as it was. The
 // first `saved` paths are the user's saved files, checked for their digest.
@@ -65,9 +126,8 @@ bool read_first_of(const std::string* paths, size_t count, size_t saved, const s
                    brush_variant* record, size_t* read_from = nullptr) {
   for (size_t i = 0; i < count; ++i) {
     if (paths[i].empty()) continue;
-    if (i < saved && !saved_file_usable(paths[i])) continue;
     std::string text;
-    if (!read_small_file(paths[i], &text)) continue;
+    if (!read_variant_text(paths[i], i < saved, &text)) continue;
     brush_variant scratch;
     copy_brush_variant(&scratch, record);
     if (!ParseVariantXml(&scratch, std::string_view(text), variant)) return false;
@@ -99,6 +159,7 @@ bool write_variant_text_file(const std::string& path, const std::string& text) {
   // are the bytes already there, and a new file synced to the disk for each
   // would only cost time.
   if (variant_files_detail::already_written(path, text)) return true;
+  note_brush_files_changed();
   if (!bw::platform::WriteFileAtomically(path, text.data(), text.size())) return false;
   // The type and creator are a courtesy to other tools: never a failure.
   bw::platform::FinderInfo info;
@@ -167,19 +228,58 @@ bool WriteVariantXml(brush_variant* record, const std::string& path) {
 }
 
 bool write_category_data(const std::string& variant, const std::string& path) {
+  held_category_data().erase(path);
   return write_variant_text_file(path,
                                  format_category_data_xml(encode_category_variant_name(variant)));
+}
+
+void note_category_current_variant(const std::string& variant, const std::string& path) {
+  if (variant_saving_suspended())
+    held_category_data()[path] = variant;
+  else
+    write_category_data(variant, path);
+}
+
+void write_held_category_data() {
+  // Taken first: a write may come back here through a read.
+  std::map<std::string, std::string> held;
+  held.swap(held_category_data());
+  for (const auto& [path, variant] : held) write_category_data(variant, path);
+}
+
+bool held_category_current_variant(const std::string& path, std::string* variant) {
+  const auto& held = held_category_data();
+  const auto found = held.find(path);
+  if (found == held.end()) return false;
+  *variant = found->second;
+  return true;
+}
+
+void forget_held_category_data_for_tests() {
+  held_category_data().clear();
 }
 
 bool read_category_current_variant(const std::string& library_folder, const std::string& category,
                                    std::string* variant) {
   std::string path;
   std::string text;
-  if (!category_data_path(library_folder, category, &path) || !read_small_file(path, &text))
-    return false;
+  if (!category_data_path(library_folder, category, &path)) return false;
+  if (const auto held = held_category_data().find(path); held != held_category_data().end())
+    write_category_data(std::string(held->second), path);
+  if (!read_small_file(path, &text)) return false;
+  // A played script's switches read the records of a dozen categories
+  // again and again, each the same few lines: a text read well once reads
+  // the same again (the reader looks at nothing else), and is not parsed.
+  static std::map<std::string, std::string> read_well;
+  if (const auto known = read_well.find(text); known != read_well.end()) {
+    *variant = known->second;
+    return true;
+  }
   std::string encoded;
   if (!ReadCategoryDataXml(text, &encoded, kCategoryDataFileName)) return false;
   *variant = decode_category_variant_name(encoded);
+  if (read_well.size() >= kCategoryTextsKept) read_well.clear();
+  read_well.emplace(std::move(text), *variant);
   return true;
 }
 

@@ -48,12 +48,33 @@ bool open_and_parse_variant(const std::string& variant, brush_variant* record);
 // the current colours first. False (the old file kept) when it could not
 // be written.
 bool WriteVariantXml(brush_variant* record, const std::string& path);
-// Writes "CategoryData.xml" naming `variant` as the current variant.
+// Writes "CategoryData.xml" naming `variant` as the current variant, now
+// (a record of that file still to be written is dropped: this one is
+// later).
 bool write_category_data(const std::string& variant, const std::string& path);
 // The current variant a category's "CategoryData.xml" names; false when
-// the file is missing or names none.
+// the file is missing or names none. A record of the file still to be
+// written is written first.
 bool read_category_current_variant(const std::string& library_folder, const std::string& category,
                                    std::string* variant);
+
+// A variant made current is its category's current variant from then on.
+// The user's own switch writes the record at once; while a script plays,
+// switching back and forth between a dozen brushes, each switch would
+// otherwise write a record through the safe-save path (two syncs to the
+// disk) only for the next switch to replace it. The records are then held
+// and written once each: when the play ends, at the event loop's next idle
+// pass (a paused play), before a record is read back, when the variant
+// lists are let go (library, category, save and workspace changes, quit).
+// The bytes written are the same as the immediate write's.
+void note_category_current_variant(const std::string& variant, const std::string& path);
+// Writes every record held; a write that fails leaves the old file, as the
+// immediate write does, and is not tried again.
+void write_held_category_data();
+// The variant a held record names for `path`, when one is held.
+bool held_category_current_variant(const std::string& path, std::string* variant);
+// Tests: forgets the held records without writing them.
+void forget_held_category_data_for_tests();
 
 // Writes 32-bit pixels as a JPEG companion file (preview, captured dab)
 // through a new file in the same folder that then replaces `path`. 0 on

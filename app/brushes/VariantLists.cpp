@@ -3,12 +3,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <strings.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <set>
+#include <utility>
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushDabPreview.h"
@@ -53,6 +57,22 @@ struct KeptList {
   ListSource source;
   CellList cells;
   bool while_playing = false;  // used only while a script plays
+  // The stamps of the two category folders (all zeros for one that is
+  // not there) when the list was last found to show them; none when they
+  // had not settled. While a folder keeps its stamp no file was added to
+  // it or removed from it, and the list knows which variant files it has.
+  std::optional<std::pair<bw::platform::FileStamp, bw::platform::FileStamp>> folders;
+};
+
+// The names in both brushes folders (the library folders), with those
+// folders' stamps: while a brushes folder keeps its stamp nothing was added
+// to it or removed from it. Scripts of older versions look for each brush
+// in four libraries that are seldom there.
+struct LibraryNames {
+  uint64_t epoch = 0;  // of the hold they were last looked at under
+  std::string roots[2];
+  std::optional<bw::platform::FileStamp> stamps[2];  // none: not known
+  std::set<std::string> names[2];
 };
 
 struct VariantListState {
@@ -61,6 +81,7 @@ struct VariantListState {
   // Created on first use; the key order decides which list is evicted.
   std::unique_ptr<std::map<std::string, CellList>> cache;
   std::map<std::string, KeptList> kept;
+  LibraryNames libraries;
   int64_t kept_settle_ns = bw::platform::kStampSettleNs;
 };
 
@@ -203,12 +224,35 @@ ListSource::Files list_files(const std::string& folder) {
     bw::platform::FileStamp stamp;
     // A file gone since the listing is left out, as a listing after it
     // would leave it.
-    if (bw::platform::ReadFileStampAt(fd, name, &stamp)) files.emplace_back(name, stamp);
+    uint32_t mode = 0;
+    // A folder is no file of the list.
+    if (bw::platform::ReadFileStampAt(fd, name, &stamp, &mode) && !S_ISDIR(mode))
+      files.emplace_back(name, stamp);
   }
   ::closedir(dir);
   std::sort(files.begin(), files.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   return files;
+}
+
+// The stamps of both category folders, when they have settled.
+std::optional<std::pair<bw::platform::FileStamp, bw::platform::FileStamp>> folder_stamps(
+    const CategoryFolders& folders) {
+  std::pair<bw::platform::FileStamp, bw::platform::FileStamp> stamps;
+  if (!folders.user.empty()) bw::platform::ReadFileStamp(folders.user, &stamps.first);
+  if (!folders.app.empty()) bw::platform::ReadFileStamp(folders.app, &stamps.second);
+  const int64_t settle = lists().kept_settle_ns;
+  if (!bw::platform::StampSettled(stamps.first, settle) ||
+      !bw::platform::StampSettled(stamps.second, settle))
+    return std::nullopt;
+  return stamps;
+}
+
+const std::string& name_of(const std::pair<std::string, bw::platform::FileStamp>& file) {
+  return file.first;
+}
+const std::string& name_of(const std::string& name) {
+  return name;
 }
 
 ListSource list_source(const CategoryFolders& folders) {
@@ -379,15 +423,27 @@ bool load_variant_cells(CVariantSelector& selector, const std::string& library_f
   auto hit = cache ? cache->find(key) : decltype(cache->end()){};
   if (cache && hit != cache->end()) {
     items = hit->second;  // copies: the selector and the cache never share cells
+    // A kept list whose folders had not settled when it was last found to
+    // show them is looked at again until they have: the question whether a
+    // variant is there is then answered from it.
+    if (const auto same = lists().kept.find(key);
+        same != lists().kept.end() && !same->second.folders) {
+      const CategoryFolders folders = category_folders(library_folder, category);
+      const auto stamps = folder_stamps(folders);
+      if (stamps && list_source(folders) == same->second.source) same->second.folders = stamps;
+    }
     return true;
   }
   selector.select_item(0);
   const CategoryFolders folders = category_folders(library_folder, category);
+  // Taken first: a change while the files are looked at leaves them stale.
+  const auto stamps = folder_stamps(folders);
   const ListSource before = list_source(folders);
   auto& kept = lists().kept;
   if (const auto same = kept.find(key);
       same != kept.end() && same->second.source == before &&
       (!same->second.while_playing || variant_saving_suspended())) {
+    same->second.folders = stamps;
     items = same->second.cells;
     store_in_cache(key, items);
     return true;
@@ -412,8 +468,65 @@ bool load_variant_cells(CVariantSelector& selector, const std::string& library_f
   // for it changes its folder: the next read keeps it).
   const Reread reread = reread_of(items, before);
   if (reread != Reread::kMayDiffer && source_settled(before) && list_source(folders) == before)
-    kept[key] = KeptList{before, items, reread == Reread::kSameWhilePlaying};
+    kept[key] = KeptList{before, items, reread == Reread::kSameWhilePlaying, stamps};
   return true;
+}
+
+namespace {
+
+// True when neither brushes folder has an item of that name. Under one
+// hold of the brushes folders (a brush switch) they are looked at once.
+bool library_folder_missing(const std::string& library_folder) {
+  LibraryNames& known = lists().libraries;
+  const uint64_t epoch = brush_folders_hold_epoch();
+  if (epoch == 0 || known.epoch != epoch) {
+    known.epoch = epoch;
+    for (size_t i = 0; i < 2; ++i) {
+      std::string root;
+      bw::platform::FileStamp stamp;
+      if (!brush_library_root_path(&root, i == 0 ? kUserLocation : kApplicationLocation) ||
+          !bw::platform::ReadFileStamp(root, &stamp) ||
+          !bw::platform::StampSettled(stamp, lists().kept_settle_ns)) {
+        known.stamps[i].reset();
+        continue;
+      }
+      if (known.stamps[i] == stamp && known.roots[i] == root) continue;
+      known.roots[i] = root;
+      known.stamps[i].reset();
+      known.names[i].clear();
+      DIR* dir = ::opendir(root.c_str());
+      if (dir == nullptr) continue;
+      while (const dirent* item = ::readdir(dir)) known.names[i].insert(item->d_name);
+      ::closedir(dir);
+      bw::platform::FileStamp after;
+      if (bw::platform::ReadFileStamp(root, &after) && after == stamp) known.stamps[i] = stamp;
+    }
+  }
+  for (size_t i = 0; i < 2; ++i)
+    if (!known.stamps[i] || known.names[i].count(library_folder) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+bool listed_variant_file_exists(const std::string& library_folder, const std::string& category,
+                                const std::string& variant) {
+  if (library_folder_missing(library_folder)) return false;
+  const auto kept = lists().kept.find(cache_key(library_folder, category));
+  if (kept != lists().kept.end() && kept->second.folders) {
+    const CategoryFolders folders = category_folders(library_folder, category);
+    if (folder_stamps(folders) == kept->second.folders) {
+      const std::string file = variant + ".xml";
+      for (const ListSource::Files* files : {&kept->second.source.user, &kept->second.source.app})
+        if (std::binary_search(
+                files->begin(), files->end(), file,
+                [](const auto& a, const auto& b) { return name_of(a) < name_of(b); }))
+          return true;
+    }
+  }
+  // Not a variant file the list knows of (a changed copy's name, say), or
+  // the folders changed: the files say.
+  return variant_file_exists(library_folder, category, variant);
 }
 
 void load_variant_list(CVariantSelector& selector, const std::string& library_folder,
@@ -489,8 +602,12 @@ void build_variant_menu(int16_t menu, int16_t first) {
 }
 
 void clear_variant_list_cache() {
+  // What changes here may read the library's folders as files (a library
+  // moved or published, a workspace exported): they hold the records.
+  write_held_category_data();
   lists().cache.reset();
   lists().kept.clear();
+  lists().libraries = LibraryNames{};
 }
 
 size_t variant_list_cache_size() {
@@ -515,6 +632,7 @@ void set_variant_list_settle_time_for_tests(int64_t nanoseconds) {
 }
 
 void reset_variant_lists_for_tests() {
+  forget_held_category_data_for_tests();
   dispose_variant_selector();
   lists().registered.clear();
   lists().kept_settle_ns = bw::platform::kStampSettleNs;

@@ -136,6 +136,12 @@ std::vector<VariantMenuItem> variant_menu_items();
 // Hands the items to the menus, after item `first` of menu `menu`.
 void build_variant_menu(int16_t menu, int16_t first);
 
+// Whether a variant file of `variant` is in the category (variant_file_exists),
+// answered from the list kept for the category while neither of its folders
+// had a file added or removed since the list was last found to show them.
+bool listed_variant_file_exists(const std::string& library_folder, const std::string& category,
+                                const std::string& variant);
+
 void clear_variant_list_cache();
 // The end of the run (and a workspace switch): the main selector and the
 // cache gone; the next get_variant_selector makes the selector again.

@@ -150,13 +150,13 @@ bool play_variant(const VariantScriptRecord& r, VariantScriptPlayback* state) {
   bool found = false;
   if (state->version < 7)
     for (const char* old : kOldLibraries)
-      if (variant_file_exists(old, category, variant)) {
+      if (listed_variant_file_exists(old, category, variant)) {
         lib = old;
         found = true;
         break;
       }
   if (!found) {
-    found = variant_file_exists(lib, category, variant);
+    found = listed_variant_file_exists(lib, category, variant);
     if (!found) found = find_variant_by_display_name(std::string(lib), &category, &variant);
   }
   if (found) {

@@ -1,6 +1,7 @@
 #include "app/scripts/ScriptPlayer.h"
 
 #include "BrushEngine/dabs/PaintTargets.h"
+#include "app/brushes/VariantFiles.h"
 #include "app/databinding/DataSource.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/EditCommands.h"
@@ -116,6 +117,13 @@ void store_missing_preview(const record_stream* stream, canvas* document) {
     store_missing_session_preview(script_library_session_file(), stream->session->entry, document);
 }
 
+void playback_ending(const record_stream* stream, canvas* document) {
+  store_missing_preview(stream, document);
+  // The brush categories' current variants the script chose reach their
+  // records once, now.
+  write_held_category_data();
+}
+
 }  // namespace
 
 ScriptPlayerServices make_script_player_services() {
@@ -127,7 +135,7 @@ ScriptPlayerServices make_script_player_services() {
   s.finish_painting_behind = &finish_painting_behind;
   s.end_painting_behind = &end_painting_behind;
   s.end_open_stroke = &end_open_script_stroke;
-  s.playback_ending = &store_missing_preview;
+  s.playback_ending = &playback_ending;
   s.open_library_stream = &open_record_stream;
   return s;
 }

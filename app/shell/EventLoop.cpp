@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/brushes/VariantFiles.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/EditCommands.h"
 #include "app/document/model/LayerThumbnailCache.h"
@@ -130,6 +131,9 @@ void idle_part_b(const pf::EventRecord& event, LoopState* state) {
       Quarn::Brushwerk::Framework::FlushPresetsSerializers();
     }
   }
+  // The brush categories' current variants a paused (or stopped) script
+  // chose reach their records.
+  if (!script_is_playing()) write_held_category_data();
   // Thumbnails dropped by changes are shown again once the button is up.
   refresh_thumbnails_when_idle(pf::IsMouseButtonDown());
   // A drawer whose last card was dragged out goes once the press is over.

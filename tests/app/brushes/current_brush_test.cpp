@@ -328,6 +328,8 @@ TEST_F(CurrentBrush, APlayedSwitchLeavesWhatAUsersSwitchLeaves) {
       const bool same = out.size() > 0 && out.back().name == variant;
       const size_t shown = record().alerts.size();
       (void)set_current_brush(lib, category, variant);
+      // As a pause of the play would leave them.
+      write_held_category_data();
       After a;
       a.alerts = record().alerts.size() - shown;
       std::string washes_path;
@@ -372,6 +374,136 @@ TEST_F(CurrentBrush, APlayedSwitchLeavesWhatAUsersSwitchLeaves) {
   // current, and is told of as often either way.
   EXPECT_EQ(played.back().loaded, "Flat");
   EXPECT_GT(played.back().alerts, 0u);
+}
+
+// A field the named variant's file cannot give (a hand-edited value that
+// does not read) keeps what the category's remembered variant gave it, as
+// a user's switch leaves it, whatever brush was current before.
+TEST_F(CurrentBrush, APlayedSwitchGivesTheSameBrushWhateverCameBefore) {
+  for (const char* lib : {"Lib", "Lib2"}) {
+    write_variant(app / lib / "Pens" / "Flat.xml", 3.0f);
+    write_variant(app / lib / "Washes" / "Wet.xml", 6.0f);
+    write_variant(app / lib / "Washes" / "Dry.xml", 8.0f);
+    write_variant(app / lib / "Pens" / "Odd.xml", 4.0f);
+    std::string text = bwtest::ReadFileBytes(app / lib / "Pens" / "Odd.xml");
+    const size_t at = text.find("radius=\"4.0\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::strlen("radius=\"4.0\""), "radius=\"4x\"");
+    touch(app / lib / "Pens" / "Odd.xml", text);
+  }
+  bw::seams::install(BrushPlaybackServices{[] { return script_playing(); }});
+  const auto odd_after = [&](const char* lib, const char* before) {
+    EXPECT_TRUE(set_current_brush(lib, "Pens", "Flat").ok());
+    EXPECT_TRUE(set_current_brush(lib, "Washes", before).ok());
+    const size_t shown = record().alerts.size();
+    EXPECT_TRUE(set_current_brush(lib, "Pens", "Odd").ok());
+    EXPECT_GT(record().alerts.size(), shown) << "the bad value is told";
+    EXPECT_EQ(loaded_variant_name(), "Odd");
+    brush_variant copy;
+    copy_brush_variant(&copy, &current_brush_variant());
+    std::string text;
+    FormatVariantXml(&copy, &text, false);
+    return text;
+  };
+  script_playing() = false;
+  const std::string users = odd_after("Lib", "Wet");
+  script_playing() = true;
+  const std::string played_after_wet = odd_after("Lib2", "Wet");
+  const std::string played_after_dry = odd_after("Lib2", "Dry");
+  script_playing() = false;
+  bw::seams::install(BrushPlaybackServices{});
+  EXPECT_NE(users.find("radius=\"3.0\""), std::string::npos) << users;
+  EXPECT_EQ(played_after_wet, users);
+  EXPECT_EQ(played_after_dry, users);
+}
+
+// A category record that does not read, met by a played switch, is told
+// once (as a user's switch tells it) and the named variant is loaded; the
+// record then names it.
+TEST_F(CurrentBrush, APlayedSwitchTellsOfABrokenCategoryRecordOnce) {
+  bw::seams::install(BrushPlaybackServices{[] { return script_playing(); }});
+  for (const bool playing : {false, true}) {
+    SCOPED_TRACE(playing);
+    script_playing() = playing;
+    ASSERT_TRUE(set_current_brush("Lib", "Washes", "Wet").ok());
+    write_held_category_data();
+    std::string path;
+    ASSERT_TRUE(category_data_path("Lib", "Pens", &path));
+    touch(path, "<brushwerk-brush-category-data><status-parameters");
+    record().alerts.clear();
+    EXPECT_TRUE(set_current_brush("Lib", "Pens", "Round").ok());
+    EXPECT_EQ(record().alerts.size(), 1u);
+    EXPECT_EQ(current_variant_name(), "Round");
+    EXPECT_EQ(loaded_variant_name(), "Round");
+    write_held_category_data();
+    std::string remembered;
+    EXPECT_TRUE(read_category_current_variant("Lib", "Pens", &remembered));
+    EXPECT_EQ(remembered, "Round");
+  }
+  script_playing() = false;
+  bw::seams::install(BrushPlaybackServices{});
+}
+
+// While a script plays, the categories' records are held and written once
+// each: at the end of the play (or a pause, an idle pass), before one is
+// read back, and when the lists are let go at quit. What they then hold is
+// what the same switches by hand write at once.
+TEST_F(CurrentBrush, APlayedScriptWritesEachChangedCategoryRecordOnce) {
+  for (const char* lib : {"Lib", "Lib2"}) {
+    for (const char* v : {"Flat", "Round"})
+      write_variant(app / lib / "Pens" / (std::string(v) + ".xml"));
+    write_variant(app / lib / "Washes" / "Wet.xml");
+    write_variant(app / lib / "Washes" / "Dry.xml");
+  }
+  bw::seams::install(BrushPlaybackServices{[] { return script_playing(); }});
+  const std::pair<const char*, const char*> switches[] = {
+      {"Pens", "Round"}, {"Washes", "Dry"}, {"Pens", "Flat"}, {"Pens", "Round"}, {"Washes", "Wet"}};
+  const auto records = [](const char* lib) {
+    std::vector<std::string> out;
+    for (const char* category : {"Pens", "Washes"}) {
+      std::string path;
+      EXPECT_TRUE(category_data_path(lib, category, &path));
+      out.push_back(fs::exists(path) ? bwtest::ReadFileBytes(path) : std::string("(none)"));
+    }
+    return out;
+  };
+  // The first switch of each library writes its records as a start would.
+  for (const char* lib : {"Lib", "Lib2"}) {
+    ASSERT_TRUE(set_current_brush(lib, "Pens", "Flat").ok());
+    ASSERT_TRUE(set_current_brush(lib, "Washes", "Wet").ok());
+  }
+  for (const auto& [category, variant] : switches)
+    ASSERT_TRUE(set_current_brush("Lib", category, variant).ok());
+  const std::vector<std::string> by_hand = records("Lib");
+
+  const std::vector<std::string> before = records("Lib2");
+  script_playing() = true;
+  for (const auto& [category, variant] : switches)
+    ASSERT_TRUE(set_current_brush("Lib2", category, variant).ok());
+  EXPECT_EQ(records("Lib2"), before) << "nothing is written while the script plays";
+  std::string path;
+  std::string held;
+  ASSERT_TRUE(category_data_path("Lib2", "Pens", &path));
+  EXPECT_TRUE(held_category_current_variant(path, &held));
+  EXPECT_EQ(held, "Round");
+  // A read of a record writes it first.
+  std::string remembered;
+  EXPECT_TRUE(read_category_current_variant("Lib2", "Pens", &remembered));
+  EXPECT_EQ(remembered, "Round");
+  EXPECT_FALSE(held_category_current_variant(path, &held));
+  EXPECT_EQ(records("Lib2")[0], by_hand[0]);
+  // The end of the play.
+  write_held_category_data();
+  EXPECT_EQ(records("Lib2"), by_hand);
+
+  // A quit while switches are held loses none of them.
+  ASSERT_TRUE(set_current_brush("Lib2", "Pens", "Flat").ok());
+  EXPECT_EQ(records("Lib2"), by_hand);
+  dispose_variant_selector();
+  script_playing() = false;
+  bw::seams::install(BrushPlaybackServices{});
+  EXPECT_TRUE(read_category_current_variant("Lib2", "Pens", &remembered));
+  EXPECT_EQ(remembered, "Flat");
 }
 
 // Activating a variant brings the engine's dab transforms and colour

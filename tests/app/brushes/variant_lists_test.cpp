@@ -412,6 +412,67 @@ namespace {
 
 // A list the cache let go is kept beside it, and read again only when the
 // files it was made of changed: what the folders hold now is what shows.
+// Whether a script's variant is there is answered from the list kept for
+// its category while its folders keep their stamps, and from the files
+// otherwise: the answer is always what the files say.
+TEST_F(VariantLists, WhetherAVariantIsThereIsWhatItsFilesSay) {
+  constexpr int64_t kSettle = 50'000'000;
+  set_variant_list_settle_time_for_tests(kSettle);
+  app_variant("Pens", "Flat");
+  app_variant("Pens", "Round");
+  fs::create_directories(app / "Lib" / "Pens" / "Folder.xml");
+  CVariantSelector selector(true);
+  const std::string pens = "Pens";
+  const struct {
+    const char *library, *variant;
+  } asked[] = {{"Lib", "Flat"},    {"Lib", "Round"},  {"Lib", "Mine"},   {"Lib", "Folder"},
+               {"Lib", "Missing"}, {"Lib", "c_Flat"}, {"Ver 6", "Flat"}, {"Lib", "../Pens/Flat"}};
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    // Loaded whole and found unchanged later: the list is kept, with its
+    // folders' stamps once they have settled.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(2 * kSettle));
+    clear_variant_list_cache();
+    load_variant_list(selector, "Lib", &pens);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const auto& a : asked) {
+        const BrushFoldersHeld switching;
+        EXPECT_EQ(listed_variant_file_exists(a.library, "Pens", a.variant),
+                  variant_file_exists(a.library, "Pens", a.variant))
+            << a.library << "/" << a.variant;
+      }
+      std::this_thread::sleep_for(std::chrono::nanoseconds(2 * kSettle));
+      load_variant_list(selector, "Lib", &pens);
+    }
+  };
+  check("as made");
+  // Each change is seen by the next question, before the list is read again.
+  const auto changed = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const auto& a : asked) {
+      const BrushFoldersHeld switching;
+      EXPECT_EQ(listed_variant_file_exists(a.library, "Pens", a.variant),
+                variant_file_exists(a.library, "Pens", a.variant))
+          << a.library << "/" << a.variant;
+    }
+  };
+  touch(user / "Lib" / "Pens" / "Mine.xml");
+  changed("a user's variant added");
+  check("a user's variant added");
+  fs::remove(app / "Lib" / "Pens" / "Round.xml");
+  changed("a variant removed");
+  check("a variant removed");
+  touch(user / "Lib" / "Pens" / "c_Flat.xml");
+  app_variant("Pens", "Round");
+  changed("a changed copy and a variant added");
+  fs::create_directories(app / "Ver 6" / "Pens");
+  touch(app / "Ver 6" / "Pens" / "Flat.xml");
+  changed("an older library added");
+  check("an older library added");
+  EXPECT_TRUE(listed_variant_file_exists("Ver 6", "Pens", "Flat"));
+  EXPECT_FALSE(listed_variant_file_exists("Lib", "Pens", "Folder"));
+}
+
 TEST_F(VariantLists, AListTheCacheLetGoShowsWhatItsFoldersHoldNow) {
   constexpr int64_t kSettle = 50'000'000;
   set_variant_list_settle_time_for_tests(kSettle);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,42 @@ TEST(ScriptReplay, ADocumentClosedOrRevertedWithAStrokeOpenEndsTheStrokeFirst) {
     EXPECT_TRUE(saved == bwtest::ReadFileBytes(folder / ("reverted-" + std::to_string(k) + ".png")))
         << kOpenStrokes[k][1];
   }
+}
+
+// The brush categories' current variants a played script chose are on disk
+// when the program is done: each category's record names the last variant
+// the script chose in it.
+TEST(ScriptReplay, ThePlayedBrushSwitchesAreRememberedByTheirCategories) {
+  const char* const kSwitches[][2] = {{"Oils", "Bristle Oil"},
+                                      {"Spatter", "Spatter Dots"},
+                                      {"Oils", "Oil Filbert"},
+                                      {"Spatter", "Streak Spatter"},
+                                      {"Oils", "Bristle Oil"}};
+  std::ostringstream script;
+  for (const auto& variant : kSwitches)
+    script << "variant \"Brushwerk Brushes\" \"" << variant[0] << "\" \"" << variant[1] << "\"\n";
+  const fs::path folder = bwtest::FreshDir("script_replay_remembered");
+  std::string output;
+  EXPECT_EQ(PlayIn(folder, script.str(), &output), 0) << output;
+  // The record names its variant with two letters a byte, 'a' + each half.
+  const auto coded = [](const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+      out += char('a' + (c >> 4));
+      out += char('a' + (c & 15));
+    }
+    return "\"" + out + "\"";
+  };
+  std::map<std::string, std::string> records;
+  for (const auto& item : fs::recursive_directory_iterator(folder / "home"))
+    if (item.path().filename() == "CategoryData.xml" &&
+        item.path().parent_path().parent_path().filename() == "Brushwerk Brushes")
+      records[item.path().parent_path().filename().string()] = bwtest::ReadFileBytes(item.path());
+  ASSERT_EQ(records.count("Oils"), 1u) << output;
+  ASSERT_EQ(records.count("Spatter"), 1u) << output;
+  EXPECT_NE(records["Oils"].find(coded("Bristle Oil")), std::string::npos) << records["Oils"];
+  EXPECT_NE(records["Spatter"].find(coded("Streak Spatter")), std::string::npos)
+      << records["Spatter"];
 }
 
 }  // namespace
