@@ -298,12 +298,11 @@ constexpr int64_t kTeamMergePixels = 32768;
 // The threads a drop of `area` over `tiles` canvas tiles may use: the
 // team's, when no row reads state shared between threads (a kernel drawn
 // through the record's prologue, the dissolve counter, wet paint's row
-// buffers, the layer mask's reads) and the area is large enough, else one;
-// never more than the tiles.
-int32_t merge_threads(const layer* l, const MergeRows& rows, bool explicit_pass,
-                      const CompositePass& pass, const QDRect& area, int32_t tiles) {
-  if (!explicit_pass || pass.dissolve || rows.mask != nullptr || l->wet_paint_state != nullptr)
-    return 1;
+// buffers) and the area is large enough, else one; never more than the
+// tiles. A layer mask is read through the tile store, as the layer is.
+int32_t merge_threads(const layer* l, bool explicit_pass, const CompositePass& pass,
+                      const QDRect& area, int32_t tiles) {
+  if (!explicit_pass || pass.dissolve || l->wet_paint_state != nullptr) return 1;
   if (int64_t(area.bottom - area.top) * (area.right - area.left) < kTeamMergePixels) return 1;
   return std::max(1, std::min(bristle_team::sharing_team(), tiles));
 }
@@ -338,7 +337,7 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
   if (rows.with_depth) Renderer::depth_combine_setup(l->depth_method);
   const int32_t row0 = area.top / kTileSize, row1 = (area.bottom - 1) / kTileSize + 1;
   const int32_t col0 = area.left / kTileSize, cols = (area.right - 1) / kTileSize + 1 - col0;
-  const int32_t threads = merge_threads(l, rows, explicit_pass, pass, area, (row1 - row0) * cols);
+  const int32_t threads = merge_threads(l, explicit_pass, pass, area, (row1 - row0) * cols);
   std::vector<MergeRowBuffers> buffers;
   try {
     buffers.resize(size_t(threads));

@@ -14,6 +14,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionPixels.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
@@ -286,8 +287,9 @@ TEST_F(LayerDropTest, AWetMediaLayerDropsAsMergingAllOfItAndUndoes) {
 // A drop large enough for the team merges its rows on every member: the
 // canvas ends byte for byte as one thread leaves it, for each composite
 // method the team draws (normal at part opacity, multiply, screen), with and
-// without drop-and-select, and for a liquid-ink layer merged tile by tile;
-// a dissolve layer (which stays on one thread) is among them.
+// without drop-and-select, for a layer seen through its mask and for a
+// liquid-ink layer merged tile by tile; a dissolve layer (which stays on one
+// thread) is among them.
 TEST_F(LayerDropTest, ADropGivesTheSameCanvasAtAnyThreadCount) {
   constexpr int16_t kHeight = 530, kWidth = 610;
   const int saved = omp_get_max_threads();
@@ -309,12 +311,14 @@ TEST_F(LayerDropTest, ADropGivesTheSameCanvasAtAnyThreadCount) {
       int16_t method;
       uint16_t opacity;
       int16_t kind;
+      bool masked;
     } layers[] = {
-        {QDRect{-20, -30, 400, 500}, 0, 0xA000, kFloaterPixel},
-        {QDRect{100, 60, 520, 600}, 4, 0xFFFF, kFloaterPixel},
-        {QDRect{30, 200, 500, 330}, 12, 0xC000, kFloaterPixel},
-        {QDRect{300, 10, 420, 300}, 9, 0x8000, kFloaterPixel},
-        {QDRect{-50, -50, kHeight + 50, kWidth + 50}, 0, 0xFFFF, kFloaterLiquidInk},
+        {QDRect{-20, -30, 400, 500}, 0, 0xA000, kFloaterPixel, false},
+        {QDRect{100, 60, 520, 600}, 4, 0xFFFF, kFloaterPixel, false},
+        {QDRect{30, 200, 500, 330}, 12, 0xC000, kFloaterPixel, false},
+        {QDRect{300, 10, 420, 300}, 9, 0x8000, kFloaterPixel, false},
+        {QDRect{-50, -50, kHeight + 50, kWidth + 50}, 0, 0xFFFF, kFloaterLiquidInk, false},
+        {QDRect{50, 100, 510, 560}, 0, 0xE000, kFloaterPixel, true},
     };
     int n = 0;
     for (const auto& spec : layers) {
@@ -338,6 +342,15 @@ TEST_F(LayerDropTest, ADropGivesTheSameCanvasAtAnyThreadCount) {
         const int from = spec.kind == kFloaterLiquidInk ? 250 : 0;
         PutPictureRow(l->colour_plane.GetPicture(), y, int16_t(from), int16_t(lw - from),
                       paint.data() + from);
+      }
+      // A mask of every byte value.
+      if (spec.masked && create_layer_mask(l, spec.r, spec.r, 255)) {
+        l->mask_enabled = 1;
+        std::vector<uint8_t> bytes(static_cast<size_t>(lw));
+        for (int16_t y = 0; y < lh; ++y) {
+          for (int x = 0; x < lw; ++x) bytes[size_t(x)] = uint8_t(x * 5 + y * 11);
+          EXPECT_TRUE(write_channel_bytes(l->mask_entry, y, 0, int16_t(lw), bytes.data()));
+        }
       }
       ++n;
     }
