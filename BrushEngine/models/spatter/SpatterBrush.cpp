@@ -281,9 +281,12 @@ inline IntRect DropletBox(float x, float y, float radius, int32_t width, int32_t
   return box;
 }
 
-struct SpatterCell {
-  int32_t column = 0, row = 0;   // in cells
-  int32_t first = 0, count = 0;  // its droplets, in `order`
+// The droplets of one share of a batch (a run of them in throwing order)
+// sorted into the cells of the batch's grid, by the team's job that sorts
+// that share.
+struct SpatterShare {
+  std::vector<int32_t> start;  // by cell: where its droplets begin in `order`; one more at the end
+  std::vector<int32_t> order;  // the droplets, cell after cell, each cell's in throwing order
 };
 
 struct SpatterBatch {
@@ -303,11 +306,16 @@ struct SpatterBatch {
   SpatterJob shared{};
   IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   int64_t area = 0;  // the droplets' pixels, by which a team is judged
+  // The tiles under the droplets' boxes, each to be locked once, noted as
+  // the droplets are kept, in the order they are first reached.
+  std::vector<QDRect> locked;
+  std::vector<uint8_t> tile_seen;  // by tile of the picture
+  int32_t tiles_across = 0;
+  IntRect last_tiles{0, 0, -1, -1};  // the tiles the droplet kept last reached
   // Made as the batch is painted (their memory kept from batch to batch):
-  std::vector<int32_t> grid;  // by cell of `all`: its slot in `cells` + 1, 0 none
-  std::vector<SpatterCell> cells;
-  std::vector<int32_t> order;            // the cells' droplets
-  std::vector<QDRect> locked;            // the tiles locked, one lock each
+  int32_t cell_left = 0, cell_top = 0;  // the grid of cells over `all`
+  int32_t cells_across = 0, cells_down = 0;
+  std::vector<SpatterShare> shares;      // one a band
   std::vector<DeferredTileCopy> copies;  // a team's undo copies, made by its first jobs
   std::atomic<int32_t> next_copy{0}, next_cell{0};
 };
@@ -328,10 +336,78 @@ constexpr size_t kKeptDroplets = size_t(1) << 15;
 constexpr int64_t kKeptPixels = int64_t(1) << 20;
 std::atomic<int64_t> g_team_batches{0};
 
-// Paints cell `slot` of the batch: its droplets, clipped to it, in order.
+// Notes the tiles under `box` for locking.
+void NoteTiles(SpatterBatch& b, const IntRect& box) {
+  const IntRect tiles{box.left / kTileSize, box.top / kTileSize, (box.right - 1) / kTileSize,
+                      (box.bottom - 1) / kTileSize};
+  const IntRect& last = b.last_tiles;
+  if (tiles.left == last.left && tiles.top == last.top && tiles.right == last.right &&
+      tiles.bottom == last.bottom)
+    return;
+  b.last_tiles = tiles;
+  const int32_t width = b.shared.width, height = b.shared.height;
+  for (int32_t r = tiles.top; r <= tiles.bottom; ++r)
+    for (int32_t c = tiles.left; c <= tiles.right; ++c) {
+      uint8_t& seen = b.tile_seen[size_t(r) * size_t(b.tiles_across) + size_t(c)];
+      if (seen != 0) continue;
+      seen = 1;
+      const int32_t left = c * kTileSize, top = r * kTileSize;
+      b.locked.push_back({int16_t(top), int16_t(left), int16_t(std::min(top + kTileSize, height)),
+                          int16_t(std::min(left + kTileSize, width))});
+    }
+}
+
+// The grid cells a box reaches, in grid coordinates.
+inline IntRect CellsOf(const SpatterBatch& b, const IntRect& box) {
+  return {box.left / kCellSize - b.cell_left, box.top / kCellSize - b.cell_top,
+          (box.right - 1) / kCellSize - b.cell_left, (box.bottom - 1) / kCellSize - b.cell_top};
+}
+
+// Sorts share `share` of `shares` of the batch's droplets into the grid's
+// cells, each cell's in throwing order.
+void SortShare(SpatterBatch& b, int32_t share, int32_t shares) {
+  const size_t n = b.jobs.size();
+  const size_t lo = n * size_t(share) / size_t(shares);
+  const size_t hi = n * size_t(share + 1) / size_t(shares);
+  const size_t across = size_t(b.cells_across);
+  const size_t count = across * size_t(b.cells_down);
+  SpatterShare& s = b.shares[size_t(share)];
+  s.start.assign(count + 1, 0);
+  auto box_of = [&](size_t k) {
+    const KeptDroplet& d = b.jobs[k];
+    return CellsOf(b, DropletBox(d.x, d.y, d.radius, b.shared.width, b.shared.height));
+  };
+  for (size_t k = lo; k < hi; ++k) {
+    const IntRect c = box_of(k);
+    for (int32_t r = c.top; r <= c.bottom; ++r)
+      for (int32_t col = c.left; col <= c.right; ++col)
+        ++s.start[size_t(r) * across + size_t(col) + 1];
+  }
+  for (size_t g = 0; g < count; ++g) s.start[g + 1] += s.start[g];
+  s.order.resize(size_t(s.start[count]));
+  // Each cell's next place; once every droplet is placed, the start of
+  // the cell after it.
+  for (size_t k = lo; k < hi; ++k) {
+    const IntRect c = box_of(k);
+    for (int32_t r = c.top; r <= c.bottom; ++r)
+      for (int32_t col = c.left; col <= c.right; ++col)
+        s.order[size_t(s.start[size_t(r) * across + size_t(col)]++)] = int32_t(k);
+  }
+  for (size_t g = count; g > 0; --g) s.start[g] = s.start[g - 1];
+  s.start[0] = 0;
+}
+
+// Paints cell `slot` of the batch's grid: its droplets, clipped to it, in
+// order (share after share, each share's in order).
 void PaintCell(const SpatterBatch& b, int32_t slot) {
-  const SpatterCell& cell = b.cells[size_t(slot)];
-  const int32_t left = cell.column * kCellSize, top = cell.row * kCellSize;
+  bool any = false;
+  for (int32_t j = 0; j < b.bands && !any; ++j) {
+    const SpatterShare& s = b.shares[size_t(j)];
+    any = s.start[size_t(slot) + 1] > s.start[size_t(slot)];
+  }
+  if (!any) return;
+  const int32_t left = (b.cell_left + slot % b.cells_across) * kCellSize;
+  const int32_t top = (b.cell_top + slot / b.cells_across) * kCellSize;
   const QDRect rect{int16_t(top), int16_t(left), int16_t(std::min(top + kCellSize, b.all.bottom)),
                     int16_t(std::min(left + kCellSize, b.all.right))};
   thread_local std::vector<PlaneTileView> views;
@@ -355,26 +431,29 @@ void PaintCell(const SpatterBatch& b, int32_t slot) {
   paints.assign(views.size(), 0);
   for (size_t t = 0; t < views.size(); ++t)
     paints[t] = SpatterPlanesOf(&req, &views[t], &planes[t]) ? 1 : 0;
-  for (int32_t k = cell.first; k < cell.first + cell.count; ++k) {
-    const KeptDroplet& kept = b.jobs[size_t(b.order[size_t(k)])];
-    SpatterJob d = b.shared;
-    d.x = kept.x;
-    d.y = kept.y;
-    d.radius = kept.radius;
-    d.opacity = kept.opacity;
-    d.colour = kept.colour;
-    d.box = DropletBox(kept.x, kept.y, kept.radius, b.shared.width, b.shared.height);
-    d.box.left = std::max<int32_t>(d.box.left, rect.left);
-    d.box.top = std::max<int32_t>(d.box.top, rect.top);
-    d.box.right = std::min<int32_t>(d.box.right, rect.right);
-    d.box.bottom = std::min<int32_t>(d.box.bottom, rect.bottom);
-    for (size_t t = 0; t < views.size(); ++t) {
-      const PlaneTileView& view = views[t];
-      if (paints[t] == 0 || d.box.left >= view.x_origin + view.tile_width ||
-          d.box.right <= view.x_origin || d.box.top >= view.y_origin + view.tile_height ||
-          d.box.bottom <= view.y_origin)
-        continue;
-      SpatterPixels(planes[t], &view, d);
+  for (int32_t j = 0; j < b.bands; ++j) {
+    const SpatterShare& share = b.shares[size_t(j)];
+    for (int32_t k = share.start[size_t(slot)]; k < share.start[size_t(slot) + 1]; ++k) {
+      const KeptDroplet& kept = b.jobs[size_t(share.order[size_t(k)])];
+      SpatterJob d = b.shared;
+      d.x = kept.x;
+      d.y = kept.y;
+      d.radius = kept.radius;
+      d.opacity = kept.opacity;
+      d.colour = kept.colour;
+      d.box = DropletBox(kept.x, kept.y, kept.radius, b.shared.width, b.shared.height);
+      d.box.left = std::max<int32_t>(d.box.left, rect.left);
+      d.box.top = std::max<int32_t>(d.box.top, rect.top);
+      d.box.right = std::min<int32_t>(d.box.right, rect.right);
+      d.box.bottom = std::min<int32_t>(d.box.bottom, rect.bottom);
+      for (size_t t = 0; t < views.size(); ++t) {
+        const PlaneTileView& view = views[t];
+        if (paints[t] == 0 || d.box.left >= view.x_origin + view.tile_width ||
+            d.box.right <= view.x_origin || d.box.top >= view.y_origin + view.tile_height ||
+            d.box.bottom <= view.y_origin)
+          continue;
+        SpatterPixels(planes[t], &view, d);
+      }
     }
   }
 }
@@ -412,14 +491,17 @@ struct BatchWork {
 };
 
 // A job of the team (bristle_team::run_judged_jobs): the first half of the
-// jobs make the undo copies of the batch's tiles, the second half (which
-// starts once every copy is made) paints the cells, each taking the next
-// copy or cell nobody has taken, or the stripes of streaks, one a job.
+// jobs sort their share of the droplets into the cells and then make the
+// undo copies of the batch's tiles, the second half (which starts once
+// every share is sorted and every copy made) paints the cells, each taking
+// the next copy or cell nobody has taken, or the stripes of streaks, one a
+// job.
 void PaintBatchJob(void* user, int32_t job, int32_t) {
   const BatchWork& w = *static_cast<const BatchWork*>(user);
   SpatterBatch& b = *w.batch;
   if (job < 0) return;
   if (job < w.bands) {
+    if (!b.streaks) SortShare(b, job, w.bands);
     for (;;) {
       const size_t i = size_t(b.next_copy.fetch_add(1, std::memory_order_relaxed));
       if (i >= b.copies.size()) return;
@@ -434,78 +516,17 @@ void PaintBatchJob(void* user, int32_t job, int32_t) {
   }
   for (;;) {
     const int32_t i = b.next_cell.fetch_add(1, std::memory_order_relaxed);
-    if (i >= int32_t(b.cells.size())) return;
+    if (i >= b.cells_across * b.cells_down) return;
     PaintCell(b, i);
   }
-}
-
-// Sorts the batch's droplets into the cells they reach, each cell's in
-// throwing order.
-void SortIntoCells(SpatterBatch& b) {
-  const int32_t c0 = b.all.left / kCellSize, r0 = b.all.top / kCellSize;
-  const int32_t across = (b.all.right - 1) / kCellSize - c0 + 1;
-  const int32_t down = (b.all.bottom - 1) / kCellSize - r0 + 1;
-  b.grid.assign(size_t(across) * size_t(down), 0);
-  b.cells.clear();
-  auto each_cell = [&](const IntRect& box, auto&& fn) {
-    for (int32_t r = box.top / kCellSize; r <= (box.bottom - 1) / kCellSize; ++r)
-      for (int32_t c = box.left / kCellSize; c <= (box.right - 1) / kCellSize; ++c)
-        fn(b.grid[size_t(r - r0) * size_t(across) + size_t(c - c0)], c, r);
-  };
-  for (const KeptDroplet& d : b.jobs)
-    each_cell(DropletBox(d.x, d.y, d.radius, b.shared.width, b.shared.height),
-              [&](int32_t& slot, int32_t c, int32_t r) {
-                if (slot == 0) {
-                  b.cells.push_back({c, r, 0, 0});
-                  slot = int32_t(b.cells.size());
-                }
-                ++b.cells[size_t(slot - 1)].count;
-              });
-  int32_t total = 0;
-  for (SpatterCell& cell : b.cells) {
-    cell.first = total;
-    total += cell.count;
-    cell.count = 0;
-  }
-  b.order.resize(size_t(total));
-  for (size_t k = 0; k < b.jobs.size(); ++k) {
-    const KeptDroplet& d = b.jobs[k];
-    each_cell(DropletBox(d.x, d.y, d.radius, b.shared.width, b.shared.height),
-              [&](int32_t& slot, int32_t, int32_t) {
-                SpatterCell& cell = b.cells[size_t(slot - 1)];
-                const int32_t at = cell.first + cell.count++;
-                b.order[size_t(at)] = int32_t(k);
-              });
-  }
-}
-
-// The tiles (kTileSize square in picture pixels) under the droplets'
-// boxes, each to be locked once.
-void NoteTiles(SpatterBatch& b, int32_t width, int32_t height) {
-  const int32_t c0 = b.all.left / kTileSize, r0 = b.all.top / kTileSize;
-  const int32_t across = (b.all.right - 1) / kTileSize - c0 + 1;
-  const int32_t down = (b.all.bottom - 1) / kTileSize - r0 + 1;
-  b.grid.assign(size_t(across) * size_t(down), 0);
-  b.locked.clear();
-  auto note = [&](const IntRect& box) {
-    for (int32_t r = box.top / kTileSize; r <= (box.bottom - 1) / kTileSize; ++r)
-      for (int32_t c = box.left / kTileSize; c <= (box.right - 1) / kTileSize; ++c) {
-        int32_t& seen = b.grid[size_t(r - r0) * size_t(across) + size_t(c - c0)];
-        if (seen != 0) continue;
-        seen = 1;
-        const int32_t left = c * kTileSize, top = r * kTileSize;
-        b.locked.push_back({int16_t(top), int16_t(left), int16_t(std::min(top + kTileSize, height)),
-                            int16_t(std::min(left + kTileSize, width))});
-      }
-  };
-  for (const KeptStreak& d : b.streak_jobs) note(d.box);
-  for (const KeptDroplet& d : b.jobs)
-    note(DropletBox(d.x, d.y, d.radius, b.shared.width, b.shared.height));
 }
 
 void ClearBatch(SpatterBatch& b) {
   b.jobs.clear();
   b.streak_jobs.clear();
+  b.locked.clear();
+  b.tile_seen.clear();
+  b.last_tiles = {0, 0, -1, -1};
   b.streaks = false;
   b.renderer.target = nullptr;
   b.all = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -524,18 +545,17 @@ void PaintBatch() {
     ClearBatch(b);
     return;
   }
-  const int32_t width = b.target->target_facts().width;
-  const int32_t height = b.target->target_facts().height;
-  b.cells.clear();
-  if (!b.streaks) SortIntoCells(b);
-  NoteTiles(b, width, height);
+  b.cell_left = b.all.left / kCellSize;
+  b.cell_top = b.all.top / kCellSize;
+  b.cells_across = (b.all.right - 1) / kCellSize - b.cell_left + 1;
+  b.cells_down = (b.all.bottom - 1) / kCellSize - b.cell_top + 1;
   const int32_t team = bristle_team::sharing_team();
   // Streaks go in stripes across the batch's longer side, a few pixels at
   // least each.
   b.by_columns = b.all.right - b.all.left > b.all.bottom - b.all.top;
   const int32_t stripes =
       std::max(b.by_columns ? b.all.right - b.all.left : b.all.bottom - b.all.top, 0) / 8;
-  const int32_t parts = b.streaks ? stripes : int32_t(b.cells.size());
+  const int32_t parts = b.streaks ? stripes : b.cells_across * b.cells_down;
   // A channel's byte tiles are wider than a cell's tile: its cells share
   // tiles, whose undo copies must all be made before any is painted, so
   // those are copied as they are locked.
@@ -543,6 +563,7 @@ void PaintBatch() {
       team >= 2 && parts >= 2 && b.area >= kTeamBatchPixels && b.kind != kTargetChannel;
   const int32_t bands = teamed ? std::min(team, parts) : 1;
   b.bands = bands;
+  if (b.shares.size() < size_t(bands)) b.shares.resize(size_t(bands));
   // The painting threads read the watercolour density table: built here.
   if (b.kind == kTargetWetLayer) build_wet_lookup_tables();
   const engine_host_callbacks& cb = engine_state().callbacks;
@@ -593,6 +614,7 @@ inline void Keep(SpatterBatch& batch, float x, float y, float radius, float opac
   d.radius = radius;
   d.opacity = opacity;
   d.colour = colour;
+  NoteTiles(batch, box);
   union_int_rect(&batch.all, box);
   batch.area += int64_t(box.right - box.left) * (box.bottom - box.top);
 }
@@ -786,6 +808,7 @@ void CSpatterBrush::PaintDroplet(float x, float y, float ground_x, float ground_
           job.opacity = a;
           job.colour = colour;
           job.box = box;
+          NoteTiles(batch, box);
           union_int_rect(&batch.all, box);
           batch.area += int64_t(box.right - box.left) * (box.bottom - box.top);
           break;
@@ -916,6 +939,11 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
     batch.kind = kind;
     batch.streaks = streaks;
     batch.shared = shared;
+    if (!Keeps(batch)) {
+      batch.tiles_across = (shared.width + kTileSize - 1) / kTileSize;
+      batch.tile_seen.assign(
+          size_t(batch.tiles_across) * size_t((shared.height + kTileSize - 1) / kTileSize), 0);
+    }
     if (streaks) batch.renderer = renderer_;
   }
   // The discs and pixels of a segment on a canvas that does not wrap, with
