@@ -241,10 +241,13 @@ void note_category_current_variant(const std::string& variant, const std::string
 }
 
 void write_held_category_data() {
-  // Taken first: a write may come back here through a read.
-  std::map<std::string, std::string> held;
-  held.swap(held_category_data());
-  for (const auto& [path, variant] : held) write_category_data(variant, path);
+  // Each record leaves the map before it is written: a write may come back
+  // here through a read, and then finds only the records not yet written.
+  auto& held = held_category_data();
+  while (!held.empty()) {
+    auto node = held.extract(held.begin());
+    write_category_data(node.mapped(), node.key());
+  }
 }
 
 bool held_category_current_variant(const std::string& path, std::string* variant) {
