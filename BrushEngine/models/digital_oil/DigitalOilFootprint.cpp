@@ -133,16 +133,16 @@ bool CDigitalOilTool::TileGrid::Paintable(int32_t x, int32_t y) const {
 
 void CDigitalOilTool::PushFootprintHistory() {
   // The oldest record (or an unused one) becomes the newest.
-  std::rotate(history_.begin(), history_.end() - 1, history_.end());
-  history_[0] = footprint_;
+  history_head_ = (history_head_ + kOilFootprintHistory - 1) % kOilFootprintHistory;
+  History(0) = footprint_;
   history_count_ = std::min(kOilFootprintHistory, history_count_ + 1);
 }
 
 void CDigitalOilTool::PruneFootprintHistory() {
   if (history_count_ == 0) return;
-  const OilPoint d = history_[0].direction;
+  const OilPoint d = History(0).direction;
   for (int32_t i = 4; i < history_count_; ++i) {
-    if (point5_length(d + history_[size_t(i)].direction) < 1.42f) {
+    if (point5_length(d + History(i).direction) < 1.42f) {
       history_count_ = i;
       return;
     }
@@ -152,7 +152,7 @@ void CDigitalOilTool::PruneFootprintHistory() {
 void CDigitalOilTool::DepositEdge(const OilPoint& q0, const OilPoint& q1, IntRect* rect) {
   const OilPoint E1 = edge_a_, E2 = edge_b_;
   OilPoint N0 = q0, N1 = q1, X;
-  if (history_count_ > 0 && footprint_edge_crossing(history_[0], q0, q1, &X)) {
+  if (history_count_ > 0 && footprint_edge_crossing(History(0), q0, q1, &X)) {
     // The new edge cuts the last one: the brush turns sharply. The turn is
     // filled as a fan around one end of the previous edge.
     const float s = (E2.x - q1.x) * (X.y - q1.y) - (E2.y - q1.y) * (X.x - q1.x);
@@ -522,11 +522,11 @@ struct OilCovered {
 
 // The spans the recent footprints painted on row F, sorted and merged;
 // their count.
-int32_t oil_covered_spans(const std::array<CFootprint, kOilFootprintHistory>& history,
+int32_t oil_covered_spans(const std::array<CFootprint, kOilFootprintHistory>& history, int32_t head,
                           int32_t count, int32_t F, OilCovered* covered) {
   int32_t covering = 0;
   for (int32_t h = 0; h < count; ++h) {
-    const CFootprint& f = history[size_t(h)];
+    const CFootprint& f = history[size_t((head + h) % kOilFootprintHistory)];
     if (F < f.y_min || F >= f.y_max) continue;
     const CFootprint::Span& s = f.spans[size_t(F - f.y_min)];
     if (s.row != F || s.first_x > s.last_x) continue;
@@ -794,7 +794,8 @@ void CDigitalOilTool::FillQuadRow(const QuadFill& q, RowBuffers& rows, int32_t F
 
   OilCovered covered[kOilFootprintHistory];
   const int32_t merged =
-      check_overlap_ != 0 ? oil_covered_spans(history_, history_count_, F, covered) : 0;
+      check_overlap_ != 0 ? oil_covered_spans(history_, history_head_, history_count_, F, covered)
+                          : 0;
   int32_t first = b, last = c - 1;
   oil_paint_middle(b, c, covered, merged, deposit, &first, &last);
 

@@ -266,11 +266,16 @@ void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last) {
   };
   smooth(amount_, amounts);
   if (p.draws_depth) smooth(depth_, heights);
-  if (last == count) {
+  // The bristles past the count change only when the paint is loaded (or
+  // the count changes): their state before is copied once after that.
+  if (last == count && !tail_kept_) {
     std::copy(colour_.begin() + count, colour_.end(), colour_before_.begin() + count);
     std::copy(amount_.begin() + count, amount_.end(), amount_before_.begin() + count);
-    if (p.draws_depth)
-      std::copy(depth_.begin() + count, depth_.end(), depth_before_.begin() + count);
+    tail_kept_ = true;
+  }
+  if (last == count && p.draws_depth && !depth_tail_kept_) {
+    std::copy(depth_.begin() + count, depth_.end(), depth_before_.begin() + count);
+    depth_tail_kept_ = true;
   }
   BuildBristleTerms(first, last);
 }

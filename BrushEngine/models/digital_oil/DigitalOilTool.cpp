@@ -90,6 +90,7 @@ void CDigitalOilTool::Attach(PaintTarget* target, PaintTarget* source, stroke_se
   ClearFootprintHistory();
   check_overlap_ = v != nullptr && v->radius > 5.0f ? 1 : 0;
   pickup_.active = false;
+  ForgetKeptTail();
   saved_colour_.Clear();
   saved_depth_.Clear();
 }
@@ -127,6 +128,7 @@ void CDigitalOilTool::SetupRandom() {
   }
   count_ = r < 50.0f ? 100 : std::min(kOilMaxBristles, 2 * round_half_away(1.1f * r));
   count_f_ = float(count_);
+  ForgetKeptTail();
 }
 
 float CDigitalOilTool::LimitSizeChange(float previous, float wanted) const {
@@ -417,6 +419,7 @@ bool CDigitalOilTool::LoadCloneColours(const OilPoint* point, float radius) {
 
 void CDigitalOilTool::LoadPaint(const OilPoint* point) {
   engine_painting_state& e = engine_state();
+  ForgetKeptTail();
   if (load_ == 0) {
     colour_.fill(0);
     amount_.fill(0);

@@ -229,7 +229,7 @@ class CDigitalOilTool : public CBitmapBrush {
   int32_t phase() const { return phase_; }
   const CFootprint& footprint() const { return footprint_; }
   int32_t footprint_history_count() const { return history_count_; }
-  const CFootprint& footprint_history(int32_t i) const { return history_[size_t(i)]; }
+  const CFootprint& footprint_history(int32_t i) const { return History(i); }
   const std::array<int32_t, kOilMaxBristles>& depth() const { return depth_; }
   // Test hooks: the stamp state a footprint is filled from.
   void SetEdgeForTests(const OilPoint& a, const OilPoint& b) {
@@ -340,11 +340,20 @@ class CDigitalOilTool : public CBitmapBrush {
   float edge_length_ = 0, bristles_per_pixel_ = 1;
   float grain_strength_ = 0, grain_gap_ = 1;
 
-  // The last footprint and the recent ones, newest first (kept as a fixed
-  // ring of records whose span arrays are reused).
+  // The last footprint and the recent ones, newest first (a fixed ring of
+  // records whose span arrays are reused).
   CFootprint footprint_;
   std::array<CFootprint, kOilFootprintHistory> history_{};
   int32_t history_count_ = 0;
+  // Where the newest record is: a footprint takes the oldest record's place
+  // and leaves the others where they are.
+  int32_t history_head_ = 0;
+  CFootprint& History(int32_t i) {
+    return history_[size_t((history_head_ + i) % kOilFootprintHistory)];
+  }
+  const CFootprint& History(int32_t i) const {
+    return history_[size_t((history_head_ + i) % kOilFootprintHistory)];
+  }
 
   // The mask a stroke paints into (a stroke channel of kind 2-4), or null.
   TilePicture* mask_plane_ = nullptr;
@@ -389,6 +398,12 @@ class CDigitalOilTool : public CBitmapBrush {
     std::vector<int32_t> read_of;
   };
   PendingPickUp pickup_;
+  // The state before of the bristles from count_ on (colours and amounts,
+  // heights) is the current one's: set by a pick-up left to a fill, which
+  // then copies no more of it; cleared when the paint is loaded, the count
+  // is set or a stroke starts.
+  bool tail_kept_ = false, depth_tail_kept_ = false;
+  void ForgetKeptTail() { tail_kept_ = depth_tail_kept_ = false; }
   // What PrepareFill takes for a footprint.
   struct FillState {
     float opacity = 0, depth = 0;
