@@ -581,7 +581,7 @@ void CBristleBrush::FinishPlacing() {
       set_.bristle_count,
       [](void* user, int32_t begin, int32_t end, int32_t) {
         const Job& j = *static_cast<const Job*>(user);
-        for (int32_t i = begin; i < end; ++i) j.placing->Place(j.bristles[size_t(i)]);
+        for (int32_t i = begin; i < end; ++i) j.placing->Place(j.bristles[size_t(i)], i);
       },
       &job);
 }
@@ -740,13 +740,12 @@ void CBristleBrush::BeginSegment(const stroke_point* from, const stroke_point* t
   // every bristle to itself, and its placing waits for the point's set-up.
   if (size.pure()) {
     placing.scale = BristleSizeScale(*v, size.next());
-    placing.waiting = true;
-    placing_ = placing;
+    LeavePlacing(placing);
     return;
   }
   for (int32_t i = 0; i < set_.bristle_count; ++i) {
     placing.scale = BristleSizeScale(*v, size.next());
-    placing.Place(set_.bristles[size_t(i)]);
+    placing.Place(set_.bristles[size_t(i)], i);
   }
 }
 
@@ -859,7 +858,7 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
     for (int32_t i = begin; i < end; ++i) {
       Bristle& b = p.self->set_.bristles[size_t(i)];
       PointInputs& in = p.self->inputs_[size_t(i)];
-      if (p.placing != nullptr) p.placing->Place(b);
+      if (p.placing != nullptr) p.placing->Place(b, i);
       if (!p.draw_style) {
         b.x += (b.prev_x - b.x) * p.damping;
         b.y += (b.prev_y - b.y) * p.damping;

@@ -157,6 +157,36 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   // The bristle records as the deformable media read and write them.
   deformable_bristle_fields BristleFields();
 
+  // Where BeginSegment puts the bristles about the point when every
+  // bristle's place is its own (the size fixed over the point): left for
+  // the point's set-up, which places each bristle with the rest of its own
+  // set-up, or placed by the first reader of the set (FinishLayout). A
+  // row's bristle i sits i steps from the point (the knife's edge).
+  struct Placing {
+    bool waiting = false;
+    bool row = false;
+    bool flat = false;
+    float scale = 0, flat_scale = 0, c = 0, s = 0, qx = 0, qy = 0;
+    double row_x = 0, row_y = 0, step_x = 0, step_y = 0;
+    void Place(Bristle& b, int32_t i) const {
+      if (row) {
+        b.x = float(row_x - double(i) * step_x);
+        b.y = float(row_y + double(i) * step_y);
+        return;
+      }
+      const float X = flat ? b.offset_x * flat_scale : b.offset_x * scale;
+      const float Y = b.offset_y * scale;
+      // Picture rows grow downwards.
+      b.x = qx + X * c - Y * s;
+      b.y = qy - X * s - Y * c;
+    }
+  };
+  // Leaves `placing` waiting for the point's set-up.
+  void LeavePlacing(const Placing& placing) {
+    placing_ = placing;
+    placing_.waiting = true;
+  }
+
  private:
   // Per bristle, what the main thread works out before the region.
   struct PointInputs {
@@ -168,23 +198,6 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   static void ReadOneBristle(void* user, bristle_paint_context* context, int32_t index,
                              bristle_segment* out);
 
-  // Where BeginSegment puts the bristles about the point when every
-  // bristle's place is its own (the size fixed over the point): left for
-  // the point's set-up, which places each bristle with the rest of its own
-  // set-up, on the thread that then reads it, or placed by the first reader
-  // of the set (FinishLayout).
-  struct Placing {
-    bool waiting = false;
-    bool flat = false;
-    float scale = 0, flat_scale = 0, c = 0, s = 0, qx = 0, qy = 0;
-    void Place(Bristle& b) const {
-      const float X = flat ? b.offset_x * flat_scale : b.offset_x * scale;
-      const float Y = b.offset_y * scale;
-      // Picture rows grow downwards.
-      b.x = qx + X * c - Y * s;
-      b.y = qy - X * s - Y * c;
-    }
-  };
   // Places the bristles as the waiting placing says, if one waits.
   void FinishPlacing();
   void PaintLiquidInk(const stroke_point* to, IntRect* affected);

@@ -93,17 +93,23 @@ void CKnifeBrush::BeginSegment(const stroke_point* from, const stroke_point* to,
     qy = q.y;
   }
   const double T = KnifeSpacing(*v);
-  const double step_x = T * std::cos(theta), step_y = T * std::sin(theta);
-  // With the deformable media the row itself is the bristles' offsets.
-  const bool media = uses_deformable_model();
+  Placing placing;
+  placing.row = true;
+  placing.row_x = double(qx);
+  placing.row_y = double(qy);
+  placing.step_x = T * std::cos(theta);
+  placing.step_y = T * std::sin(theta);
+  // With the deformable media the row itself is the bristles' offsets;
+  // otherwise the row waits for the point's set-up.
+  if (!uses_deformable_model()) {
+    LeavePlacing(placing);
+    return;
+  }
   for (int32_t i = 0; i < set.bristle_count; ++i) {
     Bristle& b = set.bristles[size_t(i)];
-    b.x = float(double(qx) - double(i) * step_x);
-    b.y = float(double(qy) + double(i) * step_y);
-    if (media) {
-      b.offset_x = b.x;
-      b.offset_y = b.y;
-    }
+    placing.Place(b, i);
+    b.offset_x = b.x;
+    b.offset_y = b.y;
   }
 }
 

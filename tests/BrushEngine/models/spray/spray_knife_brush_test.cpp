@@ -127,42 +127,52 @@ TEST_F(SprayKnifeTest, FactoriesAndKnifeStrokeIgnoresTheMixerGrid) {
   engine_state().callbacks.mixer_sample_brush_grid = [](float, float) -> EnginePixel {
     return 0xFF0000FFu;
   };
-  v().radius = 8.0f;
-  v().feature_size = 0.5f;
   use_bristle_teams_always_for_tests(true);
   const int kept = omp_get_max_threads();
-  std::vector<std::vector<uint32_t>> pictures;
-  for (int threads : {1, 4}) {
-    omp_set_num_threads(threads);
-    Fill(0x00FFFFFFu);
-    context_.random->Reseed(4711);
-    CBrush* knife = new_knife_brush(6, &context_);
-    ASSERT_NE(knife, nullptr);
-    knife->Reset();
-    knife->Attach(layer_, layer_, nullptr);
-    stroke_point previous = Point(60.0f, 100.0f);
-    knife->PaintSegment(nullptr, &previous, 1, 0, 0);
-    for (int i = 1; i < 10; ++i) {
-      const stroke_point p = Point(60.0f + 3.0f * float(i), 100.0f + 8.0f * float(i));
-      knife->PaintSegment(&previous, &p, 0, 0, 0);
-      previous = p;
+  // A small knife, and one long enough that its points' set-up (the row
+  // placed with it) is shared out among the team.
+  struct Case {
+    float radius, feature_size;
+  };
+  for (const Case& c : {Case{8.0f, 0.5f}, Case{120.0f, 0.1f}}) {
+    SCOPED_TRACE(c.radius);
+    v().radius = c.radius;
+    v().feature_size = c.feature_size;
+    std::vector<std::vector<uint32_t>> pictures;
+    for (int threads : {1, 2, 3, 8}) {
+      omp_set_num_threads(threads);
+      Fill(0x00FFFFFFu);
+      context_.random->Reseed(4711);
+      CBrush* knife = new_knife_brush(6, &context_);
+      ASSERT_NE(knife, nullptr);
+      knife->Reset();
+      knife->Attach(layer_, layer_, nullptr);
+      stroke_point previous = Point(60.0f, 100.0f);
+      knife->PaintSegment(nullptr, &previous, 1, 0, 0);
+      for (int i = 1; i < 10; ++i) {
+        const stroke_point p = Point(60.0f + 3.0f * float(i), 100.0f + 8.0f * float(i));
+        knife->PaintSegment(&previous, &p, 0, 0, 0);
+        previous = p;
+      }
+      EXPECT_EQ(static_cast<CKnifeBrush*>(knife)->set().bristles[0].loaded_color, 0x802010u);
+      // (the team shares out a point's set-up from 2,048 bristles)
+      EXPECT_EQ(static_cast<CKnifeBrush*>(knife)->set().bristle_count > 2048, c.radius > 100.0f);
+      IntRect end{};
+      knife->EndStroke(&end);
+      delete knife;
+      pictures.push_back(Picture());
     }
-    EXPECT_EQ(static_cast<CKnifeBrush*>(knife)->set().bristles[0].loaded_color, 0x802010u);
-    IntRect end{};
-    knife->EndStroke(&end);
-    delete knife;
-    pictures.push_back(Picture());
+    size_t painted = 0, blue = 0;
+    for (uint32_t p : pictures[0]) {
+      painted += p != 0x00FFFFFFu;
+      blue += (p & 0xFF) > 0xF0 && ((p >> 16) & 0xFF) < 0xF0;
+    }
+    EXPECT_GT(painted, 100u);
+    EXPECT_EQ(blue, 0u);
+    for (size_t k = 1; k < pictures.size(); ++k) EXPECT_TRUE(pictures[0] == pictures[k]) << k;
   }
   omp_set_num_threads(kept);
   use_bristle_teams_always_for_tests(false);
-  size_t painted = 0, blue = 0;
-  for (uint32_t p : pictures[0]) {
-    painted += p != 0x00FFFFFFu;
-    blue += (p & 0xFF) > 0xF0 && ((p >> 16) & 0xFF) < 0xF0;
-  }
-  EXPECT_GT(painted, 100u);
-  EXPECT_EQ(blue, 0u);
-  EXPECT_EQ(pictures[0], pictures[1]);
 }
 
 }  // namespace
