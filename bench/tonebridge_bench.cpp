@@ -77,4 +77,31 @@ void BM_WheelHueChange(benchmark::State& state) {
 }
 BENCHMARK(BM_WheelHueChange)->Arg(256)->Unit(benchmark::kMillisecond);
 
+// A colour change as the colour palette draws it: the wheel blended into
+// the palette's pixels (the same pixels under it each time), a new hue
+// (arg 1) or the triangle's marker alone moving (arg 0), at the palette's
+// size.
+void BM_WheelPaletteColourChange(benchmark::State& state) {
+  reset_colors();
+  CColorWheelBuddy wheel;
+  const int16_t side = int16_t(state.range(0));
+  const bool new_hue = state.range(1) != 0;
+  const std::vector<uint32_t> under(size_t(side) * size_t(side), 0x00D9D9D9u);
+  std::vector<uint32_t> pixels = under;
+  uint32_t step = 0;
+  for (auto _ : state) {
+    ++step;
+    const uint32_t hue = new_hue ? (step * 37u) & 255u : 32u;
+    apply_wheel_color(hue << 24 | ((64u + (step * 13u) % 128u) << 16) | 0x8000u);
+    pixels = under;
+    wheel.DrawOffscreen(pixels.data(), side, QDRect{0, 0, side, side});
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.SetLabel(new_hue ? "new hue" : "marker only");
+}
+BENCHMARK(BM_WheelPaletteColourChange)
+    ->Args({172, 1})
+    ->Args({172, 0})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace

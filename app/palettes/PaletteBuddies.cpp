@@ -816,8 +816,8 @@ void CMacColorWheelBuddy::Draw(void* window, const QDRect& rect) {
   last_->shown = wheel_->ShownState();
   last_->width = width;
   last_->height = height;
-  last_->drawn = pane;
   surface->Blit(pane.data(), width * 4, left, top, width, height);
+  last_->drawn = std::move(pane);
 }
 
 void CColorMixerBuddy::Draw(void* window, const QDRect& rect) {

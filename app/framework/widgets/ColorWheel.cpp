@@ -204,20 +204,27 @@ void ColorWheel::TriangleBox(int32_t diameter, int32_t& left, int32_t& top, int3
   bottom = std::min<int32_t>(diameter, int32_t(std::ceil(std::max({v[0].y, v[1].y, v[2].y}))) + 2);
 }
 
+bool ColorWheel::TrianglePointAt(int32_t x, int32_t y, double alphaWidth, uint8_t& alpha,
+                                 uint32_t& saturation_lightness) const {
+  if (!IsInTriangle(float(x), float(y))) return false;
+  const double soft = std::max(1.0, alphaWidth);
+  const double e = (triangleVertices_[1].x - x) * tanAngle_ - std::fabs(y - triangleCentre_);
+  alpha = e < soft ? static_cast<uint8_t>(std::clamp(e * (255.0 / soft) + 0.5, 0.0, 255.0))
+                   : uint8_t(255);
+  saturation_lightness = TriangleValueWithHue(x, y, 0);
+  return true;
+}
+
 void ColorWheel::RenderTriangleRows(int32_t diameter, double alphaWidth, bool colourful,
                                     uint32_t hue_bits, int32_t top, int32_t bottom) {
-  const double soft = std::max(1.0, alphaWidth);
-  const double c = triangleCentre_;
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   TriangleBox(diameter, x0, y0, x1, y1);
   for (int32_t y = std::max(top, y0); y < std::min(bottom, y1); ++y) {
     for (int32_t x = x0; x < x1; ++x) {
-      if (!IsInTriangle(float(x), float(y))) continue;
-      const double e = (triangleVertices_[1].x - x) * tanAngle_ - std::fabs(y - c);
-      const uint8_t alpha =
-          e < soft ? static_cast<uint8_t>(std::clamp(e * (255.0 / soft) + 0.5, 0.0, 255.0))
-                   : uint8_t(255);
-      uint32_t colour = hls_to_rgb_float(TriangleValueWithHue(x, y, hue_bits));
+      uint8_t alpha = 0;
+      uint32_t value = 0;
+      if (!TrianglePointAt(x, y, alphaWidth, alpha, value)) continue;
+      uint32_t colour = hls_to_rgb_float(hue_bits | value);
       if (!colourful) colour = ToGrey(colour);
       PlotTrianglePixel(x, y, alpha, uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour),
                         colourful);

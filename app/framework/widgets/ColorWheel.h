@@ -65,6 +65,12 @@ class ColorWheel : public Object {
   void PlaceTriangle(int32_t diameter, double thickness);
   void RenderTriangleRows(int32_t diameter, double alphaWidth, bool colourful, uint32_t hue_bits,
                           int32_t top, int32_t bottom);
+  // One pixel of a placed triangle as RenderTriangleRows plots it, without
+  // its hue: false outside; else its edge alpha and its value's saturation
+  // and lightness bits (16-23 and 8-15, the rest 0). A peer that keeps
+  // these for a diameter works out a new hue's pixels from them alone.
+  bool TrianglePointAt(int32_t x, int32_t y, double alphaWidth, uint8_t& alpha,
+                       uint32_t& saturation_lightness) const;
   // The rows and columns a placed triangle can plot in, [first, end).
   void TriangleBox(int32_t diameter, int32_t& left, int32_t& top, int32_t& right,
                    int32_t& bottom) const;

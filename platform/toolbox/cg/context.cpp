@@ -66,6 +66,13 @@ const uint32_t* Context::Pixels(int32_t* row_bytes) const {
   return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));
 }
 
+uint32_t* Context::PixelsToWrite(int32_t* row_bytes) {
+  if (!IsValid()) return nullptr;
+  cairo_surface_flush(surface_);
+  if (row_bytes != nullptr) *row_bytes = cairo_image_surface_get_stride(surface_);
+  return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
+}
+
 void Context::SaveState() {
   saved_colours_.emplace_back(fill_, stroke_);
   if (IsValid()) cairo_save(cr_);

@@ -78,6 +78,10 @@ class Context {
   // in an opaque context), rows `*row_bytes` apart; null for a context
   // that is not valid.
   const uint32_t* Pixels(int32_t* row_bytes) const;
+  // The same words to write into: a caller that composes pixels itself
+  // writes premultiplied words (no channel above its alpha) and calls
+  // MarkPixelsChanged when it is done, before drawing on.
+  uint32_t* PixelsToWrite(int32_t* row_bytes);
   bool IsOpaque() const { return opaque_; }
   // The pixels were changed behind the context's back (an opaque
   // context's owner wrote into them): later drawing starts from them.

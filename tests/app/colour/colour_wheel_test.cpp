@@ -17,6 +17,7 @@
 #include "app/views/DocWindowSeams.h"
 #include "app/views/EditAreaMouse.h"
 #include "platform/toolbox/cg/context.h"
+#include "rip/HlsFloat.h"
 
 namespace colour_wheel_test {
 
@@ -149,15 +150,15 @@ TEST_F(ColourWheelTest, AHueChangeRendersTheTrianglesAgainButNotTheRings) {
   EXPECT_EQ(wheel_.ring_renders(), 1);
   EXPECT_EQ(wheel_.triangle_renders(), 2);
   // The grey triangle is made for a grey wheel alone, and for its hue.
-  EXPECT_TRUE(wheel_.Bitmap(3).empty());
+  EXPECT_TRUE(wheel_.TriangleWords(3).empty());
   wheel_.SetGrey(true);
   wheel_.EnsureBitmaps();
-  ASSERT_EQ(wheel_.Bitmap(3).size(), wheel_.Bitmap(2).size());
-  EXPECT_NE(wheel_.Bitmap(3), wheel_.Bitmap(2));
-  const std::vector<uint8_t> grey = wheel_.Bitmap(3);
+  ASSERT_EQ(wheel_.TriangleWords(3).size(), wheel_.TriangleWords(2).size());
+  EXPECT_NE(wheel_.TriangleWords(3), wheel_.TriangleWords(2));
+  const std::vector<uint32_t> grey = wheel_.TriangleWords(3);
   apply_wheel_color((Edited() & 0x00FFFFFFu) | 0x20000000u);
   wheel_.EnsureBitmaps();
-  EXPECT_NE(wheel_.Bitmap(3), grey);
+  EXPECT_NE(wheel_.TriangleWords(3), grey);
   wheel_.SetGrey(false);
   wheel_.SetSize(240);
   wheel_.EnsureBitmaps();
@@ -241,6 +242,69 @@ TEST_F(ColourWheelTest, EachChangeDrawsThePictureItDrewBeforeAtAnyTeamSize) {
   }
   omp_set_num_threads(before);
   bristle_team::reset_helpers_for_tests();
+}
+
+// The triangle's colours are worked out from a part kept per pixel and
+// the hue: every hue, saturation and lightness gives the colour of the
+// whole conversion.
+TEST(ColourWheelColours, TheKeptPartAndTheHueGiveTheWholeConversionsColour) {
+  namespace cwd = colour_wheel_detail;
+  size_t wrong = 0;
+  uint32_t first_wrong = 0;
+  for (uint32_t sl = 0; sl < 65536; ++sl) {
+    const cwd::HueFreeColour part = cwd::hue_free_colour(sl << 8);
+    for (uint32_t hue = 0; hue < 256; ++hue) {
+      const uint32_t word = hue << 24 | sl << 8;
+      if (cwd::colour_of_hue(part, hue) != hls_to_rgb_float(word) && wrong++ == 0)
+        first_wrong = word;
+    }
+  }
+  EXPECT_EQ(wrong, 0u) << std::hex << "first at 0x" << first_wrong;
+}
+
+// A wheel that keeps its pictures from one drawing to the next shows, after
+// each change, what a wheel drawing it afresh shows: the markers moving in
+// small and large steps, over and off the triangle's edges, a hue turning
+// both ways, the same colour again, the grey look and back, other pixels
+// under the wheel, another size and back.
+TEST_F(ColourWheelTest, AKeptWheelDrawsWhatAFreshWheelDrawsAfterEachChange) {
+  struct Step {
+    uint32_t hls;
+    bool grey;
+    int16_t side;
+    uint32_t under = 0;  // a change of the pixels under the wheel
+  };
+  const Step steps[] = {
+      {0x20FF8000u, false, 190},    {0x20FF8000u, false, 190}, {0x20F08000u, false, 190},
+      {0x20108000u, false, 190},    {0x2000FF00u, false, 190}, {0x20FF0000u, false, 190},
+      {0x21FF0000u, false, 190},    {0x1FFF0000u, false, 190}, {0x90C06000u, false, 190},
+      {0x90C06000u, false, 190, 1}, {0x90C06000u, false, 190}, {0x91C06000u, false, 190, 2},
+      {0x90C06000u, true, 190},     {0x90406000u, true, 190},  {0x10406000u, true, 190},
+      {0x10406000u, false, 190},    {0xFF80FF00u, false, 190}, {0x00808000u, false, 190},
+      {0x00808000u, false, 211},    {0x40808000u, false, 211}, {0x40808000u, false, 190},
+      {0x41818100u, false, 190},    {0xC0FFC000u, false, 190},
+  };
+  CColorWheelBuddy kept;
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    const Step& step = steps[k];
+    set_current_color_hls(step.hls, false);
+    const int32_t w = step.side + 5, h = step.side + 3;
+    std::vector<uint32_t> background(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        background[size_t(y) * size_t(w) + size_t(x)] =
+            (uint32_t(x * 3) << 16 | uint32_t(y * 5) << 8 | uint32_t((x + y) & 0xFF)) ^
+            (step.under * 0x00102040u);
+    const QDRect rect{2, 1, int16_t(2 + step.side), int16_t(1 + step.side)};
+    std::vector<uint32_t> drawn = background, fresh_drawn = background;
+    kept.SetGrey(step.grey);
+    kept.DrawOffscreen(drawn.data(), w, rect);
+    CColorWheelBuddy fresh;
+    fresh.SetGrey(step.grey);
+    fresh.DrawOffscreen(fresh_drawn.data(), w, rect);
+    ASSERT_NE(drawn, background) << "step " << k;
+    EXPECT_EQ(drawn, fresh_drawn) << "step " << k;
+  }
 }
 
 }  // namespace colour_wheel_test
