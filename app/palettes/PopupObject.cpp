@@ -257,6 +257,12 @@ bool popup_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_t p
                         static_cast<int16_t>(b.bottom - 2), static_cast<int16_t>(b.right - 22)}),
                  palettes::kJustifyLeft, disabled ? d::kDimmedText : d::kText);
   }
+  // Known only when the whole pop-up (what a redraw asks for) was drawn.
+  if (area.top <= frame.top && area.left <= frame.left && area.bottom >= frame.bottom &&
+      area.right >= frame.right)
+    drawn_ = shown_now();
+  else
+    drawn_.reset();
   return true;
 }
 
@@ -341,7 +347,34 @@ void popup_object::SetShortValue(int16_t item, int32_t redraw_now) {
   const bool changed = item + 1 != *value_cell;
   if (changed) *value_cell = static_cast<int16_t>(item + 1);
   dialog_popup_update(&dialog_popup, false);
+  if (!changed && drawn_.has_value() && *drawn_ == shown_now()) return;
   redraw(changed && redraw_now != 0);
+}
+
+bool popup_object::Shown::operator==(const Shown& o) const {
+  const auto same = [](const QDRect& a, const QDRect& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+  };
+  return value == o.value && disabled == o.disabled && ready == o.ready &&
+         show_title == o.show_title && item_text == o.item_text && text == o.text &&
+         title == o.title && same(frame, o.frame) && same(box, o.box) &&
+         same(label_box, o.label_box);
+}
+
+popup_object::Shown popup_object::shown_now() const {
+  Shown s;
+  s.value = *value_cell;
+  s.disabled = disabled;
+  s.ready = ready;
+  s.show_title = show_title;
+  s.item_text = shows_item_text();
+  if (s.item_text && *value_cell >= 1 && *value_cell <= pf::CountMenuItems(dialog_popup.menu))
+    s.text = pf::GetMenuItemText(dialog_popup.menu, static_cast<uint16_t>(*value_cell));
+  s.title = counted_text(name, sizeof name);
+  s.frame = frame;
+  s.box = dialog_popup.box;
+  s.label_box = dialog_popup.label_box;
+  return s;
 }
 
 void popup_object::SetEnabled(bool enabled, bool now) {

@@ -19,6 +19,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/palettes/PaletteObject.h"
 #include "app/services/DialogPopup.h"
@@ -64,7 +66,9 @@ class popup_object : public palette_obj_base {
   // its classic text; empty before the first item.
   void GetStringValue(unsigned char* out) override;
   // `redraw` non-zero draws at once when the value changed; an unchanged
-  // value only invalidates.
+  // value only invalidates, and asks for nothing when the pop-up shows it
+  // as it was last drawn whole (a layer list's refresh tells it again at
+  // every stroke).
   void SetShortValue(int16_t item, int32_t redraw) override;
   void SetEnabled(bool enabled, bool redraw) override;
   bool IsDisabled() const override { return disabled; }
@@ -95,4 +99,14 @@ class popup_object : public palette_obj_base {
   bool listening_ = false;
   // A menu this object made for its items (SetMenuItems); disposed with it.
   bw::platform::MenuRef own_menu_ = nullptr;
+  // What the last drawing of the whole pop-up showed (none: not known).
+  struct Shown {
+    int16_t value = 0;
+    bool disabled = false, ready = false, show_title = false, item_text = false;
+    std::string text, title;
+    QDRect frame{}, box{}, label_box{};
+    bool operator==(const Shown& o) const;
+  };
+  Shown shown_now() const;
+  std::optional<Shown> drawn_;
 };

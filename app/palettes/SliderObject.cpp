@@ -327,6 +327,14 @@ bool slider_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_t 
     field_->draw(target.buffer, target.left, target.top,
                  disabled ? kSliderTextGrey : kSliderTextBlack);
   }
+  // Known only when the whole slider (the part a redraw asks for) was
+  // drawn now.
+  const QDRect asked = redraw_area();
+  if (area.top <= asked.top && area.left <= asked.left && area.bottom >= asked.bottom &&
+      area.right >= asked.right)
+    drawn_ = shown_now();
+  else
+    drawn_.reset();
   return true;
 }
 
@@ -334,12 +342,16 @@ void slider_object::redraw_field(bool now) {
   redraw_rect(now, field_rect());
 }
 
-bool slider_object::redraw(bool now) {
+QDRect slider_object::redraw_area() const {
   const QDRect whole = drawn_frame();
   const QDRect area{static_cast<int16_t>(whole.top - 1), whole.left,
                     static_cast<int16_t>(whole.bottom + 1), static_cast<int16_t>(whole.right + 1)};
   const QDRect title = title_rect();
-  return redraw_rect(now, title.right > title.left ? slider_union(area, title) : area);
+  return title.right > title.left ? slider_union(area, title) : area;
+}
+
+bool slider_object::redraw(bool now) {
+  return redraw_rect(now, redraw_area());
 }
 
 void slider_object::slider_moved() {
@@ -431,7 +443,30 @@ void slider_object::SetFixedValue(int32_t new_value, int32_t now) {
   if (bound_value() == &value) value = new_value;
   if (slider_ != nullptr) slider_set_value_quietly(slider_, *bound_value());
   if (!edited_) show_value(false);
+  if (drawn_.has_value() && *drawn_ == shown_now()) return;
   redraw(now != 0);
+}
+
+slider_object::Shown slider_object::shown_now() const {
+  Shown s;
+  s.value = *bound_value();
+  s.minimum = minimum;
+  s.maximum = maximum;
+  s.disabled = disabled;
+  s.edited = edited_;
+  if (field_ != nullptr) {
+    s.active = field_->active();
+    s.selection_start = field_->selection_start();
+    s.selection_end = field_->selection_end();
+    s.text = field_->text();
+  }
+  if (slider_ != nullptr) s.title = counted_text(slider_->title, sizeof slider_->title);
+  const QDRect whole = drawn_frame();
+  s.top = whole.top;
+  s.left = whole.left;
+  s.bottom = whole.bottom;
+  s.right = whole.right;
+  return s;
 }
 
 void slider_object::SetShortValue(int16_t new_value, int32_t now) {

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -117,6 +118,8 @@ class slider_object : public palette_obj_base {
   QDRect slider_area() const;
   QDRect field_rect() const;
   QDRect drawn_frame() const;
+  // The part `redraw` asks to draw again.
+  QDRect redraw_area() const;
 
   LegacySlider* slider_ = nullptr;
   std::unique_ptr<LegacyPort> port_;
@@ -126,6 +129,19 @@ class slider_object : public palette_obj_base {
   // then is its text taken, so a shown (rounded) value never replaces the
   // exact one.
   bool edited_ = false;
+  // What the last drawing of the whole slider showed (none: not known).
+  // A value told again that changes none of it asks for no drawing: a
+  // brush switch tells every slider its value, most of them unchanged.
+  struct Shown {
+    int32_t value = 0, minimum = 0, maximum = 0;
+    bool disabled = false, edited = false, active = false;
+    int32_t selection_start = 0, selection_end = 0;
+    std::string text, title;
+    int16_t top = 0, left = 0, bottom = 0, right = 0;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown_now() const;
+  std::optional<Shown> drawn_;
   Quarn::Brushwerk::Menus::SliderFormatProc formatter_ = nullptr;
   Quarn::Brushwerk::Menus::SliderChangeProc change_ = nullptr;
 

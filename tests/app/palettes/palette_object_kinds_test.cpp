@@ -22,6 +22,7 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/menus.h"
+#include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
 #include "support/raw_resource_file.h"
 #include "support/test_env.h"
@@ -141,6 +142,44 @@ TEST_F(PaletteKindsTest, APopupsValueDrawsAtOnceOnlyWhenItChanges) {
   EXPECT_EQ(draws_, 1) << "the same value only invalidates";
   popup->GetStringValue(text);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Large");
+}
+
+// A value told again that the pop-up shows as it was last drawn whole asks
+// for no drawing; its item's new text, a new value or a drawing in part
+// does, and the pixels then drawn are what the pop-up shows.
+TEST_F(PaletteKindsTest, APopupsValueToldAgainAsItIsShownAsksForNoDrawing) {
+  legacy_palette* p = Palette();
+  ASSERT_NE(p, nullptr);
+  auto* popup = Make<popup_object>(p, kPopupKind, {10, 10, 30, 130}, "Size");
+  ASSERT_NE(popup, nullptr);
+  popup->dialog_popup.menu = filled_menu(302);
+  popup->ready = true;
+  popup->SetShortValue(1, 0);
+  const auto drawn = [&](const QDRect& area) {
+    pf::Surface pixels(150, 40);
+    std::fill_n(pixels.pixels(), 150 * 40, 0xFFE0E0E0u);
+    PaletteDrawTarget target{&pixels, 0, 0};
+    popup->draw(target, area, kPaletteDrawPhase);
+    return std::vector<uint32_t>(pixels.pixels(), pixels.pixels() + 150 * 40);
+  };
+  const QDRect all{0, 0, 40, 150};
+  const std::vector<uint32_t> first = drawn(all);
+  const auto asks = [&](int16_t item) {
+    p->window->update_region.set_empty();
+    popup->SetShortValue(item, 0);
+    return !p->window->update_region.empty();
+  };
+  EXPECT_FALSE(asks(1)) << "the same value, drawn";
+  EXPECT_EQ(drawn(all), first);
+  pf::SetMenuItemText(popup->dialog_popup.menu, 2, "Medium-large");
+  EXPECT_TRUE(asks(1)) << "the item's text changed";
+  const std::vector<uint32_t> renamed = drawn(all);
+  EXPECT_NE(renamed, first);
+  EXPECT_FALSE(asks(1));
+  EXPECT_TRUE(asks(2)) << "another value";
+  EXPECT_NE(drawn(all), renamed);
+  drawn(QDRect{0, 0, 40, 60});
+  EXPECT_TRUE(asks(2)) << "drawn in part";
 }
 
 TEST_F(PaletteKindsTest, APopupShowsItemTextWhenWideEnoughGreyedWhenDisabled) {

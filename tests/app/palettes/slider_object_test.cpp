@@ -13,12 +13,14 @@
 #include "app/menus/PaletteControlCommands.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/palettes/ActiveField.h"
+#include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/SliderObject.h"
 #include "app/services/Alerts.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 namespace menus = Quarn::Brushwerk::Menus;
@@ -277,6 +279,49 @@ TEST_F(SliderObject, ADisabledSliderIgnoresClicksAndShowsItsNumberGrey) {
   EXPECT_FALSE(s.click(press, 110, 18));
   EXPECT_TRUE(seen().commands.empty());
   EXPECT_EQ(s.value, kOne / 2);
+}
+
+// A value told again that leaves the slider as it was last drawn asks for
+// no drawing; any change does, and what shows after it is what a drawing
+// of the slider gives. A slider drawn in part is not known to show its
+// value: a value told then asks for its drawing.
+TEST_F(SliderObject, AValueToldAgainAsItIsShownAsksForNoDrawing) {
+  bp::WindowRef window = bp::NewWindow({100, 100, 320, 140}, "", true, 0, false, false, 0);
+  legacy_palette palette;
+  palette.window = window;
+  slider_object s;
+  Make(s, kOne / 4, 7);
+  s.attach(&palette);
+  const auto drawn = [&](const QDRect& area) {
+    bp::Surface pixels{210, 30};
+    std::fill_n(pixels.pixels(), 210 * 30, 0xC0C0C0u);
+    PaletteDrawTarget target{&pixels, 0, 0};
+    s.draw(target, area, kPaletteDrawPhase);
+    return std::vector<uint32_t>(pixels.pixels(), pixels.pixels() + 210 * 30);
+  };
+  const QDRect all{0, 0, 30, 210};
+  const std::vector<uint32_t> quarter = drawn(all);
+  struct Step {
+    const char* what;
+    int32_t value;
+    bool asks;
+  };
+  for (const Step& step :
+       {Step{"the same value", kOne / 4, false}, Step{"another value", kOne / 2, true},
+        Step{"the same again", kOne / 2, false}, Step{"back", kOne / 4, true}}) {
+    window->update_region.set_empty();
+    s.SetFixedValue(step.value, 0);
+    EXPECT_EQ(!window->update_region.empty(), step.asks) << step.what;
+    const std::vector<uint32_t> now = drawn(all);
+    EXPECT_EQ(now == quarter, step.value == kOne / 4) << step.what;
+  }
+  EXPECT_EQ(drawn(all), quarter);
+  drawn(QDRect{0, 0, 30, 120});
+  window->update_region.set_empty();
+  s.SetFixedValue(kOne / 4, 0);
+  EXPECT_FALSE(window->update_region.empty()) << "drawn in part";
+  s.attach(nullptr);
+  bp::DisposeWindow(window);
 }
 
 }  // namespace slider_object_test
