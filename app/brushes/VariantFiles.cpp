@@ -113,7 +113,9 @@ bool read_variant_text(const std::string& path, bool saved, std::string* text) {
       return true;
     }
   }
-  const bool read = !(saved && !saved_file_usable(path)) && read_small_file(path, text);
+  // The digest is judged only of a file that is there: most of the paths
+  // tried (a changed copy, the user's definition) are not.
+  const bool read = read_small_file(path, text) && !(saved && !saved_file_usable(path));
   if (epoch != 0) held.texts[key] = read ? std::optional<std::string>(*text) : std::nullopt;
   return read;
 }

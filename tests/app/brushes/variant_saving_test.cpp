@@ -131,6 +131,30 @@ TEST_F(VariantSaving, AHandEditedSavedVariantIsSkippedForTheShippedOne) {
   CloseResFile(primary);
 }
 
+// A brush switch (the brushes folders held) reads each variant file once;
+// a variant it saves meanwhile is what it reads next, and once the hold is
+// let go the files are read again.
+TEST_F(VariantSaving, AVariantReadDuringASwitchIsTheOneLastWritten) {
+  const auto radius = [] {
+    brush_variant v;
+    EXPECT_TRUE(open_and_parse_variant("Flat", &v));
+    return v.radius;
+  };
+  fs::create_directories(pens());
+  {
+    const BrushFoldersHeld switching;
+    EXPECT_NEAR(radius(), 4.0f, 1e-3f);
+    brush_variant saved;
+    saved.radius = 9.0f;
+    saved.pen_type = 2;
+    saved.profile = saved.oil_profile;
+    ASSERT_TRUE(WriteVariantXml(&saved, (pens() / "Flat.xml").string()));
+    EXPECT_NEAR(radius(), 9.0f, 1e-3f);
+  }
+  write_variant(pens() / "Flat.xml", 7.0f);
+  EXPECT_NEAR(radius(), 7.0f, 1e-3f);
+}
+
 TEST_F(VariantSaving, SavingOverAUserVariantAsksAndAnswerTwoKeepsEverything) {
   ASSERT_TRUE(save_variant_as("Lib", "Mine", false, false));
   touch(pens() / "c_Mine.xml", "<changed/>");
