@@ -575,10 +575,14 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
     QDRect r;
     Clipped(p.dab, &r);
     const int16_t width = int16_t(r.right - r.left);
-    mask.resize(size_t(width));
+    // (without a mask plane every row's mask is all ones, as MaskRow makes it)
+    if (mask_plane == nullptr)
+      mask.assign(size_t(width), 1.0f);
+    else
+      mask.resize(size_t(width));
     for (int16_t y = r.top; y < r.bottom; ++y) {
       if (!h.Readable(y, r.left, r.right)) continue;
-      MaskRow(layer, y, r.left, width, mask.data());
+      if (mask_plane != nullptr) MaskRow(layer, y, r.left, width, mask.data());
       if (PaintRowWords(p.dab, r, p.rule, p.colour, p.opacity, nullptr, y, h.At(y, r.left),
                         mask.data()))
         h.Mark(y, r.left, r.right);
