@@ -751,6 +751,8 @@ struct CMacColorWheelBuddy::LastDrawing {
   CColorWheelBuddy::Shown shown;
   int32_t width = 0, height = 0;
   std::vector<uint32_t> under, drawn;
+  // The pane of the drawing before (its pages reused, not made anew).
+  std::vector<uint32_t> spare;
   // The input pass it was worked out in (bp::input_pass_number).
   uint32_t pass = 0;
 };
@@ -780,7 +782,9 @@ void CMacColorWheelBuddy::Draw(void* window, const QDRect& rect) {
   const int32_t bottom = std::min<int32_t>(rect.bottom, surface->height());
   if (right <= left || bottom <= top) return;
   const int32_t width = right - left, height = bottom - top;
-  std::vector<uint32_t> pane(size_t(width) * size_t(height));
+  std::vector<uint32_t> pane = std::move(last_->spare);
+  pane.resize(size_t(width) * size_t(height));
+  const auto keep_pane = [&] { last_->spare = std::move(pane); };
   for (int32_t y = 0; y < height; ++y) {
     const uint32_t* from = surface->pixels() + size_t(top + y) * size_t(surface->width()) + left;
     std::copy(from, from + width, pane.begin() + ptrdiff_t(y) * width);
@@ -789,10 +793,10 @@ void CMacColorWheelBuddy::Draw(void* window, const QDRect& rect) {
                           height == last_->height && !last_->drawn.empty();
   // The window shows this wheel already, or the same pixels lie under it as
   // last time: nothing to work out again.
-  if (same_wheel && pane == last_->drawn) return;
+  if (same_wheel && pane == last_->drawn) return keep_pane();
   if (same_wheel && pane == last_->under) {
     surface->Blit(last_->drawn.data(), width * 4, left, top, width, height);
-    return;
+    return keep_pane();
   }
   // Worked out once in this pass already (each colour announcement asks
   // for the wheel): the last drawing stands in over the same pixels, and
@@ -807,7 +811,7 @@ void CMacColorWheelBuddy::Draw(void* window, const QDRect& rect) {
     bw::platform::InvalWindowRegion(w, bw::platform::Region(bw::platform::RegionRect{
                                            w->bounds.left + left, w->bounds.top + top,
                                            w->bounds.left + right, w->bounds.top + bottom}));
-    return;
+    return keep_pane();
   }
   last_->pass = pass;
   last_->under = pane;
@@ -817,6 +821,7 @@ void CMacColorWheelBuddy::Draw(void* window, const QDRect& rect) {
   last_->width = width;
   last_->height = height;
   surface->Blit(pane.data(), width * 4, left, top, width, height);
+  last_->spare = std::move(last_->drawn);
   last_->drawn = std::move(pane);
 }
 
