@@ -201,9 +201,11 @@ void FlushWetWatercolour(PaintStrokeState& s) {
 // its wet rectangle and becomes wet, a wet one unites it in (clipped to the
 // layer's planes).
 void WetTheWatercolourTarget(const PaintStrokeState& s, const QDRect& rect) {
-  water_color_layer* wl = WatercolourTarget(s);
+  // The variant first: a dry one needs no look at the target's type.
   const brush_variant* v = engine_current_variant();
-  if (wl == nullptr || v == nullptr || (v->wet == 0 && !is_watercolor_dab_type(*v))) return;
+  if (v == nullptr || (v->wet == 0 && !is_watercolor_dab_type(*v))) return;
+  water_color_layer* wl = WatercolourTarget(s);
+  if (wl == nullptr) return;
   QDRect r{std::max<int16_t>(rect.top, 0), std::max<int16_t>(rect.left, 0),
            static_cast<int16_t>(std::min<int32_t>(rect.bottom, wl->height)),
            static_cast<int16_t>(std::min<int32_t>(rect.right, wl->width))};

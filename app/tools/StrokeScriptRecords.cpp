@@ -175,10 +175,16 @@ void WriteToSession(void*, const void* data, int32_t size, int16_t kind) {
   document_script_services().write_script_field(data, size, kind);
 }
 
+// The buffered points go to the script writer as one piece of stored
+// bytes, the record made here first: a field at a time, each of a
+// record's hundred or so fields went through every recording stream.
 void FlushRecording() {
   RecordingBuffer& b = RecordingPoints();
   if (b.count > 0 && document_script_services().write_script_field != nullptr) {
-    write_stroke_points(b.points, b.count, ScriptFieldSink{&WriteToSession, nullptr});
+    static std::vector<uint8_t> record;  // kept for its room
+    record.clear();
+    write_stroke_points(b.points, b.count, ScriptFieldSink{&AppendBigEndian, &record});
+    WriteToSession(nullptr, record.data(), int32_t(record.size()), kKindBytes);
   }
   b.count = 0;
 }

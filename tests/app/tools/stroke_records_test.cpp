@@ -128,6 +128,8 @@ TEST_F(StrokeRecordsTest, RecordedStrokeIsPackedTwentyPointsARecord) {
     EXPECT_EQ(int16_t(LoadBE16(rec.bytes.data() + 8)), counts[r - 1]);
     EXPECT_EQ(rec.bytes.size(), size_t((counts[r - 1] - 1) * 6 + 42));
     ASSERT_TRUE(decode_stroke_points(rec.bytes.data(), rec.bytes.size(), &decoded));
+    // The session holds the very bytes the record encodes to.
+    EXPECT_EQ(rec.bytes, encode_stroke_points(points.data() + 20 * (r - 1), counts[r - 1]));
   }
   ASSERT_EQ(decoded.size(), 45u);
   for (size_t i = 0; i < 45; ++i) {
