@@ -433,6 +433,9 @@ struct PenWidthCache {
   };
   uint32_t made = 0;  // pen_images_made() when the entries were made
   std::unordered_map<const pen_image*, Entry> pens;
+  // The entry looked up last (a stroke's dabs mostly share their pen).
+  const pen_image* last_pen = nullptr;
+  Entry* last = nullptr;
 };
 
 // A run handed to the helpers and left painting while the main thread
@@ -696,8 +699,15 @@ const PenWidthCache::Entry& PenEntry(const pen_image* pen) {
   if (cache.made != made || cache.pens.size() >= PenWidthCache::kMostPens) {
     cache.pens.clear();
     cache.made = made;
+    cache.last_pen = nullptr;
+    cache.last = nullptr;
   }
+  if (pen == cache.last_pen && !cache.last->widths.empty() &&
+      std::memcmp(&cache.last->header, pen, sizeof cache.last->header) == 0)
+    return *cache.last;
   PenWidthCache::Entry& entry = cache.pens[pen];
+  cache.last_pen = pen;
+  cache.last = &entry;
   if (entry.widths.empty() || std::memcmp(&entry.header, pen, sizeof entry.header) != 0) {
     std::memcpy(&entry.header, pen, sizeof entry.header);
     CoveredWidths(pen, &entry.widths);
