@@ -308,6 +308,7 @@ void CColorWheelBuddy::ReleaseResources() {
   own_changed_all_ = true;
   own_changed_triangle_ = false;
   blended_ = Blended{};
+  kept_markers_.clear();
   marker_ = {-1, -1};
 }
 
@@ -579,6 +580,8 @@ void CColorWheelBuddy::ComposeBase(int ring_index, int triangle_index) {
                                              size_t(y) * size_t(ring_row_bytes));
   };
   if (base_.size() != words || base_ring_index_ != ring_index) {
+    // Kept markers were stroked over another ring.
+    kept_markers_.clear();
     base_.resize(words);
     for (int32_t y = 0; y < size_; ++y)
       std::memcpy(base_.data() + size_t(y) * size_t(size_), ring_row(y), size_t(size_) * 4);
@@ -596,6 +599,45 @@ void CColorWheelBuddy::ComposeBase(int ring_index, int triangle_index) {
   base_ring_index_ = ring_index;
   base_triangle_index_ = triangle_index;
   base_serial_ = t.serial;
+}
+
+// The pixels under the markers are the ring's and the triangle's of the
+// hue (at this size and look): markers stroked once for a hue and a place
+// give the same pixels whenever they are stroked there again, so those
+// pixels are kept and pasted (a user's few colours, a script played again).
+bool CColorWheelBuddy::PasteKeptMarkers(const MarkersAt& markers) {
+  const auto found = std::find_if(kept_markers_.begin(), kept_markers_.end(),
+                                  [&](const KeptMarkers& k) { return k.at == markers; });
+  if (found == kept_markers_.end()) return false;
+  int32_t row_bytes = 0;
+  uint32_t* own = own_->PixelsToWrite(&row_bytes);
+  if (own == nullptr) return false;
+  const uint32_t* from = found->pixels.data();
+  for (const Box& b : found->boxes)
+    for (int32_t y = b.top; y < b.bottom; ++y, from += b.right - b.left)
+      std::memcpy(
+          reinterpret_cast<uint8_t*>(own) + size_t(y) * size_t(row_bytes) + size_t(b.left) * 4,
+          from, size_t(b.right - b.left) * 4);
+  own_->MarkPixelsChanged();
+  marker_boxes_ = found->boxes;
+  return true;
+}
+
+void CColorWheelBuddy::KeepMarkers(const MarkersAt& markers) {
+  // A memo past its bound is dropped whole.
+  constexpr size_t kMostKept = 64;
+  if (kept_markers_.size() >= kMostKept) kept_markers_.clear();
+  int32_t row_bytes = 0;
+  const uint32_t* own = own_->Pixels(&row_bytes);
+  if (own == nullptr) return;
+  KeptMarkers kept{markers, marker_boxes_, {}};
+  for (const Box& b : marker_boxes_)
+    for (int32_t y = b.top; y < b.bottom; ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(
+          reinterpret_cast<const uint8_t*>(own) + size_t(y) * size_t(row_bytes));
+      kept.pixels.insert(kept.pixels.end(), row + b.left, row + b.right);
+    }
+  kept_markers_.push_back(std::move(kept));
 }
 
 void CColorWheelBuddy::RestoreOwn(const std::vector<Box>& boxes, bool triangle) {
@@ -683,7 +725,10 @@ void CColorWheelBuddy::draw_color_wheel(bw::platform::cg::Context* target) {
     RestoreOwn(restore, triangle);
     own_on_base_ = true;
     marker_boxes_.clear();
-    if (!grey_) DrawMarkers(*target, &marker_boxes_);
+    if (!grey_ && !PasteKeptMarkers(markers)) {
+      DrawMarkers(*target, &marker_boxes_);
+      KeepMarkers(markers);
+    }
     markers_at_ = markers;
     NoteOwnChanged(marker_boxes_);
     return;

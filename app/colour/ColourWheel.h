@@ -214,6 +214,18 @@ class CColorWheelBuddy : public CPalettedBuddy {
     bool operator==(const MarkersAt&) const = default;
   };
   MarkersAt markers_at_;
+  // Markers stroked before over the same picture: their boxes and the own
+  // pixels in them afterwards, box after box.
+  struct KeptMarkers {
+    MarkersAt at;
+    std::vector<Box> boxes;
+    std::vector<uint32_t> pixels;
+  };
+  std::vector<KeptMarkers> kept_markers_;
+  // True when the markers were kept: their pixels are pasted and their
+  // boxes become `marker_boxes_`.
+  bool PasteKeptMarkers(const MarkersAt& markers);
+  void KeepMarkers(const MarkersAt& markers);
   void ComposeBase(int ring_index, int triangle_index);
   // Copies the boxes (and the triangle's own pixels) from `base_` into the
   // own context.

@@ -266,7 +266,7 @@ TEST(ColourWheelColours, TheKeptPartAndTheHueGiveTheWholeConversionsColour) {
 // each change, what a wheel drawing it afresh shows: the markers moving in
 // small and large steps, over and off the triangle's edges, a hue turning
 // both ways, the same colour again, the grey look and back, other pixels
-// under the wheel, another size and back.
+// under the wheel, another size and back, earlier colours again.
 TEST_F(ColourWheelTest, AKeptWheelDrawsWhatAFreshWheelDrawsAfterEachChange) {
   struct Step {
     uint32_t hls;
@@ -282,7 +282,8 @@ TEST_F(ColourWheelTest, AKeptWheelDrawsWhatAFreshWheelDrawsAfterEachChange) {
       {0x90C06000u, true, 190},     {0x90406000u, true, 190},  {0x10406000u, true, 190},
       {0x10406000u, false, 190},    {0xFF80FF00u, false, 190}, {0x00808000u, false, 190},
       {0x00808000u, false, 211},    {0x40808000u, false, 211}, {0x40808000u, false, 190},
-      {0x41818100u, false, 190},    {0xC0FFC000u, false, 190},
+      {0x41818100u, false, 190},    {0xC0FFC000u, false, 190}, {0x41818100u, false, 190},
+      {0x40808000u, false, 190},    {0xC0FFC000u, false, 190}, {0xC0FFC000u, false, 190, 3},
   };
   CColorWheelBuddy kept;
   for (size_t k = 0; k < std::size(steps); ++k) {
