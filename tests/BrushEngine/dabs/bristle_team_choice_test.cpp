@@ -380,19 +380,29 @@ TEST(BristleTeam, EveryJobRunsOnceAndApplyingWaitsForEveryBand) {
   }
 }
 
-// The calling thread's own jobs load tiles beside the helpers: while a
-// helper's band holds every tile of a full budget for a moment, a row the
-// calling thread's band reads from a tile in the file waits for a tile
-// instead of coming back unread.
+// The calling thread loads tiles beside the helpers, in its own jobs of a
+// point and while posted jobs run: while a helper's band holds every tile
+// of a full budget for a moment, a row the calling thread reads from a tile
+// in the file waits for a tile instead of coming back unread.
 TEST(BristleTeam, TheCallingThreadsLoadsWaitForTilesTheHelpersHold) {
   ASSERT_TRUE(tiletest::StartFreshTileStore());
   GetTileManager()->max_tiles = 8;
   bristle_team::use_helpers_always_for_tests(true);
   struct Point {
     TilePicture* p = nullptr;
+    bool posted = false;
     std::atomic<bool> held{false};
     bool waited_for = false, read = false, beside = false;
     std::vector<uint32_t> row = std::vector<uint32_t>(kTileSize, 0);
+    // The calling thread's read, once a helper holds the tiles (or it gives
+    // up waiting for one to).
+    void read_beside_holder() {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (!held.load() && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+      waited_for = held.load();
+      beside = bw::rip::painting_beside_helpers();
+      read = GetPictureRow(p, 17, int16_t(9 * kTileSize), kTileSize, row.data());
+    }
   };
   auto job = [](void* user, int32_t job, int32_t member) {
     Point& w = *static_cast<Point*>(user);
@@ -402,16 +412,12 @@ TEST(BristleTeam, TheCallingThreadsLoadsWaitForTilesTheHelpersHold) {
       w.held.store(true);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       for (Tile* t : held) UnlockTile(t);
-    } else if (job == 0 && member == 0) {
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-      while (!w.held.load() && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::yield();
-      w.waited_for = w.held.load();
-      w.beside = bw::rip::painting_beside_helpers();
-      w.read = GetPictureRow(w.p, 17, int16_t(9 * kTileSize), kTileSize, w.row.data());
+    } else if (job == 0 && member == 0 && !w.posted) {
+      w.read_beside_holder();
     }
   };
-  {
+  for (const bool posted : {false, true}) {
+    SCOPED_TRACE(posted);
     tiletest::PicturePtr p(tiletest::NewPlane(10 * kTileSize, kTileSize));
     tiletest::FillPattern(p, 10 * kTileSize, kTileSize, 3);
     for (int c = 0; c < 10; ++c) {
@@ -421,9 +427,16 @@ TEST(BristleTeam, TheCallingThreadsLoadsWaitForTilesTheHelpersHold) {
     }
     Point w;
     w.p = p;
-    bristle_team::run_judged_jobs(2, job, &w);
+    w.posted = posted;
+    if (!posted) {
+      bristle_team::run_judged_jobs(2, job, &w);
+    } else {
+      ASSERT_TRUE(bristle_team::post_judged_jobs(2, job, &w));
+      w.read_beside_holder();
+      bristle_team::finish_posted_jobs();
+    }
     EXPECT_FALSE(bw::rip::painting_beside_helpers());
-    if (!w.waited_for) GTEST_SKIP() << "no helper took the holding band";
+    if (!w.waited_for) continue;  // no helper took the holding band in time
     EXPECT_TRUE(w.beside);
     EXPECT_TRUE(w.read);
     for (int i = 0; i < kTileSize; ++i)
