@@ -318,6 +318,15 @@ struct SpatterBatch {
   std::vector<SpatterShare> shares;      // one a band
   std::vector<DeferredTileCopy> copies;  // a team's undo copies, made by its first jobs
   std::atomic<int32_t> next_copy{0}, next_cell{0};
+  // The tiles a team brings into memory before they are locked.
+  struct TileLoad {
+    TilePicture* plane = nullptr;
+    int16_t column = 0, row = 0;
+    Tile* tile = nullptr;  // pinned by the load
+  };
+  std::vector<TileLoad> loads;
+  std::atomic<int32_t> next_load{0};
+  int32_t load_jobs = 0;
 };
 
 bool Keeps(const SpatterBatch& b) {
@@ -521,6 +530,58 @@ void PaintBatchJob(void* user, int32_t job, int32_t) {
   }
 }
 
+// A job of the team that brings the batch's tiles into memory, each job
+// taking the next tile nobody has taken (the second half has nothing to
+// do).
+void LoadTilesJob(void* user, int32_t job, int32_t) {
+  SpatterBatch& b = *static_cast<SpatterBatch*>(user);
+  if (job < 0 || job >= b.load_jobs) return;
+  for (;;) {
+    const size_t i = size_t(b.next_load.fetch_add(1, std::memory_order_relaxed));
+    if (i >= b.loads.size()) return;
+    SpatterBatch::TileLoad& l = b.loads[i];
+    l.tile = load_tile(l.plane, l.column, l.row, false, false);
+  }
+}
+
+// Locks the batch's tiles (and saves them for undo): a team brings the
+// tiles after the first into memory beforehand, as a new tile is filled
+// with its plane's constant, a quarter of a megabyte each, which the
+// calling thread did alone before. The first is locked first to learn
+// which planes the lock takes.
+void LockBatchTiles(SpatterBatch& b, PlaneRequest* lock, const undo_saved_planes& saved,
+                    int32_t team) {
+  b.loads.clear();
+  for (size_t i = 0; i < b.locked.size(); ++i) {
+    lock->rect = &b.locked[i];
+    lock_plane_tiles(lock, saved);
+    if (i != 0 || team < 2 || b.locked.size() < 2) continue;
+    TilePicture* planes[4] = {};
+    PlaneRequest walk;
+    InitPlaneRequest(&walk);
+    walk.target = lock->target;
+    walk.kind = lock->kind;
+    walk.rect = lock->rect;
+    walk.dab_source = planes;
+    walk_locked_plane_tiles(&walk, [](PlaneRequest* r, PlaneTileView* view) {
+      auto* out = static_cast<TilePicture**>(const_cast<void*>(r->dab_source));
+      for (int s = 0; s < 4; ++s) out[s] = view->planes[s];
+      return int32_t(0);
+    });
+    for (size_t k = 1; k < b.locked.size(); ++k)
+      for (TilePicture* plane : planes)
+        if (plane != nullptr)
+          b.loads.push_back({plane, int16_t(b.locked[k].left / kTileSize),
+                             int16_t(b.locked[k].top / kTileSize), nullptr});
+    b.next_load.store(0, std::memory_order_relaxed);
+    b.load_jobs = std::min<int32_t>(team, int32_t(b.loads.size()));
+    if (b.load_jobs >= 1) bristle_team::run_judged_jobs(b.load_jobs, &LoadTilesJob, &b);
+  }
+  for (const SpatterBatch::TileLoad& l : b.loads)
+    if (l.tile != nullptr) UnlockTile(l.tile);
+  b.loads.clear();
+}
+
 void ClearBatch(SpatterBatch& b) {
   b.jobs.clear();
   b.streak_jobs.clear();
@@ -578,10 +639,7 @@ void PaintBatch() {
   // calling thread did alone before).
   b.copies.clear();
   if (teamed) set_deferred_tile_copies(&b.copies);
-  for (const QDRect& t : b.locked) {
-    lock.rect = &t;
-    lock_plane_tiles(&lock, saved);
-  }
+  LockBatchTiles(b, &lock, saved, teamed ? team : 1);
   set_deferred_tile_copies(nullptr);
   b.next_copy.store(0, std::memory_order_relaxed);
   b.next_cell.store(0, std::memory_order_relaxed);
