@@ -252,6 +252,16 @@ void CColorWheelBuddy::RenderTriangle(int index) {
   const uint32_t hue = shape_->BoundHueBits() >> 24;
   uint32_t* words = crop.words.data();
   const size_t n = points.size();
+  crop.hue = int(hue);
+  crop.serial = ++crop_serial_;
+  // A hue worked out before at this size gives the same words.
+  const auto kept =
+      std::find_if(kept_triangles_.begin(), kept_triangles_.end(),
+                   [&](const KeptTriangle& k) { return k.index == index && k.hue == int(hue); });
+  if (kept != kept_triangles_.end()) {
+    for (size_t k = 0; k < n; ++k) words[points.in_crop[k]] = kept->words[k];
+    return;
+  }
   if (colourful) {
     // colour_of_hue with the hue's row read once.
     const hls_float::HueRow& row = hls_float::kTables.hue[hue];
@@ -276,8 +286,12 @@ void CColorWheelBuddy::RenderTriangle(int index) {
                                  cwb::premultiplied(colour & 0xFFu, a);
     }
   }
-  crop.hue = int(hue);
-  crop.serial = ++crop_serial_;
+  // A memo past its bound is dropped whole.
+  constexpr size_t kMostKept = 32;
+  if (kept_triangles_.size() >= kMostKept) kept_triangles_.clear();
+  KeptTriangle keep{index, int(hue), std::vector<uint32_t>(n)};
+  for (size_t k = 0; k < n; ++k) keep.words[k] = words[points.in_crop[k]];
+  kept_triangles_.push_back(std::move(keep));
 }
 
 void CColorWheelBuddy::EnsureBitmaps() {
@@ -297,6 +311,7 @@ void CColorWheelBuddy::ReleaseResources() {
   triangle_points_ = TrianglePoints{};
   triangle_box_ = Box{};
   triangle_placed_ = false;
+  kept_triangles_.clear();
   own_.reset();
   ring_layer_.reset();
   base_.clear();

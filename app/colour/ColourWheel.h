@@ -187,6 +187,13 @@ class CColorWheelBuddy : public CPalettedBuddy {
   };
   void RenderTriangle(int index);
   Crop crops_[4];
+  // The words of hues rendered before at this size (a user's few colours,
+  // a script played again), point by point.
+  struct KeptTriangle {
+    int index = 0, hue = 0;
+    std::vector<uint32_t> words;
+  };
+  std::vector<KeptTriangle> kept_triangles_;
   uint32_t crop_serial_ = 0;
   int ring_renders_ = 0, triangle_renders_ = 0;
   std::unique_ptr<bw::platform::cg::Context> own_;
