@@ -5,8 +5,10 @@
 // failed write leaves the old file as it was).
 //
 // Reads go into a copy of the record and reach the caller's record only
-// when the file read completely: a broken file changes nothing. Main
-// thread only.
+// when the file read completely: a broken file changes nothing. While the
+// brushes folders are held (BrushFoldersHeld: a brush switch) each variant
+// file is read from the disk once, and read again only after the library
+// wrote or removed a brush file. Main thread only.
 #pragma once
 
 #include <cstdint>
