@@ -28,7 +28,7 @@ void BM_MergeLayerIntoCanvas(benchmark::State& st) {
   layer* l = new_layer_for_rect(doc, all, 0x40336699);
   l->bounds = all;
   append_child(doc, l);
-  if (st.range(2) == kMasked) create_layer_mask(l, all, all, 200);
+  if (st.range(2) == kMasked && create_layer_mask(l, all, all, 200)) l->mask_enabled = 1;
   if (st.range(2) == kDepth) {
     doc->depth_plane.Create(doc, w, h, 0x100, kPixelARGB, 0, 0.0, 0.0);
     l->depth_plane.Create(l, l->width, l->height, 0x80, kPixelARGB, 0, 0.0, 0.0);
