@@ -720,57 +720,21 @@ float NextUnit(int32_t* state) {
   return float(*state) * (1.0f / 2147483648.0f);
 }
 
-// The tiles of a bristle stroke's liquid-ink layer its points have saved
-// for undo: the stroke's undo entry keeps them, so a later point asks only
-// for the others (most of a point's box lies on tiles saved before).
-// Forgotten at every stroke's start and end.
-struct SavedInkTiles {
-  PaintTarget* layer = nullptr;
-  TilePicture* planes[3] = {};
-  int32_t across[3] = {};
-  std::vector<uint8_t> saved[3];  // by tile, row by row
-};
-SavedInkTiles g_saved_ink_tiles;
-
-// Saves the tiles under the rectangle of each of the layer's planes for
-// undo; with `known`, only those it does not hold as saved, noting those
-// saved now.
-void SaveRectForUndo(PaintTarget* layer, float left, float top, float right, float bottom,
-                     SavedInkTiles* known = nullptr) {
+void SaveRectForUndo(PaintTarget* layer, float left, float top, float right, float bottom) {
   const QDRect r{FloorShort(top), FloorShort(left), CeilShort(bottom), CeilShort(right)};
   TilePicture* planes[3] = {
       layer->has_plane(TargetPlane::depth) ? layer->plane_tiles(TargetPlane::depth) : nullptr,
       layer->has_plane(TargetPlane::wet) ? layer->plane_tiles(TargetPlane::wet) : nullptr,
       layer->has_plane(TargetPlane::colour) ? layer->plane_tiles(TargetPlane::colour) : nullptr};
-  if (known != nullptr && known->layer != layer) {
-    *known = SavedInkTiles{};
-    known->layer = layer;
-  }
-  // (a tile is noted only when the stroke saves for undo and the save held)
-  const bool noting = known != nullptr && engine_stroke_save_flag();
-  for (int k = 0; k < 3; ++k) {
-    TilePicture* plane = planes[k];
+  for (TilePicture* plane : planes) {
     if (plane == nullptr) continue;
-    const int32_t across = GetTilesAcross(plane), down = GetTilesDown(plane);
     const int32_t c0 = std::max(0, r.left / kTileSize), r0 = std::max(0, r.top / kTileSize);
-    const int32_t c1 = std::min<int32_t>(across - 1, (r.right - 1) / kTileSize);
-    const int32_t r1 = std::min<int32_t>(down - 1, (r.bottom - 1) / kTileSize);
+    const int32_t c1 = std::min<int32_t>(GetTilesAcross(plane) - 1, (r.right - 1) / kTileSize);
+    const int32_t r1 = std::min<int32_t>(GetTilesDown(plane) - 1, (r.bottom - 1) / kTileSize);
     if (r.right <= 0 || r.bottom <= 0) continue;
-    if (known != nullptr && known->planes[k] != plane) {
-      known->planes[k] = plane;
-      known->across[k] = across;
-      known->saved[k].assign(size_t(std::max(across, 0)) * size_t(std::max(down, 0)), 0);
-    }
     for (int32_t row = r0; row <= r1; ++row)
-      for (int32_t col = c0; col <= c1; ++col) {
-        uint8_t* noted = known != nullptr
-                             ? &known->saved[k][size_t(row) * size_t(across) + size_t(col)]
-                             : nullptr;
-        if (noted != nullptr && *noted != 0) continue;
-        const bool saved =
-            save_plane_tile_for_undo(layer, plane, nullptr, int16_t(col), int16_t(row));
-        if (noting && saved) *noted = 1;
-      }
+      for (int32_t col = c0; col <= c1; ++col)
+        save_plane_tile_for_undo(layer, plane, nullptr, int16_t(col), int16_t(row));
   }
 }
 
@@ -1133,10 +1097,6 @@ void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* record
   InkBatch& batch = Batch();
   const bool defer = batch.open && batch.layer == layer && !omp_in_parallel();
   if (defer) set_deferred_tile_copies(&batch.copies);
-  SaveRectForUndo(layer, l - m, t - m, r + m, b + m, &g_saved_ink_tiles);
+  SaveRectForUndo(layer, l - m, t - m, r + m, b + m);
   if (defer) set_deferred_tile_copies(nullptr);
-}
-
-void forget_liquid_ink_saved_tiles() {
-  g_saved_ink_tiles = SavedInkTiles{};
 }

@@ -134,10 +134,6 @@ int64_t liquid_ink_batches_painted_by_teams();
 // the team's slices when the team steps the bristles.
 void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* records, int32_t count,
                                           size_t record_size, float radius);
-// prepare_liquid_ink_undo_for_bristles asks for each tile once a stroke:
-// the tiles a stroke's points saved are not asked for again until this is
-// called (by the bristle models at every stroke's start and end; tests).
-void forget_liquid_ink_saved_tiles();
 
 // At most this many dabs per segment.
 inline constexpr int32_t kMaxInkDabsPerSegment = 10001;

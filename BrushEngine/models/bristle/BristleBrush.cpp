@@ -215,7 +215,6 @@ void CBristleBrush::Attach(PaintTarget* target, PaintTarget* source, stroke_sett
                        target->target_facts().kind == TargetKind::liquid_ink_layer
                    ? target
                    : nullptr;
-  forget_liquid_ink_saved_tiles();
   engine_painting_state& e = engine_state();
   if ((!set_.bristles || !set_.ink_states) && e.callbacks.show_alert)
     e.callbacks.show_alert(kEngineAlertOutOfMemory);
@@ -256,7 +255,6 @@ void CBristleBrush::EndStroke(IntRect* affected) {
   if (affected != nullptr) *affected = empty_brush_rect();
   DeleteRenderers();
   ink_layer_ = nullptr;
-  forget_liquid_ink_saved_tiles();
 }
 
 EnginePixel CBristleBrush::GetPaintColor() {

@@ -315,7 +315,6 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
   constexpr int kBristles = 40;
   // Each live plane's undo copy, filled with a value no live plane holds.
   static std::vector<std::pair<TilePicture*, TilePicture*>> copy_of;
-  static int asked = 0;  // saves asked for
   TilePictureRef copies[2];
   auto make_planes = [&] {
     layer_->depth_plane.Release();
@@ -333,7 +332,6 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
   };
   host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row, bool,
                                           TilePicture*) -> int16_t {
-    ++asked;
     for (const auto& [live, copy] : copy_of)
       if (live == plane) CopyPictureTile(live, copy, column, row);
     return 0;
@@ -365,7 +363,6 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
   };
   auto paint = [&] {
     make_planes();
-    forget_liquid_ink_saved_tiles();  // (a new stroke)
     Painted out;
     std::vector<liquid_ink_bristle_state> states(kBristles);
     for (int i = 0; i < kBristles; ++i) {
@@ -424,26 +421,6 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
   }
   omp_set_num_threads(kept_threads);
   bristle_team::use_helpers_always_for_tests(false);
-  // A stroke asks for each tile once: a point over tiles its stroke saved
-  // asks for none, a new stroke for them all again.
-  std::vector<float> records(size_t(4) * kBristles);
-  for (int i = 0; i < kBristles; ++i) {
-    const Path p = path(1, i);
-    std::copy_n(&p.x0, 4, &records[size_t(4) * i]);
-  }
-  auto ask = [&] {
-    const int before = asked;
-    prepare_liquid_ink_undo_for_bristles(layer_, records.data(), kBristles, 4 * sizeof(float),
-                                         2.0f);
-    return asked - before;
-  };
-  forget_liquid_ink_saved_tiles();
-  const int first = ask();
-  EXPECT_EQ(first, 3 * 6);  // the depth, wet and colour planes of 3 x 2 tiles
-  EXPECT_EQ(ask(), 0);
-  forget_liquid_ink_saved_tiles();
-  EXPECT_EQ(ask(), first);
-  forget_liquid_ink_saved_tiles();
   copies[0].Release();
   copies[1].Release();
   copy_of.clear();
