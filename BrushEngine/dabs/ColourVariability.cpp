@@ -270,6 +270,12 @@ void install_colour_variability() {
 }
 #pragma GCC diagnostic pop
 
+bool colour_variability_active() {
+  colour_proc_t* slot = engine_state().globals.colour_variability_proc;
+  colour_proc_t proc = slot ? *slot : nullptr;
+  return proc != nullptr && proc(kColourProcActive, nullptr, nullptr) != 0;
+}
+
 EnginePixel apply_colour_variability(EnginePixel colour) {
   colour_proc_t* slot = engine_state().globals.colour_variability_proc;
   colour_proc_t proc = slot ? *slot : nullptr;

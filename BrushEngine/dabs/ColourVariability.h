@@ -54,6 +54,9 @@ void jitter_dab_position(stroke_point* position, const stroke_segment* segment);
 // The colour through the variant's colour variability procedure (host slot
 // 50), as a brush model's bristle or dab takes it; unchanged without one.
 EnginePixel apply_colour_variability(EnginePixel colour);
+// Whether that procedure is there and active: apply_colour_variability
+// changes nothing (and draws nothing) when it is not.
+bool colour_variability_active();
 // The gradient's colour at `position` (0..1) of the host's ramp; 0 without
 // a ramp.
 EnginePixel gradient_colour_at(float position);

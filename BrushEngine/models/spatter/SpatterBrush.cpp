@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BrushEngine/dabs/BristleTeam.h"
+#include "BrushEngine/dabs/ColourVariability.h"
 #include "BrushEngine/dabs/LockedTiles.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/host/BrushVariant.h"
@@ -345,14 +346,8 @@ constexpr size_t kKeptDroplets = size_t(1) << 15;
 constexpr int64_t kKeptPixels = int64_t(1) << 20;
 std::atomic<int64_t> g_team_batches{0};
 
-// Notes the tiles under `box` for locking.
-void NoteTiles(SpatterBatch& b, const IntRect& box) {
-  const IntRect tiles{box.left / kTileSize, box.top / kTileSize, (box.right - 1) / kTileSize,
-                      (box.bottom - 1) / kTileSize};
-  const IntRect& last = b.last_tiles;
-  if (tiles.left == last.left && tiles.top == last.top && tiles.right == last.right &&
-      tiles.bottom == last.bottom)
-    return;
+// Notes the tiles (in tile coordinates) for locking.
+void NoteNewTiles(SpatterBatch& b, const IntRect& tiles) {
   b.last_tiles = tiles;
   const int32_t width = b.shared.width, height = b.shared.height;
   for (int32_t r = tiles.top; r <= tiles.bottom; ++r)
@@ -364,6 +359,17 @@ void NoteTiles(SpatterBatch& b, const IntRect& box) {
       b.locked.push_back({int16_t(top), int16_t(left), int16_t(std::min(top + kTileSize, height)),
                           int16_t(std::min(left + kTileSize, width))});
     }
+}
+
+// Notes the tiles under `box` for locking: most droplets reach the tiles
+// the one before reached.
+inline void NoteTiles(SpatterBatch& b, const IntRect& box) {
+  const IntRect tiles{box.left / kTileSize, box.top / kTileSize, (box.right - 1) / kTileSize,
+                      (box.bottom - 1) / kTileSize};
+  const IntRect& last = b.last_tiles;
+  if (tiles.left != last.left || tiles.top != last.top || tiles.right != last.right ||
+      tiles.bottom != last.bottom)
+    NoteNewTiles(b, tiles);
 }
 
 // The grid cells a box reaches, in grid coordinates.
@@ -1011,6 +1017,21 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
                         (type == kSpatterPixel || size > 0.0f);
   const float radius = type == kSpatterPixel ? -1.0f : std::min(size / 2.0f, 16384.0f);
 
+  // Without colour variability every droplet has the host's colour; and a
+  // segment whose droplets go straight into the batch then draws from the
+  // generator alone: its state steps here, as NextFloat steps it (2^-31
+  // times the state), and is stored back at the end of the segment.
+  const bool varies = colour_variability_active();
+  const bool own_steps = straight && !varies;
+  int32_t state = random.GetSeed();
+  bool stepped = false;
+  auto next_float = [&] {
+    if (!own_steps) return random.NextFloat();
+    state = park_miller_step(state);
+    stepped = true;
+    return float(state) * 0x1p-31f;
+  };
+
   g_segment_place = &place;
   float nx = F.x, ny = F.y, h = h_from, o = o_from;
   float w = 0.0f;  // a profile without a shape keeps the last weight
@@ -1019,8 +1040,8 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
     spray_vec3 ray;
     int draws = 0;
     for (; draws < kSpatterMaxDraws; ++draws) {
-      u = 2.0f * random.NextFloat() - 1.0f;
-      vv = 2.0f * random.NextFloat() - 1.0f;
+      u = 2.0f * next_float() - 1.0f;
+      vv = 2.0f * next_float() - 1.0f;
       if (u * u + vv * vv >= 1.0f) continue;
       ray = spray_add(D, spray_add(spray_scale(P1, u), spray_scale(P2, vv)));
       if (ray.z <= 0.0f) break;
@@ -1034,8 +1055,8 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
     if (jitter > 0.0f) {
       float p = 0, q = 0;
       do {
-        p = random.NextFloat() - 0.5f;
-        q = random.NextFloat() - 0.5f;
+        p = next_float() - 0.5f;
+        q = next_float() - 0.5f;
       } while (p * p + q * q >= 0.25f);
       x += p * jitter * v.radius;
       y += q * jitter * v.radius;
@@ -1048,7 +1069,7 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
       colour = bristle_clone_colour(this, clone, streak ? x + last_a / 2 : x,
                                     streak ? y + last_b / 2 : y);
     }
-    colour = apply_colour_variability(colour);
+    if (varies) colour = apply_colour_variability(colour);
     if (type_code() == kSpatterStreak && v.bleed != 0.0f && target() != nullptr) {
       const engine_host_callbacks& cb = engine_state().callbacks;
       if (cb.sample_layer_bilinear != nullptr) {
@@ -1081,6 +1102,8 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
     if (droplet.right > droplet.left && droplet.bottom > droplet.top) union_int_rect(rect, droplet);
   }
   g_segment_place = nullptr;
+  // A stepped state is never 0 or negative, which SetSeed would not keep.
+  if (stepped) random.SetSeed(state);
   if (keeps) {
     batch.open = false;
     if (batch.jobs.size() + batch.streak_jobs.size() >= kKeptDroplets || batch.area >= kKeptPixels)

@@ -101,6 +101,35 @@ TEST_F(SpatterBrushTest, WhatThrowsOrPaintsNothing) {
   }
 }
 
+// A stroke whose droplets go straight into the kept batch steps the
+// generator itself: it leaves the generator where a stroke that also draws
+// depth (whose droplets draw through the generator one by one) leaves it,
+// with and without jitter, so what draws next is the same either way.
+TEST_F(SpatterBrushTest, KeptDropletsLeaveTheGeneratorWhereEveryStrokeLeavesIt) {
+  const stroke_point path[] = {Point(150, 90), Point(210, 130), Point(260, 200)};
+  for (const int8_t type : {2, 3, 18}) {
+    for (const float jitter : {0.0f, 0.7f}) {
+      SCOPED_TRACE(testing::Message() << int(type) << " jitter " << jitter);
+      v().jitter = jitter;
+      auto stroke = [&](bool depth) {
+        context_.random->Reseed(11);
+        CSpatterBrush brush(type, &context_);
+        brush.set_planes_drawn(depth, true);
+        brush.Attach(layer_, layer_, nullptr);
+        for (size_t i = 1; i < std::size(path); ++i)
+          brush.PaintSegment(&path[i - 1], &path[i], 0, 0, 0);
+        IntRect end;
+        brush.EndStroke(&end);
+        return std::pair(context_.random->GetSeed(), context_.random->NextFloat());
+      };
+      const auto kept = stroke(false);
+      EXPECT_NE(kept.first, 11);
+      EXPECT_EQ(kept, stroke(true));
+    }
+  }
+  v().jitter = 0.0f;
+}
+
 TEST_F(SpatterBrushTest, StreaksRunAwayFromTheNozzleAndTheSameSeedRepeats) {
   CSpatterBrush brush(8, &context_);
   context_.random->Reseed(5);
