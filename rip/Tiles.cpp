@@ -11,6 +11,7 @@
 #include "platform/os/scratch_file.h"
 #include "platform/os/sysinfo.h"
 #include "rip/RandomData.h"
+#include "rip/TileLoadWaits.h"
 #include "rip/TileReadNote.h"
 #include "rip/TileSections.h"
 #include "rip/TilesInternal.h"
@@ -94,6 +95,14 @@ WriteBack FlushClaimed(TileManager* m, Tile* t, bool detach, bool defer_space) {
   return WriteBack::kDone;
 }
 
+// Whether painting threads other than this one may be looking at tiles now:
+// inside an OpenMP region, or on a worker team's calling thread while its
+// helpers paint their share of a point. Neither the space handler (which
+// frees pictures) nor a tile delete may run then.
+bool OthersMayPaint() {
+  return omp_in_parallel() || bw::rip::painting_beside_helpers();
+}
+
 }  // namespace
 
 namespace tiles_detail {
@@ -114,14 +123,14 @@ Tile* PinAttached(TileSlot* slot) {
 
 bool SpaceHandlerCouldRun() {
   uint32_t others = bw::rip::HeldSections() & ~(1u << int(TileSection::List));
-  return g_space_handler.load() && !t_in_space_handler && !omp_in_parallel() &&
+  return g_space_handler.load() && !t_in_space_handler && !OthersMayPaint() &&
          !(others & (1u << int(TileSection::File)));
 }
 
 bool RunSpaceHandler() {
   TileSpaceHandler h = g_space_handler.load();
   uint32_t held = bw::rip::HeldSections();
-  if (!h || t_in_space_handler || omp_in_parallel() ||
+  if (!h || t_in_space_handler || OthersMayPaint() ||
       (held & ((1u << int(TileSection::List)) | (1u << int(TileSection::File)))))
     return false;
   t_in_space_handler = true;
@@ -432,7 +441,7 @@ int32_t free_mem(TileManager* m, int32_t bytes) {
   if (bytes < 0) return bytes;
   // Deleting tiles is safe only while no painting thread may still be
   // looking at one through a cell it read a moment ago.
-  if (omp_in_parallel()) return 0;
+  if (OthersMayPaint()) return 0;
   int16_t n = int16_t((int64_t(bytes) + kTileRecordBytes - 1) / kTileRecordBytes);
   int32_t freed = 0;
   while (n != 0 && m->tile_count.load() > 1) {

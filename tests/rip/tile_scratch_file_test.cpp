@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "rip/TileLoadWaits.h"
 #include "tile_test_support.h"
 
 using namespace tiletest;
@@ -97,6 +98,27 @@ TEST_F(TileStoreTest, UnwritableScratchFolderLosesTheTileWithAlert603) {
   EXPECT_FALSE(FlushTile(m_, q->slots[0].tile.load(), true));
   EXPECT_EQ(GetPicturePixel(q, 0, 0), kLostMarker10Bit);
   EXPECT_EQ(FileErrors().size(), 2u);  // every attempt reports
+}
+
+// The space handler frees pictures: a worker team's calling thread never runs
+// it while its helpers may be painting, as a thread inside a region does not.
+TEST_F(TileStoreTest, TheSpaceHandlerWaitsWhileHelpersPaint) {
+  SetBudget(1);
+  bw::platform::ScratchFaults f;
+  f.reserve_limit = 0;
+  bw::platform::SetScratchFaults(f);
+  PurgesLeft() = 2;
+  PicturePtr p(CreateTilePicture(480, 240, 0, kPixelARGB, 0, 0));
+  FillPattern(p, 240, 240);
+  std::vector<uint32_t> row(240, 5);
+  {
+    const bw::rip::PaintingBesideHelpers beside;
+    EXPECT_FALSE(PutPictureRow(p, 0, 240, 240, row.data()));
+    EXPECT_EQ(PurgeCalls(), 0);
+  }
+  for (int y = 0; y < 240; ++y) ASSERT_TRUE(RowMatches(p, y, 240)) << y;
+  EXPECT_FALSE(PutPictureRow(p, 0, 240, 240, row.data()));
+  EXPECT_EQ(PurgeCalls(), 3);
 }
 
 TEST_F(TileStoreTest, FullDiskAsksTheSpaceHandlerThenKeepsTheTileAndAlerts) {

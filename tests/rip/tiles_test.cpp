@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "rip/MemoryBlocks.h"
+#include "rip/TileLoadWaits.h"
 #include "tile_test_support.h"
 
 using namespace tiletest;
@@ -233,6 +234,15 @@ TEST_F(TileStoreTest, PercentChangeShrinksToTheNewBudget) {
   EXPECT_TRUE(EnsureTileMemory(m_, 2 * int64_t(kTileRecordBytes)));  // already free
   EXPECT_EQ(m_->tile_count.load(), 7u);
   EXPECT_TRUE(EnsureTileMemory(nullptr, 2 * int64_t(kTileRecordBytes)));  // no store, no tiles
+  {
+    // A worker team's calling thread, while its helpers may hold tiles it
+    // cannot see, deletes none: the room is refused, as inside a region.
+    const bw::rip::PaintingBesideHelpers beside;
+    EXPECT_FALSE(EnsureTileMemory(m_, 5 * int64_t(kTileRecordBytes)));
+    EXPECT_EQ(m_->tile_count.load(), 7u);
+  }
+  EXPECT_TRUE(EnsureTileMemory(m_, 5 * int64_t(kTileRecordBytes)));
+  EXPECT_EQ(m_->tile_count.load(), 5u);
   bw::platform::SetPhysicalMemoryOverride(std::nullopt);
 }
 
