@@ -7,6 +7,7 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -70,9 +71,9 @@ struct KeptList {
 // in four libraries that are seldom there.
 struct LibraryNames {
   uint64_t epoch = 0;  // of the hold they were last looked at under
-  std::string roots[2];
-  std::optional<bw::platform::FileStamp> stamps[2];  // none: not known
-  std::set<std::string> names[2];
+  std::array<std::string, 2> roots;
+  std::array<std::optional<bw::platform::FileStamp>, 2> stamps;  // none: not known
+  std::array<std::set<std::string>, 2> names;
 };
 
 struct VariantListState {

@@ -474,16 +474,18 @@ TEST_F(VariantLists, WhetherAVariantIsThereIsWhatItsFilesSay) {
 }
 
 TEST_F(VariantLists, AListTheCacheLetGoShowsWhatItsFoldersHoldNow) {
-  constexpr int64_t kSettle = 50'000'000;
+  constexpr int64_t kSettle = 150'000'000;
   set_variant_list_settle_time_for_tests(kSettle);
-  app_variant("Pens", "Flat");
-  app_variant("Pens", "Round");
   // Keys that sort after "Pens": loading them lets "Pens" go first.
   std::vector<std::string> others;
   for (size_t i = 0; i < kVariantListCacheLimit; ++i) {
     others.push_back("Z" + std::to_string(i));
     app_variant(others.back(), "Flat");
   }
+  // Made last, so that they are still fresh at the first load below on a
+  // busy machine.
+  app_variant("Pens", "Flat");
+  app_variant("Pens", "Round");
   CVariantSelector selector(true);
   const std::string pens = "Pens";
   const auto let_go = [&] {
