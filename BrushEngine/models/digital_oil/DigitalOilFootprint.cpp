@@ -532,8 +532,15 @@ int32_t oil_covered_spans(const std::array<CFootprint, kOilFootprintHistory>& hi
     if (s.row != F || s.first_x > s.last_x) continue;
     covered[covering++] = {std::max(s.first_x, f.x_min), std::min(s.last_x, f.x_max - 1)};
   }
-  std::sort(covered, covered + covering,
-            [](const OilCovered& p, const OilCovered& q) { return p.first < q.first; });
+  // By first pixel (how spans that start together are ordered does not
+  // change what they merge to). At most 16 spans, usually two or three: an
+  // insertion sort, where std::sort's moved them with a library call.
+  for (int32_t h = 1; h < covering; ++h) {
+    const OilCovered span = covered[h];
+    int32_t k = h;
+    for (; k > 0 && covered[k - 1].first > span.first; --k) covered[k] = covered[k - 1];
+    covered[k] = span;
+  }
   int32_t merged = 0;
   for (int32_t h = 0; h < covering; ++h) {
     if (merged > 0 && covered[h].first <= covered[merged - 1].last + 1)
