@@ -102,7 +102,33 @@ bool scroll_bar_object::on_shown_state() const {
 
 bool scroll_bar_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_t phase) {
   if (phase != kPaletteDrawPhase || control == nullptr || !meets(area, bounds_)) return false;
-  return pf::draw_control_into(control, target.buffer, target.left, target.top);
+  const bool drawn = pf::draw_control_into(control, target.buffer, target.left, target.top);
+  // Known only when the whole bar (what a redraw asks for) was drawn.
+  if (drawn && area.top <= frame.top && area.left <= frame.left && area.bottom >= frame.bottom &&
+      area.right >= frame.right && area.top <= control->bounds.top &&
+      area.left <= control->bounds.left && area.bottom >= control->bounds.bottom &&
+      area.right >= control->bounds.right)
+    drawn_ = shown_now();
+  else
+    drawn_.reset();
+  return drawn;
+}
+
+scroll_bar_object::Shown scroll_bar_object::shown_now() const {
+  Shown s;
+  s.top = frame.top;
+  s.left = frame.left;
+  s.bottom = frame.bottom;
+  s.right = frame.right;
+  if (control != nullptr) {
+    s.visible = control->visible;
+    s.enabled = control->enabled;
+    s.value = control->value;
+    s.minimum = control->minimum;
+    s.maximum = control->maximum;
+    s.hilite = control->hilite;
+  }
+  return s;
 }
 
 bool scroll_bar_object::click(const pf::EventRecord& event, int32_t h, int32_t v) {
@@ -156,6 +182,7 @@ bool scroll_bar_object::redraw(bool now) {
       pf::HiliteControl(control, pf::kControlInactivePart);
     }
   }
+  if (drawn_.has_value() && *drawn_ == shown_now()) return false;
   return palette_obj_base::redraw(now);
 }
 

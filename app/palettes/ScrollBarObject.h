@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,7 +63,8 @@ class scroll_bar_object : public palette_obj_base {
   void grow(int16_t dh, int16_t dv) override;
   // Asks the range procedure (all 0 without one): maximum total - visible,
   // active, while part of the list is out of view, else maximum 0 and
-  // inactive; then the bar is drawn again.
+  // inactive; then the bar is drawn again, unless it shows all of that
+  // as it was last drawn whole (false then: nothing asked).
   bool redraw(bool now) override;
   void attach(legacy_palette* palette) override;
   void set_shown(bool shown) override;
@@ -91,4 +93,16 @@ class scroll_bar_object : public palette_obj_base {
   void place_control(bool size);
   void listen(bool on);
   bool listening_ = false;
+  // What the last drawing of the whole bar showed (none: not known): a
+  // range asked again that changes none of it asks for no drawing (a list
+  // refreshed at every stroke asks its bar each time).
+  struct Shown {
+    int16_t top = 0, left = 0, bottom = 0, right = 0;
+    bool visible = false, enabled = false;
+    int32_t value = 0, minimum = 0, maximum = 0;
+    int16_t hilite = 0;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown_now() const;
+  std::optional<Shown> drawn_;
 };

@@ -22,6 +22,7 @@
 #include "platform/os/endian.h"
 #include "platform/toolbox/controls_scroll.h"
 #include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
 
@@ -155,6 +156,43 @@ TEST_F(ScrollBarObject, TakesItsRangeFromTheScrolledListsProcedure) {
       EXPECT_EQ(pf::GetControlValue(bar->control), c.value) << c.range.total;
     }
   }
+}
+
+// A range asked again that leaves the bar as it was last drawn whole asks
+// for no drawing (a layer list refreshed at every stroke asks its bar);
+// a new range does, and the bar then drawn shows it.
+TEST_F(ScrollBarObject, ARangeAskedAgainAsItIsShownAsksForNoDrawing) {
+  std::unique_ptr<scroll_bar_object> bar = read_bar("Mask List");
+  bar->bounds_ = bar->frame = QDRect{0, 202, 100, 217};
+  bar->attach(first);
+  bar->palette_shown(true);
+  ASSERT_TRUE(menus::scroll_range_table().bind("Mask List", &fake_range));
+  g_range = {0, 10, 3, 4};
+  bar->redraw(false);
+  const auto drawn = [&](const QDRect& area) {
+    pf::Surface pixels(217, 100);
+    std::fill_n(pixels.pixels(), 217 * 100, 0xFFD0D0D0u);
+    PaletteDrawTarget target{&pixels, 0, 0};
+    bar->draw(target, area, kPaletteDrawPhase);
+    return std::vector<uint32_t>(pixels.pixels(), pixels.pixels() + 217 * 100);
+  };
+  const auto asks = [&] {
+    first->window->update_region.set_empty();
+    bar->redraw(false);
+    return !first->window->update_region.empty();
+  };
+  const QDRect all{0, 0, 100, 217};
+  const std::vector<uint32_t> at_three = drawn(all);
+  EXPECT_FALSE(asks()) << "the same range, drawn";
+  g_range = {0, 10, 5, 4};
+  EXPECT_TRUE(asks()) << "another value";
+  EXPECT_NE(drawn(all), at_three);
+  EXPECT_FALSE(asks());
+  g_range = {0, 10, 3, 4};
+  EXPECT_TRUE(asks()) << "back";
+  EXPECT_EQ(drawn(all), at_three);
+  drawn(QDRect{0, 0, 50, 217});
+  EXPECT_TRUE(asks()) << "drawn in part";
 }
 
 TEST_F(ScrollBarObject, TheControlFollowsGrowingMovingAndAnotherPalette) {
