@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -310,7 +311,7 @@ struct SpatterBatch {
   // The tiles under the droplets' boxes, each to be locked once, noted as
   // the droplets are kept, in the order they are first reached.
   std::vector<QDRect> locked;
-  std::vector<uint8_t> tile_seen;  // by tile of the picture
+  std::vector<int32_t> tile_slot;  // by tile of the picture: its place in `locked` + 1, 0 none
   int32_t tiles_across = 0;
   IntRect last_tiles{0, 0, -1, -1};  // the tiles the droplet kept last reached
   // Made as the batch is painted (their memory kept from batch to batch):
@@ -319,6 +320,10 @@ struct SpatterBatch {
   std::vector<SpatterShare> shares;      // one a band
   std::vector<DeferredTileCopy> copies;  // a team's undo copies, made by its first jobs
   std::atomic<int32_t> next_copy{0}, next_cell{0};
+  // By locked tile: its undo copies (places in `copies`, -1 none), which a
+  // team of discs and pixels makes band by band as it paints the band.
+  std::vector<std::array<int32_t, 4>> tile_copies;
+  std::vector<int32_t> whole_copies;  // the rest, made whole by the first jobs
   // The tiles a team brings into memory before they are locked.
   struct TileLoad {
     TilePicture* plane = nullptr;
@@ -352,9 +357,9 @@ void NoteNewTiles(SpatterBatch& b, const IntRect& tiles) {
   const int32_t width = b.shared.width, height = b.shared.height;
   for (int32_t r = tiles.top; r <= tiles.bottom; ++r)
     for (int32_t c = tiles.left; c <= tiles.right; ++c) {
-      uint8_t& seen = b.tile_seen[size_t(r) * size_t(b.tiles_across) + size_t(c)];
-      if (seen != 0) continue;
-      seen = 1;
+      int32_t& slot = b.tile_slot[size_t(r) * size_t(b.tiles_across) + size_t(c)];
+      if (slot != 0) continue;
+      slot = int32_t(b.locked.size()) + 1;
       const int32_t left = c * kTileSize, top = r * kTileSize;
       b.locked.push_back({int16_t(top), int16_t(left), int16_t(std::min(top + kTileSize, height)),
                           int16_t(std::min(left + kTileSize, width))});
@@ -505,12 +510,38 @@ struct BatchWork {
   int32_t bands;
 };
 
+// A band of a locked tile: the rows of one row of its cells. Its undo
+// copies' rows are made and then its cells painted, by one thread, which
+// then finds those rows in its own cache: every row of a tile is copied
+// before it is written (the copies are whole when every band is done).
+constexpr int32_t kTileBands = kTileSize / kCellSize;
+void PaintTileBand(const SpatterBatch& b, int32_t task) {
+  const size_t t = size_t(task / kTileBands);
+  const int32_t band = task % kTileBands;
+  const size_t bytes = size_t(kCellSize) * kTileByteRow;
+  if (t < b.tile_copies.size())
+    for (const int32_t i : b.tile_copies[t]) {
+      if (i < 0) continue;
+      const DeferredTileCopy& c = b.copies[size_t(i)];
+      if (c.from != nullptr && c.to != nullptr)
+        std::memcpy(reinterpret_cast<uint8_t*>(c.to->pixels) + size_t(band) * bytes,
+                    reinterpret_cast<const uint8_t*>(c.from->pixels) + size_t(band) * bytes, bytes);
+    }
+  const QDRect& tile = b.locked[t];
+  const int32_t row = tile.top / kCellSize + band - b.cell_top;
+  if (row < 0 || row >= b.cells_down) return;
+  for (int32_t c = 0; c < kTileBands; ++c) {
+    const int32_t column = tile.left / kCellSize + c - b.cell_left;
+    if (column >= 0 && column < b.cells_across) PaintCell(b, row * b.cells_across + column);
+  }
+}
+
 // A job of the team (bristle_team::run_judged_jobs): the first half of the
-// jobs sort their share of the droplets into the cells and then make the
-// undo copies of the batch's tiles, the second half (which starts once
-// every share is sorted and every copy made) paints the cells, each taking
-// the next copy or cell nobody has taken, or the stripes of streaks, one a
-// job.
+// jobs sort their share of the droplets into the cells (or, for streaks,
+// make the undo copies of the batch's tiles), the second half (which starts
+// once every share is sorted, every copy made) paints the bands of the
+// tiles, each taking the next band nobody has taken, or the stripes of
+// streaks, one a job.
 void PaintBatchJob(void* user, int32_t job, int32_t) {
   const BatchWork& w = *static_cast<const BatchWork*>(user);
   SpatterBatch& b = *w.batch;
@@ -519,8 +550,8 @@ void PaintBatchJob(void* user, int32_t job, int32_t) {
     if (!b.streaks) SortShare(b, job, w.bands);
     for (;;) {
       const size_t i = size_t(b.next_copy.fetch_add(1, std::memory_order_relaxed));
-      if (i >= b.copies.size()) return;
-      const DeferredTileCopy& c = b.copies[i];
+      if (i >= b.whole_copies.size()) return;
+      const DeferredTileCopy& c = b.copies[size_t(b.whole_copies[i])];
       if (c.from != nullptr && c.to != nullptr)
         std::memcpy(c.to->pixels, c.from->pixels, size_t(kTileSize) * kTileByteRow);
     }
@@ -531,8 +562,8 @@ void PaintBatchJob(void* user, int32_t job, int32_t) {
   }
   for (;;) {
     const int32_t i = b.next_cell.fetch_add(1, std::memory_order_relaxed);
-    if (i >= b.cells_across * b.cells_down) return;
-    PaintCell(b, i);
+    if (i >= int32_t(b.locked.size()) * kTileBands) return;
+    PaintTileBand(b, i);
   }
 }
 
@@ -592,7 +623,7 @@ void ClearBatch(SpatterBatch& b) {
   b.jobs.clear();
   b.streak_jobs.clear();
   b.locked.clear();
-  b.tile_seen.clear();
+  b.tile_slot.clear();
   b.last_tiles = {0, 0, -1, -1};
   b.streaks = false;
   b.renderer.target = nullptr;
@@ -647,6 +678,28 @@ void PaintBatch() {
   if (teamed) set_deferred_tile_copies(&b.copies);
   LockBatchTiles(b, &lock, saved, teamed ? team : 1);
   set_deferred_tile_copies(nullptr);
+  // Discs' and pixels' copies go with their tiles' bands; any other copy
+  // (and every copy of streaks) is made whole by the first jobs.
+  b.tile_copies.assign(b.streaks ? 0 : b.locked.size(), {-1, -1, -1, -1});
+  b.whole_copies.clear();
+  for (size_t i = 0; i < b.copies.size(); ++i) {
+    const DeferredTileCopy& c = b.copies[i];
+    const size_t at = size_t(c.row) * size_t(b.tiles_across) + size_t(c.column);
+    const int32_t slot = !b.streaks && c.column >= 0 && c.row >= 0 && at < b.tile_slot.size()
+                             ? b.tile_slot[at] - 1
+                             : -1;
+    int32_t* free = nullptr;
+    if (slot >= 0)
+      for (int32_t& k : b.tile_copies[size_t(slot)])
+        if (k < 0) {
+          free = &k;
+          break;
+        }
+    if (free != nullptr)
+      *free = int32_t(i);
+    else
+      b.whole_copies.push_back(int32_t(i));
+  }
   b.next_copy.store(0, std::memory_order_relaxed);
   b.next_cell.store(0, std::memory_order_relaxed);
   BatchWork work{&b, bands};
@@ -1005,7 +1058,7 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
     batch.shared = shared;
     if (!Keeps(batch)) {
       batch.tiles_across = (shared.width + kTileSize - 1) / kTileSize;
-      batch.tile_seen.assign(
+      batch.tile_slot.assign(
           size_t(batch.tiles_across) * size_t((shared.height + kTileSize - 1) / kTileSize), 0);
     }
     if (streaks) batch.renderer = renderer_;
