@@ -22,8 +22,9 @@ class CompanionFolderListings;
 inline constexpr int32_t kNibPreviewSize = 30;
 inline constexpr int32_t kStrokePreviewWidth = 151;
 inline constexpr int32_t kStrokePreviewHeight = 24;
-// The cache keeps at most this many lists.
-inline constexpr size_t kVariantListCacheLimit = 6;
+// The cache keeps at most this many lists: more than the categories a
+// painter (or a played script) goes back and forth between.
+inline constexpr size_t kVariantListCacheLimit = 12;
 
 struct VariantListEntry {
   int16_t substitution_table = -1;  // -1 and -1: no localised name

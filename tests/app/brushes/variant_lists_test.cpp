@@ -214,17 +214,18 @@ TEST_F(VariantLists, TheShippedLibraryListsItsPreviewsWithoutRenderingThem) {
 }
 
 TEST_F(VariantLists, CacheEvictsTheSmallestKey) {
-  const char* order[] = {"C5", "C1", "C2", "C3", "C4", "C6", "C7"};
-  for (const char* c : order) app_variant(c, "Flat");
+  // One more category than the cache keeps, the first loaded not the smallest.
+  const auto key = [](size_t i) { return (i < 10 ? "C0" : "C") + std::to_string(i); };
+  std::vector<std::string> order{key(5)};
+  for (size_t i = 1; i <= kVariantListCacheLimit + 1; ++i)
+    if (i != 5) order.push_back(key(i));
+  for (const std::string& c : order) app_variant(c, "Flat");
   CVariantSelector selector(true);
-  for (const char* c : order) {
-    const std::string category = c;
-    load_variant_list(selector, "Lib", &category);
-  }
+  for (const std::string& c : order) load_variant_list(selector, "Lib", &c);
   EXPECT_EQ(variant_list_cache_size(), kVariantListCacheLimit);
-  EXPECT_FALSE(variant_list_is_cached("Lib", "C1")) << "the smallest key goes";
-  EXPECT_TRUE(variant_list_is_cached("Lib", "C5")) << "not the oldest";
-  EXPECT_TRUE(variant_list_is_cached("Lib", "C7"));
+  EXPECT_FALSE(variant_list_is_cached("Lib", key(1))) << "the smallest key goes";
+  EXPECT_TRUE(variant_list_is_cached("Lib", key(5))) << "not the oldest";
+  EXPECT_TRUE(variant_list_is_cached("Lib", order.back()));
   clear_variant_list_cache();
   EXPECT_EQ(variant_list_cache_size(), 0u);
 }
