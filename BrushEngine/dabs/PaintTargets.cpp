@@ -1086,8 +1086,12 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
       g_run.held.size() < HeldTileLimit() / 2 && g_run.kept_work < kTeamWork)
     return;
   // A run painted here comes after those painting behind; one handed on
-  // joins them.
-  const bool may_stream = end != RunEnd::kNow && g_run.behind_depth > 0;
+  // joins them. One that must be on the picture now joins an open stream
+  // too, whose painters are at work and take their rows of it with the
+  // rest while the main thread waits for them all.
+  const bool joins_open_stream =
+      end == RunEnd::kNow && g_run.behind_depth > 0 && g_stream.open && !g_run.dabs.empty();
+  const bool may_stream = g_run.behind_depth > 0 && (end != RunEnd::kNow || joins_open_stream);
   if (!may_stream) FinishBehind();
   if (g_run.dabs.empty()) {
     Forget();
@@ -1153,6 +1157,7 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
     // anything else addresses a picture.
     if (!serial && may_go_behind) {
       if (PaintBehind(top, bottom, team, width, height)) {
+        if (end == RunEnd::kNow) FinishBehind();
         g_run.stretch_behind = true;
         e.row_proc = row;
         e.merge_proc = merge;

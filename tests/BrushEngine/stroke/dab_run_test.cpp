@@ -220,14 +220,21 @@ class DabRunTest : public enginetest::PaintLayerTest {
         {At(300, 100), At(307, 100), At(330, 110), At(350, 150), At(340, 200), At(300, 230),
          At(260, 200), At(250, 150), At(270, 110), At(300, 100)},
     };
-    for (const std::vector<stroke_point>& stroke : strokes) {
-      std::vector<stroke_point> points = stroke;
+    for (size_t n = 0; n < strokes.size(); ++n) {
+      std::vector<stroke_point> points = strokes[n];
       paint_context paint = engine_paint_context();
       begin_dab_stroke(paint, &points[0], nullptr, nullptr, 0);
       if (behind) begin_painting_behind();
       for (size_t i = 1; i < points.size(); ++i) {
         stroke_to_point(paint, &points[i], nullptr, nullptr, 0);
         painted_behind_ += run_painting_behind() ? 1 : 0;
+      }
+      // Every other stroke ends as a played script's does: its end record
+      // has every dab painted while the stretch is still open.
+      if (behind && n % 2 == 1) {
+        finish_painting_behind();
+        EXPECT_EQ(kept_dab_count(), 0);
+        EXPECT_FALSE(run_painting_behind());
       }
       if (behind) end_painting_behind();
       EXPECT_FALSE(run_painting_behind());
