@@ -443,6 +443,7 @@ template <class Call>
 void HoldingEngineReports(PaintStrokeState& s, Call&& call) {
   FailureScope scope;
   call();
+  if (!scope.failed()) return;  // nothing kept: nothing to take
   Status first = scope.take();
   if (s.stroke_failure.ok()) s.stroke_failure = std::move(first);
 }
