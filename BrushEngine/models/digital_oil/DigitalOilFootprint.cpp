@@ -128,7 +128,7 @@ bool footprint_edge_crossing(const CFootprint& footprint, const OilPoint& a, con
 bool CDigitalOilTool::TileGrid::Paintable(int32_t x, int32_t y) const {
   const int32_t c = x / tile_width - c0, r = y / kTileSize - r0;
   if (c < 0 || r < 0 || c >= columns || r >= rows) return false;
-  return ok[size_t(r * columns + c)] != 0;
+  return ok[size_t(r) * size_t(columns) + size_t(c)] != 0;
 }
 
 void CDigitalOilTool::PushFootprintHistory() {
@@ -256,7 +256,7 @@ void CDigitalOilTool::SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_m
     }
     for (int32_t r = 0; r < grid->rows; ++r)
       for (int32_t c = 0; c < grid->columns; ++c) {
-        uint8_t& saved = known->saved[size_t((grid->r0 + r) * across + grid->c0 + c)];
+        uint8_t& saved = known->saved[size_t(grid->r0 + r) * size_t(across) + size_t(grid->c0 + c)];
         // A tile whose save failed is asked again (and counted again) by
         // each footprint over it, as by the first.
         if (saved == 0)
@@ -264,7 +264,7 @@ void CDigitalOilTool::SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_m
                                            int16_t(grid->r0 + r))
                       ? 1
                       : 0;
-        grid->ok[size_t(r * grid->columns + c)] = saved;
+        grid->ok[size_t(r) * size_t(grid->columns) + size_t(c)] = saved;
       }
   };
   if (mask_plane_ != nullptr)

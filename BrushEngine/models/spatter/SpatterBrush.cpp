@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -1044,7 +1045,7 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
   shared.height = place.facts.height;
   if (Keeps(batch) && (!keeps || batch.target != target() || batch.kind != kind ||
                        batch.streaks != streaks || batch.shared.wets != shared.wets ||
-                       std::memcmp(&batch.shared.wetness, &shared.wetness, sizeof(float)) != 0 ||
+                       std::bit_cast<uint32_t>(batch.shared.wetness) != std::bit_cast<uint32_t>(shared.wetness) ||
                        batch.shared.width != shared.width || batch.shared.height != shared.height))
     PaintBatch();
   if (keeps) {
