@@ -1043,10 +1043,11 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
   shared.wetness = place.wetness;
   shared.width = place.facts.width;
   shared.height = place.facts.height;
-  if (Keeps(batch) && (!keeps || batch.target != target() || batch.kind != kind ||
-                       batch.streaks != streaks || batch.shared.wets != shared.wets ||
-                       std::bit_cast<uint32_t>(batch.shared.wetness) != std::bit_cast<uint32_t>(shared.wetness) ||
-                       batch.shared.width != shared.width || batch.shared.height != shared.height))
+  if (Keeps(batch) &&
+      (!keeps || batch.target != target() || batch.kind != kind || batch.streaks != streaks ||
+       batch.shared.wets != shared.wets ||
+       std::bit_cast<uint32_t>(batch.shared.wetness) != std::bit_cast<uint32_t>(shared.wetness) ||
+       batch.shared.width != shared.width || batch.shared.height != shared.height))
     PaintBatch();
   if (keeps) {
     // Whatever another model keeps is painted before the first droplet
