@@ -367,15 +367,18 @@ void NoteNewTiles(SpatterBatch& b, const IntRect& tiles) {
     }
 }
 
-// Notes the tiles under `box` for locking: most droplets reach the tiles
-// the one before reached.
-inline void NoteTiles(SpatterBatch& b, const IntRect& box) {
+// Notes a kept droplet's box: the tiles under it for locking (most
+// droplets reach the tiles the one before reached), and the batch's bounds
+// and area.
+inline void NoteKeptBox(SpatterBatch& b, const IntRect& box) {
   const IntRect tiles{box.left / kTileSize, box.top / kTileSize, (box.right - 1) / kTileSize,
                       (box.bottom - 1) / kTileSize};
   const IntRect& last = b.last_tiles;
   if (tiles.left != last.left || tiles.top != last.top || tiles.right != last.right ||
       tiles.bottom != last.bottom)
     NoteNewTiles(b, tiles);
+  union_int_rect(&b.all, box);
+  b.area += int64_t(box.right - box.left) * (box.bottom - box.top);
 }
 
 // The grid cells a box reaches, in grid coordinates.
@@ -732,9 +735,7 @@ inline void Keep(SpatterBatch& batch, float x, float y, float radius, float opac
   d.radius = radius;
   d.opacity = opacity;
   d.colour = colour;
-  NoteTiles(batch, box);
-  union_int_rect(&batch.all, box);
-  batch.area += int64_t(box.right - box.left) * (box.bottom - box.top);
+  NoteKeptBox(batch, box);
 }
 
 // Where a droplet of a brush is painted: its target and what the target
@@ -926,9 +927,7 @@ void CSpatterBrush::PaintDroplet(float x, float y, float ground_x, float ground_
           job.opacity = a;
           job.colour = colour;
           job.box = box;
-          NoteTiles(batch, box);
-          union_int_rect(&batch.all, box);
-          batch.area += int64_t(box.right - box.left) * (box.bottom - box.top);
+          NoteKeptBox(batch, box);
           break;
         }
         IntRect dirty = empty_brush_rect();
