@@ -167,6 +167,7 @@ void BLVariantSelector::LoadCategory(const std::string& category) {
   } else {
     VariantList list;
     collect_category_variants(current_library_folder_name(), category, &list);
+    ForgetLoadedItems();
     items_.clear();
     for (const auto& [name, entry] : list) {
       auto cell = std::make_unique<CellInfo>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/PenMaker.h"
@@ -159,7 +160,8 @@ bool choose_category_and_variant(const std::string& category, const std::string&
     copy_brush_variant(&read, &current_brush_variant());
     // What activating it would leave behind, or its failure to load, is
     // the longer way's to do.
-    if (!ReadVariantXml(selector.items()[remembered].name, &read) || activation_outlasts_next(read))
+    if (!ReadVariantXml(std::as_const(selector).items()[remembered].name, &read) ||
+        activation_outlasts_next(read))
       return false;
     copy_brush_variant(&current_brush_variant(), &read);
   }
@@ -333,7 +335,7 @@ void select_variant_and_track(int16_t n) {
 }
 
 void restore_current_variant() {
-  CVariantSelector& selector = get_variant_selector();
+  const CVariantSelector& selector = get_variant_selector();
   if (selector.items().empty() || brush().lock) return;
   const int16_t number =
       std::min<int16_t>(current_variant_number(), int16_t(selector.items().size()));
@@ -403,7 +405,7 @@ void record_restore_current_variant() {
 
 void restore_default_variant(uint16_t modifiers) {
   if ((modifiers & kOptionKeyModifier) == 0) {
-    CVariantSelector& selector = get_variant_selector();
+    const CVariantSelector& selector = get_variant_selector();
     if (selector.items().empty()) return;
     const int16_t number =
         std::min<int16_t>(current_variant_number(), int16_t(selector.items().size()));

@@ -376,7 +376,15 @@ std::vector<uint32_t> opaque_preview_pixels(const std::vector<uint32_t>& pixels)
 }
 
 CVariantSelector::CVariantSelector(bool unregistered) : registered_(!unregistered) {
+  Restamp();
   if (registered_) lists().registered.push_back(this);
+}
+
+void CVariantSelector::Restamp() {
+  // Not reset with the lists: a selector made after a reset must not meet
+  // the stamp of one before it.
+  static uint64_t last = 0;
+  items_stamp_ = ++last;
 }
 
 CVariantSelector::~CVariantSelector() {
@@ -433,6 +441,7 @@ bool load_variant_cells(CVariantSelector& selector, const std::string& library_f
       const auto stamps = folder_stamps(folders);
       if (stamps && list_source(folders) == same->second.source) same->second.folders = stamps;
     }
+    selector.Restamp();
     return true;
   }
   selector.select_item(0);
@@ -447,13 +456,17 @@ bool load_variant_cells(CVariantSelector& selector, const std::string& library_f
     same->second.folders = stamps;
     items = same->second.cells;
     store_in_cache(key, items);
+    selector.Restamp();
     return true;
   }
   kept.erase(key);
   VariantList list;
   CompanionFolderListings listings;
   collect_category_variants(library_folder, category, &list, &listings);
-  if (list.empty()) return false;
+  if (list.empty()) {
+    selector.Restamp();
+    return false;
+  }
 
   begin_progress(localized_string_or(800, 26, "Loading brush variants"));
   size_t i = 0;
@@ -464,6 +477,7 @@ bool load_variant_cells(CVariantSelector& selector, const std::string& library_f
     ++i;
   }
   end_progress();
+  selector.Restamp();
   store_in_cache(key, items);
   // Kept only when nothing changed while it was read (a preview rendered
   // for it changes its folder: the next read keeps it).

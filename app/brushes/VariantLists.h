@@ -80,8 +80,18 @@ class CVariantSelector {
 
   const std::string& category_name() const { return category_; }
   void set_category_name(const std::string& category) { category_ = category; }
-  std::vector<CVariantCellInfo>& items() { return items_; }
+  // Handing the items out to be changed gives them a new stamp.
+  std::vector<CVariantCellInfo>& items() {
+    Restamp();
+    return items_;
+  }
   const std::vector<CVariantCellInfo>& items() const { return items_; }
+  // Equal stamps (of any selector, while the process runs) mean the same
+  // items: a view that made its own cells from them may keep those while
+  // the stamp it made them at is still the selector's. Never 0.
+  uint64_t items_stamp() const { return items_stamp_; }
+  // A new stamp; for a change made through a reference kept from items().
+  void Restamp();
 
   // The selected item (0-based); -1 for none.
   int16_t selection() const { return selection_; }
@@ -100,6 +110,7 @@ class CVariantSelector {
  private:
   std::string category_;
   std::vector<CVariantCellInfo> items_;
+  uint64_t items_stamp_ = 0;
   int16_t selection_ = 0;
   bool registered_;
 };

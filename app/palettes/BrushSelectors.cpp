@@ -100,10 +100,16 @@ CBrushVariantSelector::CBrushVariantSelector() : CDropDownListControl(kVisibleRo
 
 void CBrushVariantSelector::LoadItems() {
   const CVariantSelector& variants = get_variant_selector();
-  items_.clear();
-  for (const CVariantSelector::CVariantCellInfo& item : variants.items())
-    items_.push_back(make_cell(item.name, item.alternate_name, item.small_picture));
-  item_count_ = uint32_t(items_.size());
+  // A palette draws the selector at every update: cells made from the
+  // items as they still are (same stamp, none dropped since) are kept.
+  if (loaded_stamp_ == 0 || loaded_stamp_ != variants.items_stamp() ||
+      items_.size() != variants.items().size() || item_count_ != items_.size()) {
+    items_.clear();
+    for (const CVariantSelector::CVariantCellInfo& item : variants.items())
+      items_.push_back(make_cell(item.name, item.alternate_name, item.small_picture));
+    item_count_ = uint32_t(items_.size());
+    loaded_stamp_ = variants.items_stamp();
+  }
   const int16_t selected = variants.selection();
   SetSelection(selected >= 0 ? uint32_t(selected) : 0u);
 }

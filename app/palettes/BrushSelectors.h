@@ -3,13 +3,15 @@
 // and the variants of the current category as the brushes' variant list
 // holds them (app/brushes/VariantLists.h). Both are read again from the
 // brushes each time the menus ask for them, so the selection and the items
-// always follow the current brush. Choosing a category makes it current;
+// always follow the current brush (the variant cells are made again only
+// when the variant list's items changed). Choosing a category makes it current;
 // choosing a variant makes the variant current. Dragged out, an item
 // becomes a custom-palette button that sets that brush.
 //
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -40,6 +42,15 @@ class CBrushVariantSelector : public CDropDownListControl {
   void LoadItems() override;
   void OnItemChosen() override;
   std::unique_ptr<Quarn::Brushwerk::Commands::CCommand> MakeItemCommand(int32_t n) override;
+
+ protected:
+  // For a subclass that fills the items from elsewhere: the next LoadItems
+  // makes them anew from the variant list.
+  void ForgetLoadedItems() { loaded_stamp_ = 0; }
+
+ private:
+  // The variant list's items stamp the cells were made at; 0 for none.
+  uint64_t loaded_stamp_ = 0;
 };
 
 // Made on first use; each call reads the brushes' current state again.

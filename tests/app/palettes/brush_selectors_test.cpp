@@ -50,6 +50,59 @@ TEST(BrushSelectors, VariantSelectorFollowsTheVariantList) {
   palettes::dispose_brush_selectors();
 }
 
+// The cells are made once for the items as they are: asked again, the
+// selector hands out the same cells; any change to the variant list's items
+// (or a new list) makes them anew, with the new names and pictures.
+TEST(BrushSelectors, VariantCellsAreKeptUntilTheVariantListChanges) {
+  palettes::register_brush_selectors();
+  CVariantSelector& variants = get_variant_selector();
+  CVariantSelector::CVariantCellInfo a;
+  a.name = "Fine Point";
+  a.alternate_name = "Fine Point";
+  a.small_picture.assign(30 * 30, 0xFF102030u);
+  variants.items() = {a};
+  variants.select_item(0);
+  const auto first_pixel = [](bp::Handle icon) {
+    uint32_t p = 0;
+    if (icon != nullptr) std::memcpy(&p, *icon + 8, 4);
+    return p;
+  };
+  cmd::CDropDownListControl* selector = cmd::library_selector(cmd::LibraryKind::kBrushVariant);
+  ASSERT_NE(selector, nullptr);
+  const bp::Handle kept = selector->GetItemData(0);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(cmd::library_selector(cmd::LibraryKind::kBrushVariant)->GetItemData(0), kept);
+
+  variants.items()[0].small_picture.assign(30 * 30, 0xFF405060u);
+  selector = cmd::library_selector(cmd::LibraryKind::kBrushVariant);
+  EXPECT_EQ(first_pixel(selector->GetItemData(0)), 0x00405060u);
+
+  CVariantSelector::CVariantCellInfo b = a;
+  b.name = "Soft Eraser";
+  b.alternate_name = "Eraser, soft";
+  variants.items().push_back(b);
+  variants.select_item(1);
+  selector = cmd::library_selector(cmd::LibraryKind::kBrushVariant);
+  ASSERT_EQ(selector->GetItemCount(), 2);
+  EXPECT_EQ(selector->GetItemLabel(1), "Eraser, soft");
+  EXPECT_EQ(selector->SelectedIndex(), 1);
+
+  // The selection follows without new items.
+  variants.select_item(0);
+  EXPECT_EQ(cmd::library_selector(cmd::LibraryKind::kBrushVariant)->SelectedIndex(), 0);
+
+  // A new list (the selectors made again) is not taken for the old one.
+  reset_variant_lists_for_tests();
+  CVariantSelector& fresh = get_variant_selector();
+  fresh.items() = {b};
+  fresh.select_item(0);
+  selector = cmd::library_selector(cmd::LibraryKind::kBrushVariant);
+  ASSERT_EQ(selector->GetItemCount(), 1);
+  EXPECT_EQ(selector->GetItemName(0), "Soft Eraser");
+  fresh.items().clear();
+  palettes::dispose_brush_selectors();
+}
+
 // On a palette the variant selector shows the current variant's picture
 // closed, and its help names it.
 TEST(BrushSelectors, TheVariantPanelShowsTheCurrentVariant) {
