@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/services/DataSourceIds.h"
+#include "app/services/PaletteDrawDeferral.h"
 #include "app/services/ServiceSeams.h"
 #include "platform/os/text.h"
 
@@ -23,6 +24,7 @@ struct ListenerSlots {
 struct BridgeState {
   ListenerSlots table[kDataSourceTableSize];
   std::set<int16_t> muted;
+  int32_t deferred = 0;
   InfoRect info;
   QDPoint info_position{0, 0};
   std::vector<palette_obj_ref*> palettes;
@@ -144,45 +146,65 @@ int16_t data_source_listener_capacity(int16_t id) {
 
 // ---- Publishing ----
 
+namespace {
+
+bool at_once(bool now) {
+  return now && bridge().deferred == 0;
+}
+
+}  // namespace
+
+PaletteDrawsDeferred::PaletteDrawsDeferred() {
+  ++bridge().deferred;
+}
+
+PaletteDrawsDeferred::~PaletteDrawsDeferred() {
+  --bridge().deferred;
+}
+
+bool palette_draws_deferred() {
+  return bridge().deferred != 0;
+}
+
 void set_data_source_value(int32_t id, int16_t value, bool now) {
   if (!bridge().muted.empty() && id >= INT16_MIN && id <= INT16_MAX &&
       bridge().muted.count(int16_t(id)) != 0)
     return;
   refresh_custom_palette_commands();
-  for_each_listener(id, [&](palette_obj_ref* o) { o->SetShortValue(value, now); });
+  for_each_listener(id, [&](palette_obj_ref* o) { o->SetShortValue(value, at_once(now)); });
 }
 
 void notify_data_source(int32_t id, int32_t value, bool now) {
   refresh_custom_palette_commands();
-  for_each_listener(id, [&](palette_obj_ref* o) { o->SetFixedValue(value, now); });
+  for_each_listener(id, [&](palette_obj_ref* o) { o->SetFixedValue(value, at_once(now)); });
 }
 
 void notify_data_source_number(int16_t id, int32_t value, bool now) {
   refresh_custom_palette_commands();
-  for_each_listener(id, [&](palette_obj_ref* o) { o->SetNumberValue(value, now); });
+  for_each_listener(id, [&](palette_obj_ref* o) { o->SetNumberValue(value, at_once(now)); });
 }
 
 void notify_data_source_object(int16_t id, const unsigned char* text, bool now) {
   refresh_custom_palette_commands();
-  for_each_listener(id, [&](palette_obj_ref* o) { o->SetStringValue(text, now); });
+  for_each_listener(id, [&](palette_obj_ref* o) { o->SetStringValue(text, at_once(now)); });
 }
 
 void notify_data_source_state(int32_t id, bool state, bool now) {
   if (id != kDataSourceToggleAlignToPath) refresh_custom_palette_commands();
-  for_each_listener(id, [&](palette_obj_ref* o) { o->SetBoolValue(state, now); });
+  for_each_listener(id, [&](palette_obj_ref* o) { o->SetBoolValue(state, at_once(now)); });
 }
 
 void notify_data_source_flag(int32_t id, bool now) {
   if (id != kDataSourceInfoXY) refresh_custom_palette_commands();
-  for_each_listener(id, [&](palette_obj_ref* o) { o->Refresh(now); });
+  for_each_listener(id, [&](palette_obj_ref* o) { o->Refresh(at_once(now)); });
 }
 
 void enable_data_source(bool enable, int32_t id, bool now) {
-  for_each_listener(id, [&](palette_obj_ref* o) { o->SetEnabled(enable, now); });
+  for_each_listener(id, [&](palette_obj_ref* o) { o->SetEnabled(enable, at_once(now)); });
 }
 
 void enable_palette_object(bool enable, palette_obj_ref* object, bool now) {
-  if (object != nullptr) object->SetEnabled(enable, now);
+  if (object != nullptr) object->SetEnabled(enable, at_once(now));
 }
 
 void show_data_source_objects(bool show, int16_t id, bool now) {
@@ -193,10 +215,10 @@ void show_data_source_objects(bool show, int16_t id, bool now) {
       // place far to the right, where nothing shows.
       o->Refresh(false);
       o->Offset(kHiddenObjectOffset, 0);
-      o->Refresh(now);
+      o->Refresh(at_once(now));
     } else if (show && left > kHiddenObjectOffset) {
       o->Offset(-kHiddenObjectOffset, 0);
-      o->Refresh(now);
+      o->Refresh(at_once(now));
     }
   });
 }
@@ -445,6 +467,7 @@ QDPoint info_cursor_position() {
 void reset_data_source_bridge_for_tests() {
   init_data_source_listeners();
   bridge().muted.clear();
+  bridge().deferred = 0;
   bridge().info = InfoRect{};
   bridge().info_position = QDPoint{0, 0};
   bridge().palettes.clear();

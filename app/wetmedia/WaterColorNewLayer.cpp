@@ -6,6 +6,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/services/PaletteDrawDeferral.h"
 #include "app/wetmedia/WaterColorLayer.h"
 
 using namespace bw::scriptcore;
@@ -50,7 +51,12 @@ void link_new_wet_layer(canvas* document, layer* l, bool select, bool after_curr
 
   prepare_undo(record_type, document);
   new_undo_change_record_for_layers(l, document);
-  select_floater(document, l, true, false, !select);
+  {
+    // The layer controls publish several values for the new current layer:
+    // the palettes draw them once, with their next update.
+    const PaletteDrawsDeferred deferred;
+    select_floater(document, l, true, false, !select);
+  }
   invalidate_floater(document, l);
   mark_document_changed(document);
   update_document_menus();

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "app/services/PaletteDrawDeferral.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/Startup.h"
@@ -169,6 +171,53 @@ TEST(LegacyDrawingHelpers, ThePalettesObjectsDrawInTheUpdate) {
   p->content->states.push_back(std::move(panel));
   ASSERT_TRUE(draw_legacy_window(p, window_structure_bounds(p->window)));
   EXPECT_EQ(at(10, 40), 0x555555u);
+  dispose_legacy_palettes();
+}
+
+// A value published to draw at once while palette draws are deferred asks
+// for the object's drawing instead; the palette's next update then shows
+// exactly what the drawing at once showed.
+TEST(LegacyDrawingHelpers, ADeferredDrawShowsAtTheUpdateWhatADrawAtOnceShows) {
+  wire_application();
+  measure_window_frames();
+  legacy_palette* p = new_compiled_palette(6, {100, 100, 200, 150}, false);
+  ASSERT_NE(p, nullptr);
+  p->content = std::make_unique<compiled_palette>();
+  auto owned = std::make_unique<push_btn_object>();
+  owned->kind = kPushButtonKind;
+  owned->bounds_ = owned->frame = QDRect{10, 10, 30, 70};
+  owned->name[0] = 2;
+  owned->name[1] = 'G';
+  owned->name[2] = 'o';
+  push_btn_object* button = owned.get();
+  p->content->objects.push_back(std::move(owned));
+  button->attach(p);
+  set_palette_record_visible(p, true, true, false);
+  const auto pixels = [&] {
+    return std::vector<uint32_t>(
+        p->surface->pixels(),
+        p->surface->pixels() + size_t(p->surface->width()) * size_t(p->surface->height()));
+  };
+  ASSERT_TRUE(draw_legacy_window(p, window_structure_bounds(p->window)));
+  const std::vector<uint32_t> enabled = pixels();
+
+  enable_palette_object(false, button, true);
+  const std::vector<uint32_t> at_once = pixels();
+  ASSERT_NE(at_once, enabled);
+  enable_palette_object(true, button, true);
+  ASSERT_EQ(pixels(), enabled);
+
+  p->window->update_region.set_empty();
+  {
+    const PaletteDrawsDeferred deferred;
+    EXPECT_TRUE(palette_draws_deferred());
+    enable_palette_object(false, button, true);
+  }
+  EXPECT_FALSE(palette_draws_deferred());
+  EXPECT_EQ(pixels(), enabled) << "nothing drawn yet";
+  ASSERT_FALSE(p->window->update_region.empty());
+  ASSERT_TRUE(draw_legacy_window(p, p->window->update_region.bounds()));
+  EXPECT_EQ(pixels(), at_once);
   dispose_legacy_palettes();
 }
 
