@@ -18,14 +18,20 @@ namespace bp = bw::platform;
 
 namespace brush_selectors_test {
 
-TEST(BrushSelectors, VariantSelectorFollowsTheVariantList) {
-  palettes::register_brush_selectors();
-  CVariantSelector& variants = get_variant_selector();
-  variants.items().clear();
+// A variant cell named "Fine Point" with a plain small picture.
+CVariantSelector::CVariantCellInfo FinePoint() {
   CVariantSelector::CVariantCellInfo a;
   a.name = "Fine Point";
   a.alternate_name = "Fine Point";
   a.small_picture.assign(30 * 30, 0xFF102030u);
+  return a;
+}
+
+TEST(BrushSelectors, VariantSelectorFollowsTheVariantList) {
+  palettes::register_brush_selectors();
+  CVariantSelector& variants = get_variant_selector();
+  variants.items().clear();
+  const CVariantSelector::CVariantCellInfo a = FinePoint();
   CVariantSelector::CVariantCellInfo b;
   b.name = "Soft Eraser";
   b.alternate_name = "Eraser, soft";
@@ -56,10 +62,7 @@ TEST(BrushSelectors, VariantSelectorFollowsTheVariantList) {
 TEST(BrushSelectors, VariantCellsAreKeptUntilTheVariantListChanges) {
   palettes::register_brush_selectors();
   CVariantSelector& variants = get_variant_selector();
-  CVariantSelector::CVariantCellInfo a;
-  a.name = "Fine Point";
-  a.alternate_name = "Fine Point";
-  a.small_picture.assign(30 * 30, 0xFF102030u);
+  const CVariantSelector::CVariantCellInfo a = FinePoint();
   variants.items() = {a};
   variants.select_item(0);
   const auto first_pixel = [](bp::Handle icon) {
@@ -108,10 +111,7 @@ TEST(BrushSelectors, VariantCellsAreKeptUntilTheVariantListChanges) {
 TEST(BrushSelectors, TheVariantPanelShowsTheCurrentVariant) {
   palettes::register_brush_selectors();
   CVariantSelector& variants = get_variant_selector();
-  CVariantSelector::CVariantCellInfo a;
-  a.name = "Fine Point";
-  a.alternate_name = "Fine Point";
-  a.small_picture.assign(30 * 30, 0xFF102030u);
+  const CVariantSelector::CVariantCellInfo a = FinePoint();
   variants.items() = {a};
   variants.select_item(0);
   const std::unique_ptr<CPalettedBuddy> panel = palettes::make_selector_panel("Current Variant");
