@@ -11,7 +11,9 @@
 // region while the helpers paint theirs and hold their tiles: it says so
 // (PaintingBesideHelpers) from posting the point to its end, so that a load
 // of its own waits as a helper's does instead of failing while the helpers
-// have every tile pinned for a moment.
+// have every tile pinned for a moment. For the same reason such a thread
+// neither runs the space handler nor deletes tiles to make room (Tiles.cpp):
+// a helper may be reading them.
 #pragma once
 
 namespace bw::rip {

@@ -26,6 +26,15 @@ class LiquidInkTest : public enginetest::PaintLayerTest {
     host_.variant.smoothness = 0.0f;
   }
   float Ink(int16_t x, int16_t y) { return std::bit_cast<float>(GetPicturePixel(Depth(), y, x)); }
+  // A bristle stroke of half-opaque ink whose dabs cross: the points' dabs
+  // are kept and painted by the team.
+  void UseCrossingBristleInk() {
+    host_.variant.feature_size = 2.0f;
+    host_.variant.bristle_fraction = 1.0f;
+    host_.variant.advance = 0.5f;
+    host_.variant.smoothness = 0.5f;
+    host_.dab.opacity = 0x10000;
+  }
   liquid_ink_dab Dab(float x, float y, float r, float strength, float softness = 0.0f) {
     liquid_ink_dab d;
     d.centre_x = x;
@@ -212,11 +221,7 @@ TEST_F(LiquidInkTest, SegmentsTakeTheBristlesOpacityAndFeatureSize) {
 // colour. Each type that keeps its dabs gives the picture of painting every
 // dab as it comes, at every team size.
 TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
-  host_.variant.feature_size = 2.0f;
-  host_.variant.bristle_fraction = 1.0f;
-  host_.variant.advance = 0.5f;
-  host_.variant.smoothness = 0.5f;
-  host_.dab.opacity = 0x10000;
+  UseCrossingBristleInk();
   constexpr int kBristles = 40;
   auto planes = [&] {
     std::vector<uint32_t> out(size_t(2) * 500 * 300);
@@ -306,12 +311,8 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
 // the point, every word of it, at every team size, and the point paints
 // what it paints on one thread.
 TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
-  host_.variant.feature_size = 2.0f;
-  host_.variant.bristle_fraction = 1.0f;
-  host_.variant.advance = 0.5f;
-  host_.variant.smoothness = 0.5f;
+  UseCrossingBristleInk();
   host_.variant.liquid_ink_type = 1;
-  host_.dab.opacity = 0x10000;
   constexpr int kBristles = 40;
   // Each live plane's undo copy, filled with a value no live plane holds.
   static std::vector<std::pair<TilePicture*, TilePicture*>> copy_of;
