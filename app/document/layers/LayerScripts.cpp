@@ -20,6 +20,7 @@
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/PaletteDrawDeferral.h"
 #include "app/services/Status.h"
 #include "platform/os/endian.h"
 
@@ -717,6 +718,10 @@ bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<st
 bool play_layer_script_record(const uint8_t* bytes, size_t size, const LayerScriptPlayback& state) {
   Decoded d;
   if (!decode(bytes, size, &d)) return false;
+  // A played layer command (a drop, a selection) publishes the layer
+  // controls value after value: the palettes draw them once, with their
+  // next update, before the screen shows anything.
+  const PaletteDrawsDeferred deferred;
   return play(d, state);
 }
 

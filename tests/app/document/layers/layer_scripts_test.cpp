@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -563,6 +564,37 @@ TEST(LayerScripts, AFailedDropStopsThePlaybackWithItsReasonShownOnce) {
   EXPECT_EQ(shown, std::vector<int16_t>{kAlertUndoFailed});
   EXPECT_EQ(floater_of(holder->children.next), piece);
   set_shown_message_watcher(nullptr);
+}
+
+// A played layer command publishes the same layer controls as the user's
+// command, and asks the palettes to draw them with their next update
+// instead of drawing each at once.
+TEST(LayerScripts, APlayedDropPublishesWhatTheUsersDropDoesForTheNextUpdate) {
+  std::vector<uint8_t> r;
+  ASSERT_EQ(parse({"drop_all"}, &r), LayerScriptError::kNone);
+  std::vector<bwtest::DataSourceLog::Call> by_user, played;
+  for (const bool play : {false, true}) {
+    Document d;
+    PlayFakes::install();
+    d.doc->current_floater = add_layer(d.doc, "a");
+    bwtest::DataSourceLog& log = bwtest::data_source_log_for_test();
+    log.clear();
+    if (play)
+      ASSERT_TRUE(play_layer_script_record(r.data(), r.size(), LayerScriptPlayback{}));
+    else
+      drop_all_layers();
+    EXPECT_EQ(d.doc->current_floater, nullptr) << play;
+    (play ? played : by_user) = log.calls;
+  }
+  ASSERT_FALSE(by_user.empty());
+  EXPECT_TRUE(std::any_of(by_user.begin(), by_user.end(), [](const auto& c) { return c.now; }));
+  ASSERT_EQ(played.size(), by_user.size());
+  for (size_t i = 0; i < played.size(); ++i) {
+    EXPECT_FALSE(played[i].now) << i;
+    auto at_once = by_user[i];
+    at_once.now = false;
+    EXPECT_EQ(played[i], at_once) << i;
+  }
 }
 
 TEST(LayerScripts, MalformedRecordsAreRefused) {
