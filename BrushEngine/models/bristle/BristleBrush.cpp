@@ -911,12 +911,12 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
     painting_to_ = to;
     painting_sample_ = sample;
     bristle_paint_context* main = renderer_pointers_[0];
-    lock_bristle_tiles(main, set_.bristles.get(), count, sizeof(Bristle), false,
-                       in_order ? nullptr : +prepare, &preparing);
     // Each bristle reads what lies under its path and moves its own start
     // to its end (ReadOneBristle); its painting reads nothing.
-    paint_bristles_reading_first(renderer_pointers_.data(), int32_t(renderer_pointers_.size()),
-                                 count, &CBristleBrush::ReadOneBristle, this, affected);
+    lock_and_paint_bristles_reading_first(
+        renderer_pointers_.data(), int32_t(renderer_pointers_.size()), set_.bristles.get(), count,
+        sizeof(Bristle), in_order ? nullptr : +prepare, &preparing, &CBristleBrush::ReadOneBristle,
+        this, affected);
     unlock_bristle_tiles(main);
     painting_to_ = nullptr;
     return;

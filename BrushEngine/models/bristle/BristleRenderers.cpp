@@ -746,9 +746,13 @@ void run_bristle_slices(int32_t count, bristle_slice_proc_t proc, void* user) {
   RunSlices(count, SliceCount(count), proc, user);
 }
 
-void lock_bristle_tiles(bristle_paint_context* context, const void* records, int32_t count,
-                        size_t record_size, bool depth, bristle_slice_proc_t prepare,
-                        void* prepare_user) {
+namespace {
+
+// lock_bristle_tiles with the slices of its boxes given (0: as SliceCount
+// shares them).
+void LockTiles(bristle_paint_context* context, const void* records, int32_t count,
+               size_t record_size, bool depth, bristle_slice_proc_t prepare, void* prepare_user,
+               int32_t slices_given) {
   if (context == nullptr || context->target == nullptr) {
     if (prepare != nullptr && count > 0) prepare(prepare_user, 0, count, 0);
     return;
@@ -759,11 +763,13 @@ void lock_bristle_tiles(bristle_paint_context* context, const void* records, int
   rows.assign(p != nullptr ? size_t(std::max(count, 0)) : 0, INT32_MIN);
   context->segment_columns.assign(rows.size(), INT32_MIN);
   if (p != nullptr && count > 0) {
-    // The boxes of a large point (and the caller's preparation of its
-    // records) are the part of its set-up on the calling thread that has no
-    // order: the team shares them out, as it then shares the painting,
-    // unless the helpers' pace keeps points on this thread.
-    const int32_t slices = SliceCount(count);
+    // The boxes of a large point, or of one a team then reads (and the
+    // caller's preparation of its records), are the part of its set-up on
+    // the calling thread that has no order: the team shares them out, as it
+    // then shares the painting, unless the helpers' pace keeps points on
+    // this thread.
+    const int32_t slices = slices_given > 0 ? std::min(slices_given, bw::platform::kMaxTeamThreads)
+                                            : SliceCount(count);
     std::array<IntRect, bw::platform::kMaxTeamThreads> unions{};
     SegmentBoxJobs jobs{
         context,       p,       record_size, rows.data(), context->segment_columns.data(),
@@ -789,6 +795,14 @@ void lock_bristle_tiles(bristle_paint_context* context, const void* records, int
                                       ? e.callbacks.top_undo_entry(engine_stroke_canvas())
                                       : undo_saved_planes{};
   lock_plane_tiles(&context->lock_request, saved);
+}
+
+}  // namespace
+
+void lock_bristle_tiles(bristle_paint_context* context, const void* records, int32_t count,
+                        size_t record_size, bool depth, bristle_slice_proc_t prepare,
+                        void* prepare_user) {
+  LockTiles(context, records, count, record_size, depth, prepare, prepare_user, 0);
 }
 
 void unlock_bristle_tiles(bristle_paint_context* context) {
@@ -1454,17 +1468,35 @@ bool PlanStripes(const bristle_paint_context& main, int32_t count, int32_t strip
 
 }  // namespace
 
-void paint_bristles_reading_first(bristle_paint_context* const* contexts, int32_t context_count,
-                                  int32_t count, bristle_read_proc_t read, void* user_data,
-                                  IntRect* dirty) {
-  if (contexts == nullptr || context_count <= 0 || count <= 0 || read == nullptr ||
-      contexts[0] == nullptr)
-    return;
+namespace {
+
+// Who paints a point whose bristles read first, chosen once for the point
+// (take_alone_point counts it): `stripes` reading jobs and as many stripes
+// on a team of `threads`, or the calling thread alone (stripes 1).
+struct ReadingTeam {
+  ThreadWrites* own;
+  bool may_team;
+  int32_t threads;
+  bool paced_alone;
+  int32_t stripes;
+};
+
+ReadingTeam ReadingTeamFor(bristle_paint_context* const* contexts, int32_t context_count,
+                           int32_t count) {
   ThreadWrites* own = CurrentThreadWrites();
   const TeamPlan plan = TeamFor(contexts, context_count, count, own);
-  const bool may_team = plan.may_team;
-  const int32_t threads = plan.threads;
-  const bool paced_alone = threads > 1 && bristle_team::take_alone_point();
+  const bool paced_alone = plan.threads > 1 && bristle_team::take_alone_point();
+  const bool team = plan.threads > 1 && !paced_alone;
+  const int32_t stripes =
+      team ? std::min<int32_t>(plan.threads * kStripesPerThread, bw::platform::kMaxTeamThreads) : 1;
+  return {own, plan.may_team, plan.threads, paced_alone, stripes};
+}
+
+void ReadThenPaint(bristle_paint_context* const* contexts, int32_t count, bristle_read_proc_t read,
+                   void* user_data, IntRect* dirty, const ReadingTeam& chosen, int64_t start) {
+  ThreadWrites* own = chosen.own;
+  const bool may_team = chosen.may_team;
+  const int32_t threads = chosen.threads;
   ThreadWrites slotless;
   ThreadWrites& tw = own != nullptr && !own->busy ? *own : slotless;
   tw.busy = true;
@@ -1480,12 +1512,9 @@ void paint_bristles_reading_first(bristle_paint_context* const* contexts, int32_
     fit(tw.reach_lo);
     fit(tw.reach_hi);
   }
-  const int64_t start = NowNs();
   bool columns = true;
-  const bool team = threads > 1 && !paced_alone;
-  const int32_t stripes =
-      team ? std::min<int32_t>(threads * kStripesPerThread, bw::platform::kMaxTeamThreads) : 1;
-  const bool planned = team && PlanStripes(main, count, stripes, tw, &columns);
+  const int32_t stripes = chosen.stripes;
+  const bool planned = stripes > 1 && PlanStripes(main, count, stripes, tw, &columns);
   static const int32_t kWhole[2] = {INT32_MIN, INT32_MAX};
   std::vector<IntRect> rects(size_t(planned ? stripes : 1), kNoRect);
   InPlacePoint point{contexts,
@@ -1526,6 +1555,39 @@ void paint_bristles_reading_first(bristle_paint_context* const* contexts, int32_
   tw.busy = false;
   if (dirty != nullptr)
     for (const IntRect& r : rects) union_int_rect(dirty, r);
+}
+
+}  // namespace
+
+void paint_bristles_reading_first(bristle_paint_context* const* contexts, int32_t context_count,
+                                  int32_t count, bristle_read_proc_t read, void* user_data,
+                                  IntRect* dirty) {
+  if (contexts == nullptr || context_count <= 0 || count <= 0 || read == nullptr ||
+      contexts[0] == nullptr)
+    return;
+  const ReadingTeam chosen = ReadingTeamFor(contexts, context_count, count);
+  ReadThenPaint(contexts, count, read, user_data, dirty, chosen, NowNs());
+}
+
+void lock_and_paint_bristles_reading_first(bristle_paint_context* const* contexts,
+                                           int32_t context_count, const void* records,
+                                           int32_t count, size_t record_size,
+                                           bristle_slice_proc_t prepare, void* prepare_user,
+                                           bristle_read_proc_t read, void* user_data,
+                                           IntRect* dirty) {
+  bristle_paint_context* main = contexts != nullptr && context_count > 0 ? contexts[0] : nullptr;
+  if (main == nullptr || count <= 0 || read == nullptr) {
+    lock_bristle_tiles(main, records, count, record_size, false, prepare, prepare_user);
+    return;
+  }
+  const int64_t start = NowNs();
+  const ReadingTeam chosen = ReadingTeamFor(contexts, context_count, count);
+  // A team's boxes go in the reading jobs' slices: member m, which takes
+  // slice m of both, then reads the records it has just prepared from its
+  // own cache rather than from the calling thread's.
+  LockTiles(main, records, count, record_size, false, prepare, prepare_user,
+            chosen.stripes > 1 ? chosen.stripes : 0);
+  ReadThenPaint(contexts, count, read, user_data, dirty, chosen, start);
 }
 
 uint8_t lerp_byte(uint8_t new_byte, uint8_t destination, int32_t weight) {

@@ -188,6 +188,16 @@ using bristle_read_proc_t = void (*)(void* user_data, bristle_paint_context* con
 void paint_bristles_reading_first(bristle_paint_context* const* contexts, int32_t context_count,
                                   int32_t count, bristle_read_proc_t read, void* user_data,
                                   IntRect* dirty);
+// lock_bristle_tiles (colour, not depth) and paint_bristles_reading_first of
+// one point, the team chosen once for both: a point a team reads has its
+// boxes (and `prepare`) worked out in the reading jobs' slices, each on the
+// member that then reads those bristles. Unlock with unlock_bristle_tiles.
+void lock_and_paint_bristles_reading_first(bristle_paint_context* const* contexts,
+                                           int32_t context_count, const void* records,
+                                           int32_t count, size_t record_size,
+                                           bristle_slice_proc_t prepare, void* prepare_user,
+                                           bristle_read_proc_t read, void* user_data,
+                                           IntRect* dirty);
 // Tests: with `always`, every point with more than one context is painted by
 // a team, however small or however the last teams fared, and the team's
 // helpers are asked for every point; with `paced` too, the helpers are

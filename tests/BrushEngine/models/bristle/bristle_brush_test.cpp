@@ -168,48 +168,56 @@ TEST_F(BristleBrushTest, PaintsTheSamePictureAtAnyThreadCount) {
   EXPECT_EQ(differing, 0u);
 }
 
-// A brush at the bristle cap without jitter or animators that move state:
-// its bristles' placing and per-point set-up are shared out among the team
-// with the segment boxes. Pictures and bristle records are those of one
-// thread, for a round brush and a flat one.
-TEST_F(BristleBrushTest, ACappedBrushSetsUpItsBristlesTheSameAtAnyThreadCount) {
-  v().radius = 60.0f;
-  v().feature_size = 0.0f;  // the finest spacing: the cap decides
-  v().bleed = 0.3f;
-  v().resat = 0.4f;
-  v().damping = 0.3f;
-  use_bristle_teams_always_for_tests(true);
-  const int kept = omp_get_max_threads();
-  for (const int8_t type : {int8_t(0), int8_t(1)}) {
-    SCOPED_TRACE(int(type));
-    std::vector<std::vector<uint32_t>> pictures;
-    std::vector<std::vector<float>> places;
-    for (int threads : {1, 2, 3, 8}) {
-      omp_set_num_threads(threads);
-      Fill(0x00FFFFFFu);
-      context_.random->Reseed(4711);
-      CBristleBrush brush(type, &context_);
-      ASSERT_TRUE(brush.LoadBristlePattern());
-      Stroke(brush, 8);
-      ASSERT_GT(brush.set().bristle_count, 8192);
-      pictures.push_back(Picture());
-      std::vector<float> at;
-      for (int32_t i = 0; i < brush.set().bristle_count; ++i) {
-        const Bristle& b = brush.set().bristles[size_t(i)];
-        at.insert(at.end(), {b.x, b.y, b.prev_x, b.prev_y, float(b.carried_color)});
+// A brush without jitter or animators that move state: its bristles'
+// placing and per-point set-up are shared out among the team with the
+// segment boxes, in the reading jobs' slices (a brush of the shipped size)
+// or in more (one at the bristle cap). Pictures and bristle records are
+// those of one thread, for a round brush and a flat one.
+TEST_F(BristleBrushTest, ABrushSetsUpItsBristlesTheSameAtAnyThreadCount) {
+  struct Size {
+    float radius, feature_size;
+    int32_t at_least;
+  };
+  // (feature size 0: the finest spacing, where the cap decides)
+  for (const Size size : {Size{60.0f, 0.0f, 8193}, Size{12.0f, 1.0f, 100}})
+    for (const int8_t type : {int8_t(0), int8_t(1)}) {
+      SCOPED_TRACE(int(type));
+      SCOPED_TRACE(size.radius);
+      v().radius = size.radius;
+      v().feature_size = size.feature_size;
+      v().bleed = 0.3f;
+      v().resat = 0.4f;
+      v().damping = 0.3f;
+      use_bristle_teams_always_for_tests(true);
+      const int kept = omp_get_max_threads();
+      std::vector<std::vector<uint32_t>> pictures;
+      std::vector<std::vector<float>> places;
+      for (int threads : {1, 2, 3, 8}) {
+        omp_set_num_threads(threads);
+        Fill(0x00FFFFFFu);
+        context_.random->Reseed(4711);
+        CBristleBrush brush(type, &context_);
+        ASSERT_TRUE(brush.LoadBristlePattern());
+        Stroke(brush, 8);
+        ASSERT_GE(brush.set().bristle_count, size.at_least);
+        pictures.push_back(Picture());
+        std::vector<float> at;
+        for (int32_t i = 0; i < brush.set().bristle_count; ++i) {
+          const Bristle& b = brush.set().bristles[size_t(i)];
+          at.insert(at.end(), {b.x, b.y, b.prev_x, b.prev_y, float(b.carried_color)});
+        }
+        places.push_back(std::move(at));
       }
-      places.push_back(std::move(at));
+      size_t painted = 0;
+      for (uint32_t px : pictures[0]) painted += px != 0x00FFFFFFu;
+      EXPECT_GT(painted, 1000u);
+      for (size_t k = 1; k < pictures.size(); ++k) {
+        EXPECT_TRUE(pictures[0] == pictures[k]) << k;
+        EXPECT_TRUE(places[0] == places[k]) << k;
+      }
+      omp_set_num_threads(kept);
+      use_bristle_teams_always_for_tests(false);
     }
-    size_t painted = 0;
-    for (uint32_t px : pictures[0]) painted += px != 0x00FFFFFFu;
-    EXPECT_GT(painted, 1000u);
-    for (size_t k = 1; k < pictures.size(); ++k) {
-      EXPECT_TRUE(pictures[0] == pictures[k]) << k;
-      EXPECT_TRUE(places[0] == places[k]) << k;
-    }
-  }
-  omp_set_num_threads(kept);
-  use_bristle_teams_always_for_tests(false);
 }
 
 // A point evaluates an animator that reads only the point once for all its
