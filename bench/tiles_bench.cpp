@@ -1,12 +1,14 @@
-// Tile store speeds: row access on resident tiles against memcpy, constant
-// cells against memset, faulting tiles in from the scratch file (one thread
-// against eight: loads are serialised), eviction with write-back, the
-// candidate walk, the uniform test and the plane combiners.
+// Tile store speeds: row access on resident tiles against memcpy and against
+// the same copies made straight from the tiles, constant cells against
+// memset, faulting tiles in from the scratch file (one thread against eight:
+// loads are serialised), eviction with write-back, the candidate walk, the
+// uniform test and the plane combiners.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <omp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -82,6 +84,28 @@ void BM_GetPictureRow(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * n);
 }
 BENCHMARK(BM_GetPictureRow)->Arg(kBig)->Arg(240);
+
+// The floor of the row reads above: the same parts of the same tiles copied
+// straight from their pixels, with none of the store's checks. A whole-width
+// row gathers a short run from each of 34 tiles, a stream apiece, where the
+// baseline reads one.
+void BM_TilePartsCopy(benchmark::State& st) {
+  TilePicture* p = Resident();
+  int n = int(st.range(0));
+  std::vector<uint32_t> row(static_cast<size_t>(n));
+  int y = 0;
+  for (auto _ : st) {
+    const TileSlot* line = &p->slots[(y / kTileSize) * p->tiles_across];
+    const int offset = (y % kTileSize) * kTileSize;
+    for (int x = 0; x < n; x += kTileSize)
+      std::memcpy(row.data() + x, line[x / kTileSize].tile.load()->pixels + offset,
+                  size_t(std::min(kTileSize, n - x)) * 4);
+    benchmark::DoNotOptimize(row.data());
+    y = (y + 1) % kBig;
+  }
+  st.SetItemsProcessed(st.iterations() * n);
+}
+BENCHMARK(BM_TilePartsCopy)->Arg(kBig)->Arg(240);
 
 void BM_PutPictureRow(benchmark::State& st) {
   TilePicture* p = Resident();

@@ -326,54 +326,90 @@ inline void PrefetchPart(const TileSlot* slot, int row, int s, int e) {
 // processor's queue of misses before the first copy starts.
 constexpr int kPrefetchCells = 3;
 
+// n words from a tile row. A whole tile row is copied in line with the
+// caller: it is the part of every cell but the first and last of a
+// whole-width read, and a call into the library's copy for each of them
+// cost as much as the copy itself on rows in the caches.
+inline void CopyTileWords(uint32_t* to, const uint32_t* from, int n) {
+  if (n != kTileSize) {
+    std::memcpy(to, from, size_t(n) * 4);
+    return;
+  }
+  static_assert(kTileSize % 16 == 0);
+  for (int i = 0; i < kTileSize; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 12));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 4), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 12), d);
+  }
+}
+
+// One cell's part of a row (n words from word `from` of the tile) into out:
+// a constant cell as its value, a cell with its tile in memory read without
+// a pin. False, with nothing decided, when the cell needs the general way.
+inline bool ReadPartInPlace(TileSlot* slot, int from, int n, uint32_t* out) {
+  if (slot->flags.load(std::memory_order_acquire) & kSlotConstant) {
+    FillWords(out, n, slot->value.load(std::memory_order_acquire));
+    return true;
+  }
+  return ReadResidentTile(slot, [&](const uint32_t* px) { CopyTileWords(out, px + from, n); });
+}
+
+// Row y from x into `to` (n pixels) part by part, loading the tiles it needs
+// (reserved first with `reserve`); kept out of line so that the in-place
+// reads below stay small.
+[[gnu::noinline]] bool CopyRowPartsOut(TilePicture* p, int y, int x, int n, bool reserve,
+                                       uint32_t* to) {
+  const int row = (y % kTileSize) * kTileSize;
+  return RowParts(
+      p, y, x, n, kTileSize, false, reserve,
+      [&](uint32_t v, int pos, int m) { FillWords(to + pos, m, v); },
+      [&](uint32_t* px, int s, int pos, int m) {
+        std::memcpy(to + pos, px + row + s, size_t(m) * 4);
+      });
+}
+
 // Row y from x into buf (count pixels), constant cells as their value.
 bool CopyRowOut(TilePicture* p, int y, int x, int count, bool reserve, uint32_t* buf) {
-  int row = (y % kTileSize) * kTileSize;
-  if (count <= kTileSize || !p || !p->valid || y < 0 || x < 0 || y / kTileSize >= p->tiles_down ||
-      (x + count - 1) / kTileSize >= p->tiles_across) {
-    return RowParts(
-        p, y, x, count, kTileSize, false, reserve,
-        [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
-        [&](uint32_t* px, int s, int pos, int n) {
-          std::memcpy(buf + pos, px + row + s, size_t(n) * 4);
-        });
-  }
-  // Whole rows: the parts of resident cells are copied here with the next
-  // cells' parts asked for ahead; a row with cells to load takes the general
-  // way (which reserves their tiles first).
-  TileSlot* line = &p->slots[(y / kTileSize) * p->tiles_across];
-  const int k0 = x / kTileSize, k1 = (x + count - 1) / kTileSize;
+  // Requests off the grid, empty or negative take the general way, which
+  // answers them.
+  if (!p || !p->valid || count <= 0 || y < 0 || x < 0)
+    return CopyRowPartsOut(p, y, x, count, reserve, buf);
+  const int r = y / kTileSize;
+  const int last = x + count - 1;
+  const int k0 = x / kTileSize, k1 = last / kTileSize;
+  if (r >= p->tiles_down || k1 >= p->tiles_across)
+    return CopyRowPartsOut(p, y, x, count, reserve, buf);
+  TileSlot* line = &p->slots[ptrdiff_t{r} * p->tiles_across];
+  const int row = (y - r * kTileSize) * kTileSize;
+  if (k0 == k1)
+    return ReadPartInPlace(&line[k0], row + x - k0 * kTileSize, count, buf) ||
+           CopyRowPartsOut(p, y, x, count, reserve, buf);
+  // A row with cells to load takes the general way, which reserves their
+  // tiles first.
   for (int k = k0; k <= k1; ++k)
-    if (NeedsTile(&line[k]))
-      return RowParts(
-          p, y, x, count, kTileSize, false, reserve,
-          [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
-          [&](uint32_t* px, int s, int pos, int n) {
-            std::memcpy(buf + pos, px + row + s, size_t(n) * 4);
-          });
-  auto part_end = [&](int k) { return std::min(kTileSize, x + count - k * kTileSize); };
+    if (NeedsTile(&line[k])) return CopyRowPartsOut(p, y, x, count, reserve, buf);
+  // The parts of the next cells are asked for ahead of the copy.
+  auto part_end = [&](int k) { return std::min(kTileSize, last + 1 - k * kTileSize); };
   for (int k = k0; k <= std::min(k1, k0 + kPrefetchCells - 1); ++k)
-    PrefetchPart(&line[k], row, k == k0 ? x % kTileSize : 0, part_end(k));
+    PrefetchPart(&line[k], row, k == k0 ? x - k0 * kTileSize : 0, part_end(k));
   bool ok = true;
-  ForEachCellPart(x, count, kTileSize, [&](int k, int s, int pos, int n) {
+  uint32_t* out = buf;
+  for (int k = k0; k <= k1; ++k) {
     if (k + kPrefetchCells <= k1)
       PrefetchPart(&line[k + kPrefetchCells], row, 0, part_end(k + kPrefetchCells));
-    TileSlot* slot = &line[k];
-    if (slot->flags.load(std::memory_order_acquire) & kSlotConstant) {
-      FillWords(buf + pos, n, slot->value.load(std::memory_order_acquire));
-    } else if (!ReadResidentTile(slot, [&](const uint32_t* px) {
-                 std::memcpy(buf + pos, px + row + s, size_t(n) * 4);
-               })) {
-      if (!RowParts(
-              p, y, k * kTileSize + s, n, kTileSize, false, false,
-              [&](uint32_t v, int, int m) { FillWords(buf + pos, m, v); },
-              [&](uint32_t* px, int ss, int, int m) {
-                std::memcpy(buf + pos, px + row + ss, size_t(m) * 4);
-              }))
-        ok = false;
-    }
-    return true;
-  });
+    const int s = k == k0 ? x - k0 * kTileSize : 0;
+    const int n = part_end(k) - s;
+    // A tile taken away since the check above is loaded again, alone.
+    if (!ReadPartInPlace(&line[k], row + s, n, out) &&
+        !CopyRowPartsOut(p, y, k * kTileSize + s, n, false, out))
+      ok = false;
+    out += n;
+  }
   return ok;
 }
 
@@ -428,11 +464,33 @@ bool PutPictureRow(TilePicture* p, int16_t y, int16_t x, int16_t count, const ui
       x + count > p->tiles_across * kTileSize)
     return false;
   int row = (y % kTileSize) * kTileSize;
-  return RowParts(
-      p, y, x, count, kTileSize, true, false, [](uint32_t, int, int) {},
-      [&](uint32_t* px, int s, int pos, int n) {
-        std::memcpy(px + row + s, buf + pos, size_t(n) * 4);
-      });
+  if (count <= kTileSize || !p->valid)
+    return RowParts(
+        p, y, x, count, kTileSize, true, false, [](uint32_t, int, int) {},
+        [&](uint32_t* px, int s, int pos, int n) {
+          std::memcpy(px + row + s, buf + pos, size_t(n) * 4);
+        });
+  // Longer rows ask for the parts of the next cells ahead of the copy, as
+  // reads do: each line written is read in first.
+  const int r = y / kTileSize;
+  TileSlot* line = &p->slots[ptrdiff_t{r} * p->tiles_across];
+  const int k0 = x / kTileSize, k1 = (x + count - 1) / kTileSize;
+  auto part_end = [&](int k) { return std::min(kTileSize, x + count - k * kTileSize); };
+  for (int k = k0; k <= std::min(k1, k0 + kPrefetchCells - 1); ++k)
+    PrefetchPart(&line[k], row, k == k0 ? x - k0 * kTileSize : 0, part_end(k));
+  bool ok = true;
+  ForEachCellPart(x, count, kTileSize, [&](int k, int s, int pos, int n) {
+    if (k + kPrefetchCells <= k1)
+      PrefetchPart(&line[k + kPrefetchCells], row, 0, part_end(k + kPrefetchCells));
+    if (Tile* t = PartTile(p, &line[k], k, r, true)) {
+      std::memcpy(t->pixels + row + s, buf + pos, size_t(n) * 4);
+      UnlockTile(t);
+    } else {
+      ok = false;
+    }
+    return true;
+  });
+  return ok;
 }
 
 bool WritePictureRow(TilePicture* p, int32_t y, int32_t x, int32_t count, const uint32_t* buf) {

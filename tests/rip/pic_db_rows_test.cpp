@@ -56,11 +56,71 @@ TEST_F(TileStoreTest, WholeRowsOverMixedCellsMatchTheirPixels) {
     const int c = x / 240;
     return c == 1 || c == 4 ? 0x33u : value(x, y);
   };
+  // Whole and partial rows, and runs within one or two cells: resident
+  // (0, 3), constant (1, 4) and written-back cells (2, 5), each read once
+  // with cells 2 and 5 on file and once with them in memory again.
+  const std::pair<int, int> runs[] = {{0, 1440}, {100, 1300}, {239, 962}, {500, 241}, {0, 240},
+                                      {5, 200},  {250, 100},  {480, 240}, {1205, 3},  {700, 60},
+                                      {950, 20}, {719, 2},    {1439, 1}};
   for (int y : {0, 117, 239}) {
-    for (auto [x, n] : {std::pair{0, 1440}, {100, 1300}, {239, 962}, {500, 241}}) {
-      std::vector<uint32_t> row(size_t(n), 0);
-      ASSERT_TRUE(GetPictureRow(p, int16_t(y), int16_t(x), int16_t(n), row.data()));
-      for (int i = 0; i < n; ++i) ASSERT_EQ(row[size_t(i)], expect(x + i, y)) << x + i << "," << y;
+    for (auto [x, n] : runs) {
+      for (bool on_file : {true, false}) {
+        if (on_file) {
+          for (int c : {2, 5})
+            if (Tile* t = p->slots[c].tile.load()) {
+              ASSERT_TRUE(FlushTile(m_, t, true));
+            }
+        }
+        std::vector<uint32_t> row(size_t(n), 0);
+        ASSERT_TRUE(GetPictureRow(p, int16_t(y), int16_t(x), int16_t(n), row.data()));
+        for (int i = 0; i < n; ++i)
+          ASSERT_EQ(row[size_t(i)], expect(x + i, y)) << x + i << "," << y << " " << on_file;
+      }
+    }
+  }
+  // Reads leave constant cells without tiles.
+  EXPECT_EQ(p->slots[1].tile.load(), nullptr);
+  EXPECT_EQ(p->slots[4].tile.load(), nullptr);
+}
+
+// Whole-row writes over constant, resident and written-back cells store
+// their run and nothing else, and leave every tile they wrote modified.
+TEST_F(TileStoreTest, WholeRowWritesOverMixedCellsStoreTheirRun) {
+  const std::pair<int, int> runs[] = {{0, 1440}, {100, 1300}, {239, 962}, {1200, 240}, {470, 20}};
+  for (auto [x, n] : runs) {
+    PicturePtr p(CreateTilePicture(1440, 240, 0x33, kPixelARGB, 0, 0));
+    auto old = [](int xx, int yy) { return Pattern(xx, yy, 5) | 1u; };
+    std::vector<uint32_t> line(1440);
+    for (int y = 0; y < 240; ++y) {
+      for (int xx = 0; xx < 1440; ++xx) line[size_t(xx)] = old(xx, y);
+      ASSERT_TRUE(PutPictureRow(p, int16_t(y), 240, 720, line.data() + 240));  // cells 1 to 3
+    }
+    ASSERT_TRUE(FlushTile(m_, p->slots[2].tile.load(), true));  // cell 2 on file
+    for (int c = 0; c < 6; ++c)
+      if (Tile* t = p->slots[c].tile.load()) t->flags.fetch_and(~kTileModified);
+    const int y = 100;
+    std::vector<uint32_t> run(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) run[size_t(i)] = Pattern(x + i, y, 9);
+    ASSERT_TRUE(PutPictureRow(p, int16_t(y), int16_t(x), int16_t(n), run.data()));
+    auto before = [&](int xx, int yy) { return xx >= 240 && xx < 960 ? old(xx, yy) : 0x33u; };
+    for (int yy : {y - 1, y, y + 1}) {
+      std::vector<uint32_t> back(1440, 0);
+      ASSERT_TRUE(GetPictureRow(p, int16_t(yy), 0, 1440, back.data()));
+      for (int xx = 0; xx < 1440; ++xx) {
+        const bool written = yy == y && xx >= x && xx < x + n;
+        ASSERT_EQ(back[size_t(xx)], written ? run[size_t(xx - x)] : before(xx, yy))
+            << x << "+" << n << " at " << xx << "," << yy;
+      }
+    }
+    for (int c = 0; c < 6; ++c) {
+      const bool touched = c * 240 < x + n && (c + 1) * 240 > x;
+      EXPECT_EQ(!TileSlotHasFlags(&p->slots[c], kSlotConstant), touched || (c >= 1 && c <= 3))
+          << x << "+" << n << " cell " << c;
+      if (touched) {
+        Tile* t = p->slots[c].tile.load();
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(GetTileFlags(t) & kTileModified) << x << "+" << n << " cell " << c;
+      }
     }
   }
 }
