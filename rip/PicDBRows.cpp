@@ -323,7 +323,12 @@ inline void PrefetchPart(const TileSlot* slot, int row, int s, int e) {
 // How many cells ahead of the copy a whole-row read asks for its parts:
 // each part is a short run in a page of its own, too short for the hardware
 // to see the stream by itself, and asking for all of them at once fills the
-// processor's queue of misses before the first copy starts.
+// processor's queue of misses before the first copy starts. Asking further
+// ahead, or for the next row's parts too (rows are mostly read in order),
+// gains nothing: a whole-width row of a picture larger than the caches is
+// bound by the misses one core keeps in flight, one short run in each of
+// its tiles, where a plain buffer's row is one stream the hardware fetches
+// ahead by itself (see bench/tiles_bench.cpp, BM_TilePartsCopy).
 constexpr int kPrefetchCells = 3;
 
 // n words from a tile row. A whole tile row is copied in line with the
