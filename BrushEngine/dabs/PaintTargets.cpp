@@ -483,8 +483,14 @@ struct DabRun {
   int32_t depth = 0;
   int32_t behind_depth = 0;  // begin_painting_behind less end_painting_behind
   // The stretch the outer begin_painting_behind opened: when, the work its
-  // runs painted so far, and whether any was painted behind.
-  int64_t stretch_start_ns = 0, stretch_start_cpu_ns = 0;
+  // runs painted so far, and whether any was painted behind. The main
+  // thread's share of its processor is sampled from the moment the stretch
+  // has painted half the work a stretch must have to be judged (the clock
+  // of a thread's processor time is a system call, one or two a stroke
+  // otherwise, which short strokes of small dabs felt): the clock and the
+  // thread's time then, or -1 before.
+  int64_t stretch_start_ns = 0;
+  int64_t sample_start_ns = -1, sample_start_cpu_ns = -1;
   int64_t stretch_work = 0;
   bool stretch_behind = false;
   DabRunMode mode = kDabRunsOn;
@@ -1141,7 +1147,13 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
                       ((work < kTeamWork && !may_go_behind) || pace.serial_ns_per_work <= 0.0 ||
                        pace.serial_runs_left > 0));
     if (pace.serial_runs_left > 0) --pace.serial_runs_left;
-    if (g_run.behind_depth > 0) g_run.stretch_work += work;
+    if (g_run.behind_depth > 0) {
+      g_run.stretch_work += work;
+      if (g_run.sample_start_ns < 0 && g_run.stretch_work >= TeamPace::kStretchWork / 2) {
+        g_run.sample_start_ns = SteadyNs();
+        g_run.sample_start_cpu_ns = ThreadCpuNs();
+      }
+    }
     if (serial)
       bands.push_back(Band{top, bottom});
     else
@@ -1445,7 +1457,7 @@ void begin_painting_behind() {
   using paint_targets_runs::g_run;
   if (g_run.behind_depth++ > 0) return;
   g_run.stretch_start_ns = paint_targets_runs::SteadyNs();
-  g_run.stretch_start_cpu_ns = paint_targets_runs::ThreadCpuNs();
+  g_run.sample_start_ns = g_run.sample_start_cpu_ns = -1;
   g_run.stretch_work = 0;
   g_run.stretch_behind = false;
 }
@@ -1455,9 +1467,18 @@ void end_painting_behind() {
   if (g_run.behind_depth <= 0) return;
   if (--g_run.behind_depth > 0) return;
   finish_painting_behind();
-  g_run.pace.NoteStretch(
-      g_run.stretch_behind, paint_targets_runs::SteadyNs() - g_run.stretch_start_ns,
-      g_run.stretch_work, paint_targets_runs::ThreadCpuNs() - g_run.stretch_start_cpu_ns);
+  const int64_t now = paint_targets_runs::SteadyNs();
+  const int64_t ns = now - g_run.stretch_start_ns;
+  // The processor time of the whole stretch, in the share the sample had;
+  // a stretch too small to be judged is not sampled and does not need it.
+  int64_t cpu_ns = ns;
+  if (g_run.sample_start_ns >= 0 &&
+      g_run.stretch_work >= paint_targets_runs::TeamPace::kStretchWork) {
+    const int64_t sampled = now - g_run.sample_start_ns;
+    const int64_t ran = paint_targets_runs::ThreadCpuNs() - g_run.sample_start_cpu_ns;
+    if (sampled > 0) cpu_ns = int64_t(double(ns) * double(ran) / double(sampled));
+  }
+  g_run.pace.NoteStretch(g_run.stretch_behind, ns, g_run.stretch_work, cpu_ns);
 }
 
 void finish_painting_behind() {
