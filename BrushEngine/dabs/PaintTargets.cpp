@@ -525,6 +525,9 @@ struct DabRun {
     TilePicture* saved = nullptr;
   };
   std::array<HeldPlanes, 2> held_planes;
+  // The picture of the cells a run ended by its segment or a limit handed
+  // on (CarryLastCells), null without any.
+  PaintTarget* cells_target = nullptr;
   int64_t kept_work = 0;  // of the kept dabs: RunWork over all their rows
   std::vector<QDRect> damage;
   // The undo copies of the tiles the run's walk saved, whose pixels are
@@ -992,6 +995,77 @@ bool StreamHasRoom() {
   return g_stream.count - g_stream.released < kStreamRuns;
 }
 
+// The cells of the run's last dabs (a layer dab and the depth dab beside
+// it), which the next run of the stroke holds again: a stroke's next dabs
+// mostly lie in the tiles of its last, and need no walk then. Each carried
+// tile has taken a pin of its own for the next run (`tiles`) before the
+// run that held it lets it go, so it stays in memory throughout; its undo
+// save was made in this stroke. None are carried when they would fill too
+// much of what a run may hold.
+struct CarriedCells {
+  static constexpr size_t kMost = 8;
+  std::array<HeldCell, kMost> cells{};
+  size_t count = 0;
+  std::vector<Tile*> tiles;
+  PaintTarget* target = nullptr;
+  std::array<DabRun::HeldPlanes, 2> held_planes{};
+};
+CarriedCells g_carried;  // room for them between the runs
+
+size_t RunHeldLimit() {
+  return g_run.behind_depth > 0 ? std::max<size_t>(HeldTileLimit() / kStreamRuns, 4)
+                                : HeldTileLimit();
+}
+
+void CarryLastCells(CarriedCells* out) {
+  out->count = 0;
+  out->tiles.clear();
+  const size_t dabs = g_run.dabs.size();
+  if (dabs == 0 || g_run.cells.empty()) return;
+  for (size_t k = dabs - std::min<size_t>(dabs, 2); k < dabs; ++k) {
+    const KeptDab& d = g_run.dabs[k];
+    for (uint32_t i = d.first_view; i < d.end_view; ++i) {
+      const PlaneTileView& v = g_run.views[i];
+      const auto same = [&](const HeldCell& c) {
+        return c.view.column == v.column && c.view.row == v.row && c.view.kind == v.kind;
+      };
+      if (std::any_of(out->cells.begin(), out->cells.begin() + ptrdiff_t(out->count), same))
+        continue;
+      auto it = std::find_if(g_run.cells.begin(), g_run.cells.end(), same);
+      if (it == g_run.cells.end()) continue;
+      if (out->count == CarriedCells::kMost) {
+        out->count = 0;
+        return;
+      }
+      out->cells[out->count++] = *it;
+    }
+  }
+  for (size_t i = 0; i < out->count; ++i)
+    for (Tile* t : out->cells[i].view.tiles)
+      if (t != nullptr && std::find(out->tiles.begin(), out->tiles.end(), t) == out->tiles.end())
+        out->tiles.push_back(t);
+  if (out->tiles.size() * 2 > RunHeldLimit()) {
+    out->count = 0;
+    out->tiles.clear();
+    return;
+  }
+  for (Tile* t : out->tiles) LockTile(t);
+  out->target = g_run.target;
+  out->held_planes = g_run.held_planes;
+}
+
+// The carried cells become the (empty) run's: its held tiles and cells,
+// and what it knew of their planes.
+void HoldCarriedCells(CarriedCells* carried) {
+  if (carried->count == 0) return;
+  g_run.cells.assign(carried->cells.begin(), carried->cells.begin() + ptrdiff_t(carried->count));
+  g_run.held.insert(g_run.held.end(), carried->tiles.begin(), carried->tiles.end());
+  g_run.cells_target = carried->target;
+  g_run.held_planes = carried->held_planes;
+  carried->count = 0;
+  carried->tiles.clear();
+}
+
 // Hands the kept run (rows [top, bottom)) to the helpers and leaves it
 // painting, opening the stream when it is closed; paints with the helpers
 // while the stream is full. False, with nothing moved, when the helpers
@@ -1014,6 +1088,8 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team, int16_t width, int16
   // oldest run is done.
   while (!StreamHasRoom())
     if (!HelpStream(s)) bw::platform::spin_pause();
+  CarriedCells& carried = g_carried;
+  CarryLastCells(&carried);
   BehindRun& r = s.runs[size_t(s.count % kStreamRuns)];
   r.target = g_run.target;
   r.row = g_run.row;
@@ -1048,6 +1124,7 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team, int16_t width, int16
   g_run.target = nullptr;
   g_run.depth_row = nullptr;
   g_run.depth_merge = nullptr;
+  HoldCarriedCells(&carried);
   ++s.count;
   s.published.store(s.count, std::memory_order_release);
   s.published.notify_all();
@@ -1065,6 +1142,7 @@ void Forget() {
   g_run.views.clear();
   g_run.damage.clear();
   g_run.target = nullptr;
+  g_run.cells_target = nullptr;
   g_run.depth_row = nullptr;
   g_run.depth_merge = nullptr;
 }
@@ -1232,7 +1310,12 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
   FinishBehind();
   std::vector<QDRect> damage;
   damage.swap(g_run.damage);
+  // A segment's run hands its last dabs' cells on to the next segment's;
+  // one painted because anything else comes next keeps none.
+  CarriedCells& carried = g_carried;
+  if (end != RunEnd::kNow) CarryLastCells(&carried);
   Forget();
+  HoldCarriedCells(&carried);
   g_run.painting = false;
   if (e.callbacks.accumulate_stroke_rect != nullptr)
     for (const QDRect& r : damage) e.callbacks.accumulate_stroke_rect(&r, true, false);
@@ -1257,10 +1340,17 @@ void HoldKeptView(PlaneTileView* view) {
     g_run.held.push_back(t);
   }
   g_run.views.push_back(*view);
-  const bool known = std::any_of(g_run.cells.begin(), g_run.cells.end(), [&](const HeldCell& c) {
+  const HeldCell cell{*view, engine_stroke_save_flag(), KeptSavedPlane(view->kind)};
+  auto known = std::find_if(g_run.cells.begin(), g_run.cells.end(), [&](const HeldCell& c) {
     return c.view.column == view->column && c.view.row == view->row && c.view.kind == view->kind;
   });
-  if (!known) g_run.cells.push_back({*view, engine_stroke_save_flag(), KeptSavedPlane(view->kind)});
+  // A held cell walked again was saved again, maybe another way (the
+  // stroke stopped saving, or started again): the next dabs over it are
+  // judged by its last save.
+  if (known == g_run.cells.end())
+    g_run.cells.push_back(cell);
+  else
+    *known = cell;
 }
 
 // The run's tile walk for one dab: what paint_dab_tile does before it
@@ -1394,7 +1484,10 @@ void Keep(const pen_image* pen, uint32_t position, PaintTarget* target, dab_stat
   if (!g_run.dabs.empty() && (g_run.target != target || (depth ? other_depth : other_layer)))
     PaintRun(RunEnd::kHandOn);
   if (g_run.dabs.empty()) {
+    // Cells carried from the last run of another picture are let go.
+    if (!g_run.held.empty() && g_run.cells_target != target) Forget();
     g_run.target = target;
+    g_run.cells_target = target;
     g_run.row = e.row_proc;
     g_run.merge = e.merge_proc;
     g_run.grain_x = gx;
@@ -1427,9 +1520,7 @@ void Keep(const pen_image* pen, uint32_t position, PaintTarget* target, dab_stat
   const std::vector<int64_t>& work = PenEntry(pen).work;
   g_run.kept_work += work.back() - work.front();
   // Runs painting behind hold their tiles too: each holds fewer.
-  const size_t held_limit =
-      g_run.behind_depth > 0 ? std::max<size_t>(HeldTileLimit() / kStreamRuns, 4) : HeldTileLimit();
-  if (g_run.dabs.size() >= size_t(kDabRunLimit) || g_run.held.size() >= held_limit)
+  if (g_run.dabs.size() >= size_t(kDabRunLimit) || g_run.held.size() >= RunHeldLimit())
     PaintRun(RunEnd::kHandOn);
 }
 
@@ -1576,7 +1667,8 @@ void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc) {
   // Any other writer comes after the dabs the run keeps and the run
   // painting behind.
   if (const auto& run = paint_targets_runs::g_run;
-      (!run.dabs.empty() || !run.copies.empty() || paint_targets_runs::g_stream.open) &&
+      (!run.dabs.empty() || !run.copies.empty() || !run.held.empty() ||
+       paint_targets_runs::g_stream.open) &&
       !run.collecting && !run.painting && !omp_in_parallel())
     paint_targets_runs::PaintRun();
   Planes planes;

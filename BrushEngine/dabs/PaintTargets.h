@@ -168,7 +168,10 @@ int32_t paint_channel_dab_tile(PlaneRequest* request, PlaneTileView* view);
 // changes, and before any other writer addresses a picture (resolve_paint_target). Each band of a
 // run is every n-th row of the picture (n the number of bands), and its thread applies every dab of
 // the run, in order, to those rows, so each pixel meets the same dabs in the same order and with
-// the same state as on one thread: the bytes are the same at any team size. The stroke damage of
+// the same state as on one thread: the bytes are the same at any team size. A run ended by its
+// segment or a limit hands the tiles of its last dabs on to the next, held and saved as they are,
+// until anything else addresses a picture or the stroke's dabs are all painted at once (the next
+// dabs over them need no tile walk). The stroke damage of
 // kept dabs is held and given to the host once they are painted. Nothing else may read the
 // picture's pixels while dabs are kept: a stroke opens a run only for variants that read none
 // between dabs (PlaceDab.h, dabs_may_share_a_team). Main thread only; an inner begin only counts,

@@ -607,9 +607,26 @@ TEST_F(DabRunTest, ARunSavesAHeldTileOnceAndForgetsItsTilesWithTheRun) {
     begin_dab_run();
     dab(a, 8);
     if (runs) {
-      EXPECT_EQ(saves_of(a, true), 3) << "an ended run's tiles were taken as held";
+      EXPECT_EQ(saves_of(a, true), 3) << "a tile last made writable was taken as saved";
     }
     end_dab_run();
+    // The next segment's run holds the last run's tile as it was saved.
+    begin_dab_run();
+    dab(a, 9);
+    if (runs) {
+      EXPECT_EQ(saves_of(a, true), 3) << "the tile handed on was saved again";
+    }
+    end_dab_run();
+    // Every dab painted at once (anything else comes next): nothing is
+    // handed on.
+    finish_painting_behind();
+    begin_dab_run();
+    dab(a, 10);
+    if (runs) {
+      EXPECT_EQ(saves_of(a, true), 4) << "an ended run's tiles were taken as held";
+    }
+    end_dab_run();
+    finish_painting_behind();
     EXPECT_EQ(kept_dab_count(), 0);
     std::vector<uint32_t> pixels;
     for (layer* l : {a, b}) AppendPixels(l, &pixels);
