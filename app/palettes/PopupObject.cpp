@@ -219,9 +219,73 @@ void popup_object::write_record(std::vector<uint8_t>& out) const {
   out.insert(out.end(), std::begin(data_source), std::end(data_source));
 }
 
+pf::RegionRect popup_object::drawn_part(const PaletteDrawTarget& target) const {
+  const QDRect& b = dialog_popup.box;
+  QDRect all = b;
+  if (show_title) {
+    const QDRect& t = dialog_popup.label_box;
+    all = {std::min(b.top, t.top), std::min(b.left, t.left), std::max(b.bottom, t.bottom),
+           std::max(b.right, t.right)};
+  }
+  const pf::RegionRect r{std::max(all.left - target.left, 0), std::max(all.top - target.top, 0),
+                         std::min(all.right - target.left, target.buffer->width()),
+                         std::min(all.bottom - target.top, target.buffer->height())};
+  if (r.right <= r.left || r.bottom <= r.top) return {0, 0, 0, 0};
+  return r;
+}
+
 bool popup_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_t phase) {
   if (phase != kPaletteDrawPhase || target.buffer == nullptr || !d::meets(area, frame))
     return false;
+  const Shown now = shown_now();
+  const pf::RegionRect part = drawn_part(target);
+  const int32_t width = part.right - part.left;
+  const int32_t stride = target.buffer->width();
+  uint32_t* pixels = target.buffer->pixels();
+  const auto same = [](const pf::RegionRect& a, const pf::RegionRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  const auto under_is = [&](const std::vector<uint32_t>& words) {
+    for (int32_t y = part.top; y < part.bottom; ++y)
+      if (std::memcmp(pixels + size_t(y) * size_t(stride) + size_t(part.left),
+                      words.data() + size_t(y - part.top) * size_t(width), size_t(width) * 4) != 0)
+        return false;
+    return true;
+  };
+  if (width <= 0) {
+    kept_.reset();
+    draw_pixels(target);
+  } else if (kept_ && kept_->shown == now && same(kept_->part, part) && under_is(kept_->under)) {
+    for (int32_t y = part.top; y < part.bottom; ++y)
+      std::memcpy(pixels + size_t(y) * size_t(stride) + size_t(part.left),
+                  kept_->out.data() + size_t(y - part.top) * size_t(width), size_t(width) * 4);
+  } else {
+    if (kept_) {
+      kept_->shown = now;
+      kept_->part = part;
+    } else {
+      kept_ = Kept{now, part, {}, {}};
+    }
+    const auto copy_out = [&](std::vector<uint32_t>* words) {
+      words->resize(size_t(width) * size_t(part.bottom - part.top));
+      for (int32_t y = part.top; y < part.bottom; ++y)
+        std::memcpy(words->data() + size_t(y - part.top) * size_t(width),
+                    pixels + size_t(y) * size_t(stride) + size_t(part.left), size_t(width) * 4);
+    };
+    copy_out(&kept_->under);
+    draw_pixels(target);
+    copy_out(&kept_->out);
+  }
+  // Known only when the whole pop-up (what a redraw asks for) was drawn.
+  if (area.top <= frame.top && area.left <= frame.left && area.bottom >= frame.bottom &&
+      area.right >= frame.right)
+    drawn_ = now;
+  else
+    drawn_.reset();
+  return true;
+}
+
+void popup_object::draw_pixels(PaletteDrawTarget& target) {
   pf::DialogCanvas canvas{target.buffer, {0, 0, target.buffer->width(), target.buffer->height()}};
   const auto local = [&](const QDRect& r) {
     return pf::RegionRect{r.left - target.left, r.top - target.top, r.right - target.left,
@@ -257,13 +321,6 @@ bool popup_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_t p
                         static_cast<int16_t>(b.bottom - 2), static_cast<int16_t>(b.right - 22)}),
                  palettes::kJustifyLeft, disabled ? d::kDimmedText : d::kText);
   }
-  // Known only when the whole pop-up (what a redraw asks for) was drawn.
-  if (area.top <= frame.top && area.left <= frame.left && area.bottom >= frame.bottom &&
-      area.right >= frame.right)
-    drawn_ = shown_now();
-  else
-    drawn_.reset();
-  return true;
 }
 
 bool popup_object::shows_item_text() const {
@@ -355,15 +412,16 @@ bool popup_object::Shown::operator==(const Shown& o) const {
   const auto same = [](const QDRect& a, const QDRect& b) {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
   };
-  return value == o.value && disabled == o.disabled && ready == o.ready &&
-         show_title == o.show_title && item_text == o.item_text && text == o.text &&
-         title == o.title && same(frame, o.frame) && same(box, o.box) &&
+  return value == o.value && text_size == o.text_size && disabled == o.disabled &&
+         ready == o.ready && show_title == o.show_title && item_text == o.item_text &&
+         text == o.text && title == o.title && same(frame, o.frame) && same(box, o.box) &&
          same(label_box, o.label_box);
 }
 
 popup_object::Shown popup_object::shown_now() const {
   Shown s;
   s.value = *value_cell;
+  s.text_size = palettes::theme_font_pixels(palettes::kThemeLabelFont);
   s.disabled = disabled;
   s.ready = ready;
   s.show_title = show_title;

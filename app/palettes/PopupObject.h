@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/palettes/PaletteObject.h"
 #include "app/services/DialogPopup.h"
@@ -102,6 +103,7 @@ class popup_object : public palette_obj_base {
   // What the last drawing of the whole pop-up showed (none: not known).
   struct Shown {
     int16_t value = 0;
+    int16_t text_size = 0;
     bool disabled = false, ready = false, show_title = false, item_text = false;
     std::string text, title;
     QDRect frame{}, box{}, label_box{};
@@ -109,4 +111,17 @@ class popup_object : public palette_obj_base {
   };
   Shown shown_now() const;
   std::optional<Shown> drawn_;
+  // The pixels the last drawing wrote (all of them lie in the button's and
+  // the title's bounds, `part`, in the target's pixels) and those it wrote
+  // over: each pixel drawn is a function of the one under it and of what
+  // the pop-up shows, so the same state over the same pixels gives the
+  // same pixels without drawing the texts again.
+  struct Kept {
+    Shown shown;
+    bw::platform::RegionRect part{};
+    std::vector<uint32_t> under, out;
+  };
+  std::optional<Kept> kept_;
+  bw::platform::RegionRect drawn_part(const PaletteDrawTarget& target) const;
+  void draw_pixels(PaletteDrawTarget& target);
 };

@@ -182,6 +182,69 @@ TEST_F(PaletteKindsTest, APopupsValueToldAgainAsItIsShownAsksForNoDrawing) {
   EXPECT_TRUE(asks(2)) << "drawn in part";
 }
 
+// A pop-up drawn again and again draws, after each change, the pixels a
+// pop-up made afresh in the same state draws over the same pixels.
+TEST_F(PaletteKindsTest, AKeptPopupDrawsWhatAFreshPopupDraws) {
+  legacy_palette* p = Palette();
+  ASSERT_NE(p, nullptr);
+  pf::MenuRef menu = filled_menu(303);
+  const auto made = [&] {
+    auto* popup = Make<popup_object>(p, kPopupKind, {10, 50, 30, 170}, "Size");
+    if (popup != nullptr) {
+      popup->dialog_popup.menu = menu;
+      popup->ready = true;
+    }
+    return popup;
+  };
+  popup_object* kept = made();
+  ASSERT_NE(kept, nullptr);
+  struct Step {
+    const char* what;
+    int16_t value;
+    bool disabled;
+    uint32_t under;    // the pixels under the pop-up
+    int32_t offset;    // the target's left
+    const char* text;  // item 2's text, when set
+  };
+  const Step steps[] = {
+      {"first", 1, false, 0xE0E0E0u, 0, nullptr},
+      {"the same again", 1, false, 0xE0E0E0u, 0, nullptr},
+      {"another value", 2, false, 0xE0E0E0u, 0, nullptr},
+      {"other pixels under", 2, false, 0xC08040u, 0, nullptr},
+      {"disabled", 2, true, 0xC08040u, 0, nullptr},
+      {"enabled again", 2, false, 0xC08040u, 0, nullptr},
+      {"the first again", 1, false, 0xE0E0E0u, 0, nullptr},
+      {"the target moved", 1, false, 0xE0E0E0u, 20, nullptr},
+      {"back", 1, false, 0xE0E0E0u, 0, nullptr},
+      {"the item renamed", 1, false, 0xE0E0E0u, 0, "Medium-large"},
+      {"the same again", 1, false, 0xE0E0E0u, 0, "Medium-large"},
+  };
+  const auto drawn = [&](popup_object* popup, const Step& step, const QDRect& area) {
+    pf::Surface pixels(200, 40);
+    std::fill_n(pixels.pixels(), 200 * 40, step.under);
+    // A stripe under the title: the pixels under are not all alike.
+    for (int32_t x = 0; x < 200; x += 3) pixels.pixels()[20 * 200 + x] = 0x204060u;
+    PaletteDrawTarget target{&pixels, step.offset, 0};
+    popup->SetEnabled(!step.disabled, false);
+    popup->SetShortValue(step.value, 0);
+    EXPECT_TRUE(popup->draw(target, area, kPaletteDrawPhase)) << step.what;
+    return std::vector<uint32_t>(pixels.pixels(), pixels.pixels() + 200 * 40);
+  };
+  const QDRect all{0, 0, 40, 200};
+  std::vector<uint32_t> before;
+  for (const Step& step : steps) {
+    if (step.text != nullptr) pf::SetMenuItemText(menu, 2, step.text);
+    const std::vector<uint32_t> got = drawn(kept, step, all);
+    EXPECT_EQ(got, drawn(made(), step, all)) << step.what;
+    // Drawn in part, the pop-up still draws itself whole.
+    EXPECT_EQ(drawn(kept, step, QDRect{0, 0, 40, 80}), got) << step.what;
+    if (std::strcmp(step.what, "the same again") != 0) {
+      EXPECT_NE(got, before) << step.what << ": the step is seen";
+    }
+    before = got;
+  }
+}
+
 TEST_F(PaletteKindsTest, APopupShowsItemTextWhenWideEnoughGreyedWhenDisabled) {
   popup_object popup;
   popup.dialog_popup.menu = filled_menu(301);
