@@ -798,7 +798,8 @@ inline uint32_t blend_pixel(uint32_t own, uint32_t under) {
 
 }  // namespace colour_wheel_detail
 
-void CColorWheelBuddy::DrawOffscreen(uint32_t* pixels, int32_t row_words, const QDRect& rect) {
+void CColorWheelBuddy::DrawOffscreen(uint32_t* pixels, int32_t row_words, const QDRect& rect,
+                                     bool under_as_last) {
   if (pixels == nullptr) return;
   const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
   if (width <= 0 || height <= 0) return;
@@ -822,7 +823,7 @@ void CColorWheelBuddy::DrawOffscreen(uint32_t* pixels, int32_t row_words, const 
   Blended& kept = blended_;
   const bool whole_square = rows == side && columns == side;
   bool same_under = !own_changed_all_ && whole_square && kept.side == side;
-  for (int32_t y = 0; same_under && y < side; ++y)
+  for (int32_t y = 0; same_under && !under_as_last && y < side; ++y)
     same_under =
         std::memcmp(row_of(y), kept.under.data() + size_t(y) * size_t(side), size_t(side) * 4) == 0;
   if (same_under) {

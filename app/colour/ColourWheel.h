@@ -80,8 +80,12 @@ class CColorWheelBuddy : public CPalettedBuddy {
   bool DrawsInPhase(int16_t phase) override { return phase == 2; }
   bool DrawsOffscreen() override { return true; }
   // Draws into the palette's pixels (0x00RRGGBB words, `row_words` apart)
-  // over the rectangle, blending by the wheel's alpha.
-  void DrawOffscreen(uint32_t* pixels, int32_t row_words, const QDRect& rect);
+  // over the rectangle, blending by the wheel's alpha. `under_as_last`: the
+  // caller compared the pixels under the rectangle with those it gave the
+  // last drawing, at the same size, and found them the same; they are not
+  // compared again.
+  void DrawOffscreen(uint32_t* pixels, int32_t row_words, const QDRect& rect,
+                     bool under_as_last = false);
   using CPalettedBuddy::DrawOffscreen;
   void ReleaseResources() override;
 

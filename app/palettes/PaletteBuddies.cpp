@@ -814,8 +814,12 @@ void CMacColorWheelBuddy::Draw(void* window, const QDRect& rect) {
     return keep_pane();
   }
   last_->pass = pass;
-  last_->under = pane;
-  wheel_->DrawOffscreen(pane.data(), width, QDRect{0, 0, int16_t(height), int16_t(width)});
+  // The wheel keeps what it last blended over: one comparison serves both.
+  const bool under_as_last = width == last_->width && height == last_->height &&
+                             !last_->drawn.empty() && pane == last_->under;
+  if (!under_as_last) last_->under = pane;
+  wheel_->DrawOffscreen(pane.data(), width, QDRect{0, 0, int16_t(height), int16_t(width)},
+                        under_as_last);
   // Taken after the drawing, which places the marker for a new colour.
   last_->shown = wheel_->ShownState();
   last_->width = width;

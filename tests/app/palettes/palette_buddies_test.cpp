@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <typeinfo>
+#include <vector>
 
 #include "app/colour/ColorSet.h"
+#include "app/colour/CurrentColours.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/selectionops/ChannelList.h"
 #include "app/document/tree_fixture.h"
@@ -14,6 +16,9 @@
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/shape_fixture.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 #include "support/data_source_log.h"
 
 namespace {
@@ -123,6 +128,54 @@ TEST(PaletteBuddies, TheShapeSelectorsShowAndSetTheShapesColours) {
   EXPECT_EQ(s->fill_colour, 0x112233u);
   reset_shape_attributes_for_tests();
   reset_shape_defaults_for_tests();
+}
+
+// The palette's wheel, drawn again after each change, shows what a wheel
+// made afresh draws over the same pixels: new colours, the same colour
+// again, other pixels under it, earlier colours again.
+TEST(PaletteBuddies, ThePalettesWheelDrawsWhatAFreshWheelDrawsAfterEachChange) {
+  namespace bp = bw::platform;
+  bp::WindowRef window = bp::NewWindow({0, 0, 200, 190}, "wheel", false, 0, false, false, 0);
+  ASSERT_NE(window, nullptr);
+  bp::Surface surface(200, 190);
+  window->surface = &surface;
+  palette_rect_item host;
+  const QDRect rect{8, 6, 180, 178};  // 172 square
+  struct Step {
+    uint32_t hls;
+    uint32_t under;
+  };
+  const Step steps[] = {{0x20FF8000u, 0}, {0x60C04000u, 0}, {0x60C04000u, 0}, {0x61C04000u, 0},
+                        {0x61C04000u, 1}, {0xA0808000u, 1}, {0x20FF8000u, 0}, {0x20FF8000u, 2},
+                        {0x60C04000u, 2}, {0xA0808000u, 2}};
+  CMacColorWheelBuddy kept(&host);
+  const auto fill = [&](uint32_t under) {
+    for (int32_t y = 0; y < surface.height(); ++y)
+      for (int32_t x = 0; x < surface.width(); ++x)
+        surface.pixels()[size_t(y) * size_t(surface.width()) + size_t(x)] =
+            (uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t((x + y) & 0xFF)) ^ (under * 0x102040u);
+  };
+  const auto pixels = [&] {
+    return std::vector<uint32_t>(surface.pixels(),
+                                 surface.pixels() + size_t(surface.width()) * surface.height());
+  };
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    set_current_color_hls(steps[k].hls, false);
+    // Each step comes with a new pass for input, as the event loop gives.
+    bp::EventRecord event;
+    bp::wait_next_event(0, 0, nullptr, &event);
+    fill(steps[k].under);
+    const std::vector<uint32_t> under = pixels();
+    kept.Draw(window, rect);
+    const std::vector<uint32_t> drawn = pixels();
+    fill(steps[k].under);
+    CMacColorWheelBuddy fresh(&host);
+    fresh.Draw(window, rect);
+    EXPECT_NE(drawn, under) << "step " << k;
+    EXPECT_EQ(drawn, pixels()) << "step " << k;
+  }
+  window->surface = nullptr;
+  bp::DisposeWindow(window);
 }
 
 }  // namespace
