@@ -101,11 +101,12 @@ bool dry_watercolor_layer() {
     return !wet_cell_constant(water_plane, c, r, &v) || std::bit_cast<float>(v) != 0.0f;
   });
   if (!save_planes(document, l, kRecordDryWaterColorLayer, tiles)) return false;
-  // Each pixel moves only its own pigment: slices of rows are independent.
-  const size_t width = size_t(std::max<int16_t>(l->width, 1));
-  const int32_t slices = wet_row_slices(int64_t(l->width) * l->height);
+  // Each pixel moves only its own pigment: slices of rows are independent,
+  // and only the marked tiles' rows are shared out.
+  const size_t width = size_t(std::max(tiles.widest_run(), 1));
+  const int32_t slices = wet_row_slices(tiles.marked_pixels());
   std::vector<uint32_t> scratch(size_t(slices) * 3 * width);
-  run_wet_row_slices(0, l->height, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
+  run_marked_row_slices(tiles, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
     uint32_t* const deposit = scratch.data() + size_t(slice) * 3 * width;
     uint32_t* const pigment = deposit + width;
     uint32_t* const water = pigment + width;

@@ -35,11 +35,11 @@ WetTileMap changed_colour_tiles(water_color_layer* l, const WetTileMap& tiles,
   const int32_t across = (area.right - 1) / kTileSize - first_column + 1;
   const int32_t down = (area.bottom - 1) / kTileSize - first_row + 1;
   const size_t cells = size_t(across) * size_t(down);
-  const size_t count = size_t(area.right - area.left);
+  const size_t count = size_t(std::max(tiles.widest_run(), 1));
   // Per slice: its flags, then its deposit, pigment and colour rows.
   std::vector<uint8_t> flags(size_t(slices) * cells, 0);
   std::vector<uint32_t> scratch(size_t(slices) * 3 * count);
-  run_wet_row_slices(area.top, area.bottom, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
+  run_marked_row_slices(tiles, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
     uint8_t* const flag = flags.data() + size_t(slice) * cells;
     uint32_t* const d = scratch.data() + size_t(slice) * 3 * count;
     uint32_t* const w = d + count;
@@ -99,22 +99,25 @@ int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool sa
            !wet_cell_constant(colour, c, r, &cv) ||
            cv != watercolor_display_pixel(dv, pv, absorption);
   });
-  const size_t count = static_cast<size_t>(area.right - area.left);
   // Rows are independent (each reads its own deposit and pigment rows and
-  // writes its own colour row), so a large area is shared by rows among the
-  // team; a stroke's small refreshes stay on the calling thread.
-  const int32_t slices = wet_row_slices(int64_t(count) * (area.bottom - area.top));
+  // writes its own colour row), so the marked tiles' rows of a large area
+  // are shared by rows among the team; a stroke's small refreshes stay on
+  // the calling thread.
   // A whole rebuild (after a dry or a wash, which move pigment between the
   // planes and mostly leave the sums the colour shows) finds most tiles'
   // colour already right: it reads them through first, and only the tiles
   // whose colour changes are saved and written.
-  if (rect == nullptr) tiles = changed_colour_tiles(l, tiles, absorption, slices);
+  if (rect == nullptr)
+    tiles = changed_colour_tiles(l, tiles, absorption, wet_row_slices(tiles.marked_pixels()));
   // The tiles written are the ones saved: the area itself, not only the
   // wet rectangle, so Undo takes back every pixel this rebuild changes.
   if (save_undo && !tiles.save_for_undo(l, colour)) return 0;
-  // Per slice of rows: its deposit, pigment and colour rows.
+  // Per slice of rows: its deposit, pigment and colour rows, as wide as
+  // the widest run.
+  const int32_t slices = wet_row_slices(tiles.marked_pixels());
+  const size_t count = size_t(std::max(tiles.widest_run(), 1));
   std::vector<uint32_t> scratch(size_t(slices) * 3 * count);
-  run_wet_row_slices(area.top, area.bottom, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
+  run_marked_row_slices(tiles, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
     uint32_t* const d = scratch.data() + size_t(slice) * 3 * count;
     uint32_t* const w = d + count;
     uint32_t* const out = w + count;

@@ -138,7 +138,7 @@ void deposit_step(water_color_layer* l) {
   // Per slice of rows (each with its scratch rows): the inclusive box of
   // its wet pixels ({top, left} above {bottom, right} while empty).
   std::vector<QDRect> boxes(size_t(threads), QDRect{INT16_MAX, INT16_MAX, INT16_MIN, INT16_MIN});
-  run_wet_row_slices(r.top, r.bottom, threads, [&](int32_t slice, int32_t top, int32_t bottom) {
+  run_marked_row_slices(tiles, threads, [&](int32_t slice, int32_t top, int32_t bottom) {
     for (int32_t row = top; row < bottom; ++row) {
       tiles.for_each_run(row, [&](int32_t left, int32_t right) {
         WetDepositRow(deposit, pigment, water, l, int16_t(row), int16_t(left),

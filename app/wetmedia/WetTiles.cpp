@@ -20,13 +20,21 @@ constexpr int64_t kTeamRowPixels = int64_t{64} * 1024;
 struct RowSlices {
   const std::function<void(int32_t, int32_t, int32_t)>* rows;
   int32_t top, bottom, slices;
+  // The slices' first rows and the end, when given; else even slices.
+  const std::vector<int32_t>* cuts = nullptr;
   // (the second half of the jobs has nothing to apply)
   static void run(void* user, int32_t job, int32_t) {
     const RowSlices& w = *static_cast<const RowSlices*>(user);
     if (job >= w.slices) return;
-    const int64_t height = int64_t(w.bottom) - w.top;
-    const int32_t y0 = w.top + int32_t(height * job / w.slices);
-    const int32_t y1 = w.top + int32_t(height * (job + 1) / w.slices);
+    int32_t y0 = 0, y1 = 0;
+    if (w.cuts != nullptr) {
+      y0 = (*w.cuts)[size_t(job)];
+      y1 = (*w.cuts)[size_t(job) + 1];
+    } else {
+      const int64_t height = int64_t(w.bottom) - w.top;
+      y0 = w.top + int32_t(height * job / w.slices);
+      y1 = w.top + int32_t(height * (job + 1) / w.slices);
+    }
     if (y1 > y0) (*w.rows)(job, y0, y1);
   }
 };
@@ -117,6 +125,71 @@ bool WetTileMap::save_for_undo(picture* l, TilePicture* plane) const {
   return ok;
 }
 
+int32_t WetTileMap::RowTop(int32_t r) const {
+  return std::max<int32_t>(area_.top, (first_row_ + r) * kTileSize);
+}
+
+int32_t WetTileMap::RowBottom(int32_t r) const {
+  return std::min<int32_t>(area_.bottom, (first_row_ + r + 1) * kTileSize);
+}
+
+std::vector<int64_t> WetTileMap::MarkedAcross() const {
+  std::vector<int64_t> across(size_t(rows_), 0);
+  for (int32_t r = 0; r < rows_; ++r)
+    for (int32_t c = 0; c < columns_; ++c)
+      if (marks_[Index(c, r)] != 0)
+        across[size_t(r)] += std::min<int32_t>(area_.right, (first_column_ + c + 1) * kTileSize) -
+                             std::max<int32_t>(area_.left, (first_column_ + c) * kTileSize);
+  return across;
+}
+
+int64_t WetTileMap::marked_pixels() const {
+  const std::vector<int64_t> across = MarkedAcross();
+  int64_t pixels = 0;
+  for (int32_t r = 0; r < rows_; ++r) pixels += across[size_t(r)] * (RowBottom(r) - RowTop(r));
+  return pixels;
+}
+
+int32_t WetTileMap::widest_run() const {
+  int32_t widest = 0;
+  for (int32_t r = 0; r < rows_; ++r)
+    for_each_run(RowTop(r),
+                 [&](int32_t left, int32_t right) { widest = std::max(widest, right - left); });
+  return widest;
+}
+
+std::vector<int32_t> WetTileMap::row_cuts(int32_t slices) const {
+  slices = std::max(slices, 1);
+  std::vector<int32_t> cuts(size_t(slices) + 1, area_.top);
+  const std::vector<int64_t> across = MarkedAcross();
+  int32_t first = -1, last = -1;
+  int64_t total = 0;
+  for (int32_t r = 0; r < rows_; ++r) {
+    if (across[size_t(r)] == 0) continue;
+    if (first < 0) first = r;
+    last = r;
+    total += across[size_t(r)] * (RowBottom(r) - RowTop(r));
+  }
+  if (first < 0) return cuts;
+  cuts.front() = RowTop(first);
+  cuts.back() = RowBottom(last);
+  // Each inner cut is the first row above which at least its share of the
+  // marked pixels lies.
+  int32_t r = first;
+  int64_t above = 0;  // the marked pixels of the tile rows above row r
+  for (int32_t s = 1; s < slices; ++s) {
+    const int64_t share = total * s / slices;
+    while (r < last && above + across[size_t(r)] * (RowBottom(r) - RowTop(r)) < share) {
+      above += across[size_t(r)] * (RowBottom(r) - RowTop(r));
+      ++r;
+    }
+    const int64_t wide = across[size_t(r)];
+    const int64_t rows = wide > 0 ? (share - above + wide - 1) / wide : 0;
+    cuts[size_t(s)] = RowTop(r) + int32_t(std::clamp<int64_t>(rows, 0, RowBottom(r) - RowTop(r)));
+  }
+  return cuts;
+}
+
 int32_t WetTileMap::marked_count() const {
   return int32_t(std::count(marks_.begin(), marks_.end(), uint8_t(1)));
 }
@@ -152,6 +225,18 @@ void run_wet_row_slices(int32_t top, int32_t bottom, int32_t slices,
   RowSlices w{&rows, top, bottom, std::max(slices, 1)};
   if (w.slices == 1) {
     rows(0, top, bottom);
+    return;
+  }
+  bristle_team::run_judged_jobs(w.slices, &RowSlices::run, &w);
+}
+
+void run_marked_row_slices(const WetTileMap& tiles, int32_t slices,
+                           const std::function<void(int32_t, int32_t, int32_t)>& rows) {
+  const std::vector<int32_t> cuts = tiles.row_cuts(slices);
+  if (cuts.back() <= cuts.front()) return;
+  RowSlices w{&rows, cuts.front(), cuts.back(), int32_t(cuts.size()) - 1, &cuts};
+  if (w.slices == 1) {
+    rows(0, w.top, w.bottom);
     return;
   }
   bristle_team::run_judged_jobs(w.slices, &RowSlices::run, &w);

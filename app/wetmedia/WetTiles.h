@@ -71,6 +71,19 @@ class WetTileMap {
     }
   }
 
+  // The pixels of the area that marked tiles cover.
+  int64_t marked_pixels() const;
+  // The most pixels one run of for_each_run covers (0 when nothing is
+  // marked): what a pass's row buffers must hold, however wide the plane.
+  int32_t widest_run() const;
+  // The rows of the marked tiles cut into `slices` slices (at least one) of
+  // about the same number of marked pixels each: slice s is rows cuts[s] ..
+  // cuts[s + 1] - 1, and may be empty. Unmarked rows above and below are
+  // left out (all cuts are the area's top when nothing is marked): a pass
+  // shared by rows keeps every member busy however little of a large plane
+  // it has to visit, and wherever that lies.
+  std::vector<int32_t> row_cuts(int32_t slices) const;
+
   // Saves for undo the marked tiles of `plane` (one of the layer's planes);
   // false when one could not be saved.
   bool save_for_undo(picture* l, TilePicture* plane) const;
@@ -80,6 +93,11 @@ class WetTileMap {
  private:
   // The mark of the tile `c` columns and `r` rows into the range.
   size_t Index(int32_t c, int32_t r) const { return size_t(r) * size_t(columns_) + size_t(c); }
+  // The marked pixels across one row of each tile row of the range.
+  std::vector<int64_t> MarkedAcross() const;
+  // The rows of the area in the range's tile row `r`.
+  int32_t RowTop(int32_t r) const;
+  int32_t RowBottom(int32_t r) const;
   QDRect area_{0, 0, 0, 0};
   int32_t height_ = 0, width_ = 0;
   int32_t first_column_ = 0, first_row_ = 0, columns_ = 0, rows_ = 0;
@@ -107,3 +125,7 @@ int32_t wet_row_slices(int64_t pixels);
 // calling thread waiting only for slices a helper has begun. Main thread.
 void run_wet_row_slices(int32_t top, int32_t bottom, int32_t slices,
                         const std::function<void(int32_t, int32_t, int32_t)>& rows);
+// The same over the rows of the marked tiles of `tiles`, cut by
+// WetTileMap::row_cuts; an empty slice is not called.
+void run_marked_row_slices(const WetTileMap& tiles, int32_t slices,
+                           const std::function<void(int32_t, int32_t, int32_t)>& rows);

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <vector>
 
 #include "BrushEngine/engine_host_fixture.h"
@@ -349,6 +351,105 @@ TEST(WetTileMaps, RunsCoverTheMarkedTilesOfTheAreaAndGrowIntoTheirNeighbours) {
   EXPECT_TRUE(grown.marked(0, 0) && grown.marked(2, 1) && grown.marked(1, 2));
   EXPECT_EQ(grown.marked_count(), 9);
   EXPECT_TRUE(WetTileMap({0, 0, 10, 10}, 0, 0).empty());
+}
+
+// The marked pixels of rows y0 .. y1 - 1, by the map's runs.
+int64_t RunPixels(const WetTileMap& map, int32_t y0, int32_t y1) {
+  int64_t n = 0;
+  for (int32_t y = y0; y < y1; ++y) map.for_each_run(y, [&](int32_t a, int32_t b) { n += b - a; });
+  return n;
+}
+
+// A pass shared by rows cuts the marked tiles' rows into slices of even
+// work, wherever they lie on a large plane: a stroke across the top of a
+// tall layer is not left to the first slice alone.
+TEST(WetTileMaps, RowCutsShareTheMarkedRowsEvenlyAndLeaveTheRestOut) {
+  struct Case {
+    const char* what;
+    QDRect area;
+    std::vector<std::pair<int32_t, int32_t>> tiles;  // (column, row)
+    int32_t slices, top, bottom;
+  };
+  const Case cases[] = {
+      {"a band along the top",
+       {0, 0, 2400, 2400},
+       {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}},
+       8,
+       0,
+       480},
+      {"apart, with empty tile rows between", {0, 0, 2400, 2400}, {{4, 1}, {9, 6}}, 5, 240, 1680},
+      {"clipped by the area", {30, 50, 500, 700}, {{0, 0}, {2, 1}}, 3, 30, 480},
+      {"one slice", {0, 0, 720, 720}, {{1, 1}}, 1, 240, 480},
+      {"more slices than rows", {0, 0, 240, 240}, {{0, 0}}, 300, 0, 240},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WetTileMap map(c.area, 2400, 2400);
+    for (const auto& [column, row] : c.tiles)
+      map.mark_rect(QDRect{int16_t(row * 240), int16_t(column * 240), int16_t(row * 240 + 240),
+                           int16_t(column * 240 + 240)});
+    const std::vector<int32_t> cuts = map.row_cuts(c.slices);
+    ASSERT_EQ(cuts.size(), size_t(c.slices) + 1);
+    EXPECT_EQ(cuts.front(), c.top);
+    EXPECT_EQ(cuts.back(), c.bottom);
+    const int64_t total = map.marked_pixels();
+    EXPECT_EQ(RunPixels(map, c.area.top, c.area.bottom), total);
+    // Each slice holds its share, give or take one row of marked pixels.
+    int64_t widest = 0, widest_run = 0;
+    for (int32_t y = c.top; y < c.bottom; ++y) {
+      widest = std::max(widest, RunPixels(map, y, y + 1));
+      map.for_each_run(
+          y, [&](int32_t a, int32_t b) { widest_run = std::max<int64_t>(widest_run, b - a); });
+    }
+    EXPECT_EQ(map.widest_run(), widest_run);
+    for (int32_t s = 0; s < c.slices; ++s) {
+      ASSERT_LE(cuts[size_t(s)], cuts[size_t(s) + 1]);
+      EXPECT_LE(std::abs(RunPixels(map, cuts[size_t(s)], cuts[size_t(s) + 1]) - total / c.slices),
+                widest)
+          << "slice " << s;
+    }
+  }
+  // Nothing marked: nothing to share, and no slice is run.
+  WetTileMap blank({0, 0, 2400, 2400}, 2400, 2400);
+  EXPECT_EQ(blank.marked_pixels(), 0);
+  EXPECT_EQ(blank.widest_run(), 0);
+  EXPECT_EQ(blank.row_cuts(4), (std::vector<int32_t>(5, 0)));
+  bool ran = false;
+  run_marked_row_slices(blank, 4, [&](int32_t, int32_t, int32_t) { ran = true; });
+  EXPECT_FALSE(ran);
+}
+
+// Every marked row is run once, in the slice its cuts give, at any team
+// size.
+TEST(WetTileMaps, MarkedRowSlicesRunEachMarkedRowOnce) {
+  WetTileMap map({0, 0, 2400, 2400}, 2400, 2400);
+  map.mark_rect({0, 0, 300, 1200});
+  map.mark_rect({1900, 2000, 1910, 2010});
+  const int kept = omp_get_max_threads();
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    const int32_t slices = wet_row_slices(map.marked_pixels());
+    const std::vector<int32_t> cuts = map.row_cuts(slices);
+    std::vector<int32_t> seen(2400, 0), slice_of(2400, -1);
+    run_marked_row_slices(map, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
+      for (int32_t y = y0; y < y1; ++y) {
+        ++seen[size_t(y)];
+        slice_of[size_t(y)] = slice;
+      }
+    });
+    // The rows of both marked bands and the empty rows between them, once
+    // each; none below.
+    EXPECT_EQ(cuts.front(), 0);
+    EXPECT_EQ(cuts.back(), 1920);
+    for (int32_t y = 0; y < 2400; ++y) {
+      EXPECT_EQ(seen[size_t(y)], y < 1920 ? 1 : 0) << "row " << y;
+      if (seen[size_t(y)] == 0) continue;
+      const size_t s = size_t(slice_of[size_t(y)]);
+      EXPECT_TRUE(y >= cuts[s] && y < cuts[s + 1]) << "row " << y;
+    }
+  }
+  omp_set_num_threads(kept);
 }
 
 }  // namespace
