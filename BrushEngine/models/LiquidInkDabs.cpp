@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/LockedTiles.h"
+#include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/merge/MaskModes.h"
@@ -324,12 +326,18 @@ struct InkBatch {
   // each locked): made before any dab is painted, by the team's slices
   // when it steps the bristles, else on the calling thread.
   std::vector<DeferredTileCopy> copies;
+  // Its bands may be left painting behind when the point's bristles are
+  // stepped (begin_liquid_ink_batch), and are (FinishInkBehind waits).
+  bool behind_allowed = false;
+  bool behind = false;
 };
 
 InkBatch& Batch() {
   static InkBatch batch;
   return batch;
 }
+
+void FinishInkBehind();
 
 // Makes the batch's waiting undo copies on the calling thread.
 void MakeBatchCopies(InkBatch& b) {
@@ -810,6 +818,7 @@ QDRect paint_liquid_ink_dab(PaintTarget* layer, float cx, float cy, float radius
                             EnginePixel colour, float opacity) {
   const brush_variant* v = engine_current_variant();
   if (layer == nullptr || v == nullptr) return kEmptyInkRect;
+  FinishInkBehind();
   prepare_liquid_ink_undo_for_dab(layer, cx, cy, radius);
   liquid_ink_dab d;
   d.centre_x = cx;
@@ -906,12 +915,15 @@ void step_liquid_ink_segment(PaintTarget* layer, liquid_ink_bristle_state* st,
   if (out) *out = painted;
 }
 
-void begin_liquid_ink_batch(PaintTarget* layer) {
+void begin_liquid_ink_batch(PaintTarget* layer, bool paint_behind) {
   InkBatch& b = Batch();
-  if (b.open || layer == nullptr || omp_in_parallel()) return;
+  if (omp_in_parallel()) return;
+  FinishInkBehind();
+  if (b.open || layer == nullptr) return;
   b.open = true;
   b.layer = layer;
   b.lists = 1;
+  b.behind_allowed = paint_behind;
   t_keeping = &b.slices[0];
 }
 
@@ -922,6 +934,10 @@ struct InkSteps {
   liquid_ink_step_proc step;
   void* user;
   std::array<QDRect, bw::platform::kMaxTeamThreads> painted;
+  // Left painting behind (StepInkSliceBehind): the calling thread steps
+  // slice 0 and paints band 0 itself; the slices the helpers stepped.
+  std::atomic<bool> first_stepped{false};
+  std::atomic<int32_t> stepped{0};
   std::pair<int32_t, int32_t> Slice(int32_t k) const {
     return {int32_t(int64_t(count) * k / slices), int32_t(int64_t(count) * (k + 1) / slices)};
   }
@@ -945,25 +961,24 @@ int32_t BatchBands(const KeptDabs* lists, int32_t count, int32_t most, int16_t* 
   return bands;
 }
 
-// Job `job` of a point's bristles (bristle_team::run_judged_jobs): the
-// first half step a slice of the bristles each, in order, their dabs kept
-// in the slice's own list; the second half, once every slice is stepped,
-// paint the batch in row bands (band 0 all of it when it is small).
-void StepInkSlice(void* user, int32_t job, int32_t) {
-  InkSteps& w = *static_cast<InkSteps*>(user);
-  if (job >= w.slices && job < 2 * w.slices) {
-    InkBatch& b = Batch();
-    int16_t cuts[bw::platform::kMaxTeamThreads + 1];
-    const int32_t band = job - w.slices;
-    const int32_t bands = BatchBands(b.slices.data(), w.slices, w.slices, cuts);
-    if (bands == 0 && band == 0)
-      PaintKeptBatch(b.layer, b.slices.data(), w.slices, INT16_MIN, INT16_MAX);
-    else if (band < bands)
-      PaintKeptBatch(b.layer, b.slices.data(), w.slices, cuts[band], cuts[band + 1]);
-    return;
-  }
-  if (job < 0 || job >= w.slices) return;
-  // (no dab is painted before the second half: every copy is made by then)
+// Band `band` of a point whose slices are all stepped: its rows of the
+// batch (band 0 all of it when it is small); whether the team painted the
+// batch in bands.
+bool PaintInkSliceBand(const InkSteps& w, int32_t band) {
+  InkBatch& b = Batch();
+  int16_t cuts[bw::platform::kMaxTeamThreads + 1];
+  const int32_t bands = BatchBands(b.slices.data(), w.slices, w.slices, cuts);
+  if (bands == 0 && band == 0)
+    PaintKeptBatch(b.layer, b.slices.data(), w.slices, INT16_MIN, INT16_MAX);
+  else if (band < bands)
+    PaintKeptBatch(b.layer, b.slices.data(), w.slices, cuts[band], cuts[band + 1]);
+  return bands != 0;
+}
+
+// Steps slice `job` of a point's bristles, its dabs kept in the slice's own
+// list.
+void StepInkSliceOf(InkSteps& w, int32_t job) {
+  // (no dab is painted before every slice is stepped: every copy is made by then)
   CopyBatchPart(Batch(), job, w.slices);
   KeptDabs* const kept = t_keeping;
   t_keeping = &Batch().slices[size_t(job)];
@@ -975,6 +990,56 @@ void StepInkSlice(void* user, int32_t job, int32_t) {
   w.painted[size_t(job)] = painted;
   t_stepping_slice = false;
   t_keeping = kept;
+}
+
+// Job `job` of a point's bristles (bristle_team::run_judged_jobs): the
+// first half step a slice of the bristles each, in order, their dabs kept
+// in the slice's own list; the second half, once every slice is stepped,
+// paint the batch in row bands (band 0 all of it when it is small).
+void StepInkSlice(void* user, int32_t job, int32_t) {
+  InkSteps& w = *static_cast<InkSteps*>(user);
+  if (job >= w.slices && job < 2 * w.slices) {
+    PaintInkSliceBand(w, job - w.slices);
+    return;
+  }
+  if (job < 0 || job >= w.slices) return;
+  StepInkSliceOf(w, job);
+}
+
+// The same jobs posted to be left painting behind
+// (bristle_team::post_judged_jobs): slice 0 and band 0 are the calling
+// thread's, outside the team's jobs, so job 0 of each half is empty and
+// a band waits for slice 0 besides the team's slices.
+void StepInkSliceBehind(void* user, int32_t job, int32_t) {
+  InkSteps& w = *static_cast<InkSteps*>(user);
+  if (job > w.slices && job < 2 * w.slices) {
+    while (!w.first_stepped.load(std::memory_order_acquire)) bw::platform::spin_pause();
+    PaintInkSliceBand(w, job - w.slices);
+    return;
+  }
+  if (job <= 0 || job >= w.slices) return;
+  StepInkSliceOf(w, job);
+  w.stepped.fetch_add(1, std::memory_order_release);
+}
+
+InkSteps& BehindSteps() {
+  static InkSteps steps{};
+  return steps;
+}
+
+// Ends a point left painting behind: its bands painted (the calling
+// thread takes those no helper has begun), its tiles let go, its lists
+// emptied. Main thread only.
+void FinishInkBehind() {
+  InkBatch& b = Batch();
+  if (!b.behind || omp_in_parallel()) return;
+  b.behind = false;
+  bristle_team::finish_posted_jobs();
+  ReleaseBatchCopies(b);
+  const InkSteps& w = BehindSteps();
+  for (int32_t k = 0; k < w.slices; ++k) b.slices[size_t(k)].Clear();
+  b.lists = 1;
+  if (!b.open) b.layer = nullptr;
 }
 
 // The fewest bristles a slice is given.
@@ -1002,10 +1067,58 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
     for (int32_t i = 0; i < count; ++i) UnionInto(&painted, step(user, i));
     return painted;
   }
+  for (int32_t k = 1; k < slices; ++k) b.slices[size_t(k)].Clear();
+  if (b.behind_allowed) {
+    // Whatever else is kept is painted first: the hook below is this
+    // point's until it is finished.
+    finish_painting_behind();
+    InkSteps& w = BehindSteps();
+    w.count = count;
+    w.slices = slices;
+    w.step = step;
+    w.user = user;
+    w.first_stepped.store(false, std::memory_order_relaxed);
+    w.stepped.store(0, std::memory_order_relaxed);
+    if (bristle_team::post_judged_jobs(slices, &StepInkSliceBehind, &w)) {
+      // The calling thread steps slice 0 and, once the helpers have
+      // stepped theirs (`step` and `user` are the caller's), paints band
+      // 0 and leaves the other bands painting behind. A helper held off
+      // its processor leaves its slice to the calling thread instead.
+      StepInkSliceOf(w, 0);
+      w.first_stepped.store(true, std::memory_order_release);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+      bool stepped = true;
+      for (int spins = 1; w.stepped.load(std::memory_order_acquire) < slices - 1; ++spins) {
+        bw::platform::spin_pause();
+        if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) {
+          stepped = false;
+          break;
+        }
+      }
+      b.behind = true;
+      if (!stepped) {
+        bristle_team::finish_posted_jobs();
+        b.behind = false;
+      }
+      if (PaintInkSliceBand(w, 0)) g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
+      for (int32_t k = 0; k < slices; ++k) UnionInto(&painted, w.painted[size_t(k)]);
+      g_team_ink_steps.fetch_add(1, std::memory_order_relaxed);
+      if (!b.behind) {
+        ReleaseBatchCopies(b);
+        for (int32_t k = 0; k < slices; ++k) b.slices[size_t(k)].Clear();
+        b.lists = 1;
+        return painted;
+      }
+      // The lists, the copies' tiles and the band jobs stay until the
+      // point is finished: before anything else reads or writes a picture
+      // (the kept work of the dab runs) or the next batch begins.
+      set_kept_model_work(&FinishInkBehind);
+      return painted;
+    }
+  }
   // One team point steps the slices and then paints the dabs: the dabs
   // are painted here, and the batch is left with none.
   InkSteps work{count, slices, step, user, {}};
-  for (int32_t k = 1; k < slices; ++k) b.slices[size_t(k)].Clear();
   bristle_team::run_judged_jobs(slices, &StepInkSlice, &work);
   ReleaseBatchCopies(b);
   int16_t cuts[bw::platform::kMaxTeamThreads + 1];
@@ -1023,6 +1136,12 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
 void paint_liquid_ink_batch() {
   InkBatch& b = Batch();
   if (!b.open) return;
+  if (b.behind) {
+    // (the point's bands are painting behind: they hold the lists)
+    b.open = false;
+    t_keeping = nullptr;
+    return;
+  }
   MakeBatchCopies(b);
   b.open = false;
   t_keeping = nullptr;
@@ -1072,6 +1191,7 @@ int64_t liquid_ink_batches_painted_by_teams() {
 void prepare_liquid_ink_undo_for_dab(PaintTarget* layer, float cx, float cy, float radius) {
   const brush_variant* v = engine_current_variant();
   if (layer == nullptr) return;
+  FinishInkBehind();
   const float half = radius * (1.0f + (v ? v->smoothness : 0.0f));
   SaveRectForUndo(layer, cx - half, cy - half, cx + half, cy + half);
 }
@@ -1080,6 +1200,7 @@ void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* record
                                           size_t record_size, float radius) {
   const brush_variant* v = engine_current_variant();
   if (layer == nullptr || records == nullptr || count <= 0) return;
+  FinishInkBehind();
   float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
   const unsigned char* p = static_cast<const unsigned char*>(records);
   for (int32_t i = 0; i < count; ++i) {

@@ -109,7 +109,13 @@ void prepare_liquid_ink_undo_for_dab(PaintTarget* layer, float centre_x, float c
 // cover enough pixels, each band applying every dab in order to its own
 // rows, so each pixel meets the same dabs in the same order as on one
 // thread. A caller whose dabs read the picture (a clone source) keeps none.
-void begin_liquid_ink_batch(PaintTarget* layer);
+// With `paint_behind`, a point whose bristles the team steps (below) may
+// leave its row bands painting once the calling thread has painted its
+// own: they are waited for before anything else reads or writes a picture
+// (they are the dab runs' kept model work, PaintTargets.h), at
+// finish_painting_behind, and when the next batch begins or the layer's
+// undo is prepared; the batch holds none of its dabs meanwhile.
+void begin_liquid_ink_batch(PaintTarget* layer, bool paint_behind = false);
 // Steps bristles 0 .. count - 1 of an open batch's point, `step(user, i)`
 // placing bristle i's dabs (through step_liquid_ink_segment) and returning
 // the rectangle it painted; returns their union. When every dab they place
@@ -119,7 +125,9 @@ void begin_liquid_ink_batch(PaintTarget* layer);
 // (one wake of the helpers), paints them in row bands: the batch is then
 // left empty. The dabs and their order are those of stepping the bristles
 // one after another, which is done otherwise. `step` must then read and
-// write nothing another bristle's step writes.
+// write nothing another bristle's step writes. A batch begun to paint
+// behind (begin_liquid_ink_batch) may be left with the last bands still
+// painting: `step` and `user` are done with when this returns.
 using liquid_ink_step_proc = QDRect (*)(void* user, int32_t bristle);
 QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* user);
 void paint_liquid_ink_batch();

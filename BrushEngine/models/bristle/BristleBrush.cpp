@@ -999,7 +999,9 @@ void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
   const float spacing = v != nullptr && v->feature_size > 0.0f ? v->feature_size : 0.0f;
   // A clone source is read between dabs: those are painted as they come.
   const bool keep = v != nullptr && !(v->clone_sample != 0 && engine_clone_source() != nullptr);
-  if (keep) begin_liquid_ink_batch(ink_layer_);
+  // (the point's last bands may paint on behind it: the next point's
+  // set-up reads none of the layer's pixels)
+  if (keep) begin_liquid_ink_batch(ink_layer_, true);
   // (the open batch makes the undo copies' pixels before it paints)
   prepare_liquid_ink_undo_for_bristles(ink_layer_, set_.bristles.get(), count, sizeof(Bristle),
                                        v != nullptr ? v->radius : 0.0f);

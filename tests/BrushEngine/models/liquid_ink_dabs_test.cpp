@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BrushEngine/dabs/BristleTeam.h"
+#include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/paint_layer_fixture.h"
 
 namespace {
@@ -234,6 +235,7 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
   // long level paths a row apart a batch whose slices each keep the dabs
   // of a few rows (a band meets some of them, and only at its edges).
   enum class Paths { crossing, short_apart, level } paths = Paths::crossing;
+  bool behind = false;
   auto paint = [&](bool kept) {
     layer_->depth_plane.Release();
     layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
@@ -261,12 +263,14 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
       return planes();
     }
     // Kept, the bristles are stepped as a bristle model steps them: by the
-    // team in slices when there is one.
-    begin_liquid_ink_batch(layer_);
+    // team in slices when there is one, its bands left painting behind or
+    // not; whatever reads the layer next finishes them first.
+    begin_liquid_ink_batch(layer_, behind);
     step_liquid_ink_bristles(
         kBristles, [](void* user, int32_t i) { return (*static_cast<decltype(step)*>(user))(i); },
         &step);
     paint_liquid_ink_batch();
+    finish_painting_behind();
     return planes();
   };
   const int kept_threads = omp_get_max_threads();
@@ -289,18 +293,21 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
     paths = c.paths;
     omp_set_num_threads(1);
     const std::vector<uint32_t> each = paint(false);
-    for (const int threads : {1, 2, 3, 8}) {
-      SCOPED_TRACE(threads);
-      omp_set_num_threads(threads);
-      const int64_t teams = liquid_ink_batches_painted_by_teams();
-      const int64_t steps = liquid_ink_steps_taken_by_teams();
-      EXPECT_EQ(paint(true), each);
-      EXPECT_EQ(liquid_ink_steps_taken_by_teams() > steps, threads > 1);
-      // (the sparse batch is too small for a team)
-      if (!sparse) {
-        EXPECT_EQ(liquid_ink_batches_painted_by_teams() > teams, threads > 1);
+    for (const int threads : {1, 2, 3, 8})
+      for (const bool left_behind : {false, true}) {
+        SCOPED_TRACE(threads);
+        SCOPED_TRACE(left_behind);
+        omp_set_num_threads(threads);
+        behind = left_behind;
+        const int64_t teams = liquid_ink_batches_painted_by_teams();
+        const int64_t steps = liquid_ink_steps_taken_by_teams();
+        EXPECT_EQ(paint(true), each);
+        EXPECT_EQ(liquid_ink_steps_taken_by_teams() > steps, threads > 1);
+        // (the sparse batch is too small for a team)
+        if (!sparse) {
+          EXPECT_EQ(liquid_ink_batches_painted_by_teams() > teams, threads > 1);
+        }
       }
-    }
   }
   omp_set_num_threads(kept_threads);
 }
@@ -372,13 +379,15 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
       states[size_t(i)].random_state = 1000 + i;
     }
     for (int point = 0; point < 2; ++point) {
-      if (point == 1) out.before = rows_of({Depth(), layer_->wet_plane.GetPicture()});
       std::vector<float> records(size_t(4) * kBristles);
       for (int i = 0; i < kBristles; ++i) {
         const Path p = path(point, i);
         std::copy_n(&p.x0, 4, &records[size_t(4) * i]);
       }
-      begin_liquid_ink_batch(layer_);
+      // (the first point's bands may paint on behind it until the second
+      // begins)
+      begin_liquid_ink_batch(layer_, true);
+      if (point == 1) out.before = rows_of({Depth(), layer_->wet_plane.GetPicture()});
       if (point == 1)
         prepare_liquid_ink_undo_for_bristles(layer_, records.data(), kBristles, 4 * sizeof(float),
                                              2.0f);
@@ -397,6 +406,7 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
           &step);
       paint_liquid_ink_batch();
     }
+    finish_painting_behind();
     out.copied = rows_of({copies[0].GetPicture(), copies[1].GetPicture()});
     out.after = rows_of({Depth(), layer_->wet_plane.GetPicture()});
     return out;
