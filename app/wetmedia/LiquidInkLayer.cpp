@@ -252,31 +252,38 @@ void shade_liquid_ink_rect(liquid_ink_layer_record* l, const QDRect* rect) {
     return shown != shade(b, b, b, b, ink_colour);
   });
 
-  std::vector<float> above, below;
-  std::vector<uint32_t> row(static_cast<size_t>(w));
-  for (int32_t top = area.top; top < area.bottom;) {
-    const int32_t bottom = std::min<int32_t>(area.bottom, (top / kTileSize + 1) * kTileSize);
-    tiles.for_each_run(top, [&](int32_t left, int32_t right) {
-      const int32_t n = right - left;
-      const std::vector<uint32_t> clear(size_t(n), kTransparentFill);
-      for (int32_t y = top; y < bottom; ++y)
-        PutPictureRow(colour_plane, int16_t(y), int16_t(left), int16_t(n), clear.data());
-      read_heights(depth, int16_t(top), int16_t(left), n + 1, l->width, t, &above);
-      for (int32_t y = top; y < bottom; ++y) {
-        if (y + 1 < l->height)
-          read_heights(depth, int16_t(y + 1), int16_t(left), n + 1, l->width, t, &below);
-        else
-          below = above;
-        GetPictureRow(ink, int16_t(y), int16_t(left), int16_t(n), row.data());
-        for (int32_t x = 0; x < n; ++x)
-          row[size_t(x)] = shade(above[size_t(x)], above[size_t(x) + 1], below[size_t(x)],
-                                 below[size_t(x) + 1], row[size_t(x)]);
-        PutPictureRow(colour_plane, int16_t(y), int16_t(left), int16_t(n), row.data());
-        above.swap(below);
-      }
-    });
-    top = bottom;
-  }
+  // Rows are independent (each reads its own ink row and its own and the
+  // next depth rows, and writes its own colour row), so the marked tiles'
+  // rows of a stroke's end or a whole layer are shared by rows among the
+  // team.
+  run_marked_row_slices(
+      tiles, wet_row_slices(tiles.marked_pixels()), [&](int32_t, int32_t y0, int32_t y1) {
+        std::vector<float> above, below;
+        std::vector<uint32_t> row(static_cast<size_t>(w));
+        for (int32_t top = y0; top < y1;) {
+          const int32_t bottom = std::min<int32_t>(y1, (top / kTileSize + 1) * kTileSize);
+          tiles.for_each_run(top, [&](int32_t left, int32_t right) {
+            const int32_t n = right - left;
+            const std::vector<uint32_t> clear(size_t(n), kTransparentFill);
+            for (int32_t y = top; y < bottom; ++y)
+              PutPictureRow(colour_plane, int16_t(y), int16_t(left), int16_t(n), clear.data());
+            read_heights(depth, int16_t(top), int16_t(left), n + 1, l->width, t, &above);
+            for (int32_t y = top; y < bottom; ++y) {
+              if (y + 1 < l->height)
+                read_heights(depth, int16_t(y + 1), int16_t(left), n + 1, l->width, t, &below);
+              else
+                below = above;
+              GetPictureRow(ink, int16_t(y), int16_t(left), int16_t(n), row.data());
+              for (int32_t x = 0; x < n; ++x)
+                row[size_t(x)] = shade(above[size_t(x)], above[size_t(x) + 1], below[size_t(x)],
+                                       below[size_t(x) + 1], row[size_t(x)]);
+              PutPictureRow(colour_plane, int16_t(y), int16_t(left), int16_t(n), row.data());
+              above.swap(below);
+            }
+          });
+          top = bottom;
+        }
+      });
 }
 
 Status ensure_liquid_ink_buffers(int32_t layer_width) {

@@ -1,8 +1,11 @@
 // The liquid-ink layer: its making, contour coverage, relief shading and
 // the hooks through which the layer commands reach it.
 #include <gtest/gtest.h>
+#include <omp.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <vector>
 
 #include "app/document/model/FloaterKinds.h"
@@ -111,6 +114,55 @@ TEST_F(LiquidInkTest, InkAboveTheThresholdShowsWithSoftEdges) {
   ASSERT_NE(doc_->emap, nullptr);  // shading gave the canvas its lighting map
   EXPECT_EQ(Shown(6, 6) >> 24, 0u);
   EXPECT_NE(Shown(6, 6) & 0xFFFFFFu, 0x336699u);
+}
+
+// A layer of several tiles shaded whole and over a stroke's rectangle:
+// the team's slices of rows give the one-thread picture at any size.
+TEST_F(LiquidInkTest, ShadingSharedByRowsGivesTheOneThreadPicture) {
+  canvas* big = Doc(500, 600, 0xFFFFFF);
+  ASSERT_NE(big, nullptr);
+  liquid_ink_layer_record* ink =
+      as_liquid_ink_layer(document_wet_media_services().new_liquid_ink_layer(big, nullptr));
+  ASSERT_NE(ink, nullptr);
+  ink->relief = 1.5f;
+  ink->threshold = 0.1f;
+  std::vector<uint32_t> heights(600), colours(600);
+  for (int y = 0; y < 500; ++y) {
+    for (int x = 0; x < 600; ++x) {
+      const float h = std::sin(float(x) * 0.05f) * std::cos(float(y) * 0.07f) + 0.2f;
+      heights[size_t(x)] = std::bit_cast<uint32_t>(h);
+      colours[size_t(x)] = 0x00102030u * uint32_t((x / 7 + y / 5) % 7 + 1);
+    }
+    ASSERT_TRUE(WritePictureRow(ink->depth_plane.GetPicture(), y, 0, 600, heights.data()));
+    ASSERT_TRUE(WritePictureRow(ink->wet_plane.GetPicture(), y, 0, 600, colours.data()));
+  }
+  auto shown = [&](const QDRect* rect) {
+    // (what a shade leaves unwritten shows as this)
+    const std::vector<uint32_t> stale(600, 0x5A5A5A5Au);
+    for (int y = 0; y < 500; ++y)
+      EXPECT_TRUE(WritePictureRow(ink->colour_plane.GetPicture(), y, 0, 600, stale.data()));
+    wet_layer_kind(kFloaterLiquidInk).shade_rect(ink, rect);
+    std::vector<uint32_t> out(size_t(500) * 600);
+    for (int y = 0; y < 500; ++y)
+      GetPictureRow(ink->colour_plane.GetPicture(), int16_t(y), 0, 600, &out[size_t(y) * 600]);
+    return out;
+  };
+  const int team = omp_get_max_threads();
+  const QDRect stroke{37, 101, 433, 517};
+  for (const QDRect* rect : {static_cast<const QDRect*>(nullptr), &stroke}) {
+    SCOPED_TRACE(rect != nullptr);
+    omp_set_num_threads(1);
+    const std::vector<uint32_t> one = shown(rect);
+    // (every pixel of the rectangle is shaded, and none beyond it)
+    const int64_t outside = rect != nullptr ? 500 * 600 - (433 - 37) * (517 - 101) : 0;
+    EXPECT_EQ(std::count(one.begin(), one.end(), 0x5A5A5A5Au), outside);
+    for (int threads : {2, 3, 8}) {
+      omp_set_num_threads(threads);
+      EXPECT_EQ(shown(rect), one) << threads << " threads";
+    }
+  }
+  omp_set_num_threads(team);
+  release_cruiser(ink);
 }
 
 // The relief is lit as a height field over rows that grow downward: a
