@@ -252,29 +252,33 @@ bool popup_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_t p
         return false;
     return true;
   };
+  const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) {
+    return k.shown == now && same(k.part, part) && under_is(k.under);
+  });
   if (width <= 0) {
-    kept_.reset();
+    kept_.clear();
     draw_pixels(target);
-  } else if (kept_ && kept_->shown == now && same(kept_->part, part) && under_is(kept_->under)) {
+  } else if (found != kept_.end()) {
     for (int32_t y = part.top; y < part.bottom; ++y)
       std::memcpy(pixels + size_t(y) * size_t(stride) + size_t(part.left),
-                  kept_->out.data() + size_t(y - part.top) * size_t(width), size_t(width) * 4);
+                  found->out.data() + size_t(y - part.top) * size_t(width), size_t(width) * 4);
+    std::rotate(kept_.begin(), found, found + 1);
   } else {
-    if (kept_) {
-      kept_->shown = now;
-      kept_->part = part;
-    } else {
-      kept_ = Kept{now, part, {}, {}};
-    }
+    // The oldest drawing's words are reused for this one.
+    if (kept_.size() < kKeptDrawings) kept_.emplace_back(Kept{now, part, {}, {}});
+    std::rotate(kept_.begin(), kept_.end() - 1, kept_.end());
+    Kept& k = kept_.front();
+    k.shown = now;
+    k.part = part;
     const auto copy_out = [&](std::vector<uint32_t>* words) {
       words->resize(size_t(width) * size_t(part.bottom - part.top));
       for (int32_t y = part.top; y < part.bottom; ++y)
         std::memcpy(words->data() + size_t(y - part.top) * size_t(width),
                     pixels + size_t(y) * size_t(stride) + size_t(part.left), size_t(width) * 4);
     };
-    copy_out(&kept_->under);
+    copy_out(&k.under);
     draw_pixels(target);
-    copy_out(&kept_->out);
+    copy_out(&k.out);
   }
   // Known only when the whole pop-up (what a redraw asks for) was drawn.
   if (area.top <= frame.top && area.left <= frame.left && area.bottom >= frame.bottom &&

@@ -111,17 +111,19 @@ class popup_object : public palette_obj_base {
   };
   Shown shown_now() const;
   std::optional<Shown> drawn_;
-  // The pixels the last drawing wrote (all of them lie in the button's and
-  // the title's bounds, `part`, in the target's pixels) and those it wrote
-  // over: each pixel drawn is a function of the one under it and of what
-  // the pop-up shows, so the same state over the same pixels gives the
-  // same pixels without drawing the texts again.
+  // The pixels the last drawings wrote (all of them lie in the button's and
+  // the title's bounds, `part`, in the target's pixels) and those they
+  // wrote over, the latest first: each pixel drawn is a function of the one
+  // under it and of what the pop-up shows, so the same state over the same
+  // pixels gives the same pixels without drawing the texts again. A few
+  // are kept, for a pop-up that goes back and forth (enabled, disabled).
   struct Kept {
     Shown shown;
-    bw::platform::RegionRect part{};
+    bw::platform::RegionRect part;
     std::vector<uint32_t> under, out;
   };
-  std::optional<Kept> kept_;
+  static constexpr size_t kKeptDrawings = 3;
+  std::vector<Kept> kept_;
   bw::platform::RegionRect drawn_part(const PaletteDrawTarget& target) const;
   void draw_pixels(PaletteDrawTarget& target);
 };

@@ -213,6 +213,8 @@ TEST_F(PaletteKindsTest, AKeptPopupDrawsWhatAFreshPopupDraws) {
       {"other pixels under", 2, false, 0xC08040u, 0, nullptr},
       {"disabled", 2, true, 0xC08040u, 0, nullptr},
       {"enabled again", 2, false, 0xC08040u, 0, nullptr},
+      {"disabled again", 2, true, 0xC08040u, 0, nullptr},
+      {"enabled once more", 2, false, 0xC08040u, 0, nullptr},
       {"the first again", 1, false, 0xE0E0E0u, 0, nullptr},
       {"the target moved", 1, false, 0xE0E0E0u, 20, nullptr},
       {"back", 1, false, 0xE0E0E0u, 0, nullptr},
