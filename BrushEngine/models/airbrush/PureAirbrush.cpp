@@ -350,6 +350,36 @@ int32_t AirKeepTile(PlaneRequest* request, PlaneTileView* view) {
   return 0;
 }
 
+// The views of a kept spray (box `q`, layer or depth pixels) whose every
+// cell the batch holds, added as the walk would add them (row by row)
+// without loading a tile again: a held tile stays pinned, and its save was
+// made. False, with nothing added, when a cell is not held (its save may
+// have failed: the walk tries again) or other work is kept beside the
+// batch, whose painting the walk comes after.
+bool KeepOnHeldCells(PaintTarget* target, int16_t kind, const QDRect& q) {
+  AirBatch& b = AirKept();
+  if (b.cells.empty() || (kind != kTargetLayer && kind != kTargetDepth)) return false;
+  if (kept_dab_count() != 0 || run_painting_behind()) return false;
+  const TilePicture* colour = target->plane_tiles(TargetPlane::colour);
+  if (colour == nullptr) return false;
+  const PlaneTileRange range = plane_tile_range(q, kTileSize, colour);
+  if (range.empty()) return false;
+  const size_t first = b.views.size();
+  for (int32_t row = range.r0; row <= range.r1; ++row) {
+    for (int32_t col = range.c0; col <= range.c1; ++col) {
+      auto it = std::find_if(b.cells.begin(), b.cells.end(), [&](const AirBatch::Cell& c) {
+        return c.kind == kind && c.column == col && c.row == row;
+      });
+      if (it == b.cells.end()) {
+        b.views.resize(first);
+        return false;
+      }
+      b.views.push_back(b.views[it->view]);
+    }
+  }
+  return true;
+}
+
 // Whether a spray may be kept: a team to paint it, and nothing in it that
 // reads other pixels than it writes. The gradient and pattern sources and
 // the selection read other pictures (or this one), and the gradient's table
@@ -373,8 +403,10 @@ void KeepSpray(PaintTarget* target, int16_t kind, const QDRect& q, const AirSpra
   AirKeptSpray spray;
   spray.job = job;
   spray.first_view = uint32_t(b.views.size());
-  dab_state block{};
-  resolve_dab_target(target, kind, q, &block, &job, &AirKeepTile);
+  if (!KeepOnHeldCells(target, kind, q)) {
+    dab_state block{};
+    resolve_dab_target(target, kind, q, &block, &job, &AirKeepTile);
+  }
   spray.end_view = uint32_t(b.views.size());
   if (spray.end_view > spray.first_view) {
     b.sprays.push_back(spray);

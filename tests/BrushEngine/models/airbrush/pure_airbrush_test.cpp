@@ -129,8 +129,9 @@ TEST_F(PureAirbrushTest, CloneSamplingPaintsTheSourceColour) {
 
 // A stroke's sprays, kept and painted together by the team, overlapping
 // across the corner four tiles share and with one tile's undo save
-// refused, at team sizes 1, 2, 3 and 8: the same pixels as each spray
-// painted as it is thrown on one thread, and the refused tile untouched.
+// refused, and again within tiles the batch already holds, at team sizes
+// 1, 2, 3 and 8: the same pixels as each spray painted as it is thrown on
+// one thread, and the refused tile untouched.
 TEST_F(PureAirbrushTest, ASprayPaintsTheSamePixelsAtAnyTeamSize) {
   const int saved_threads = omp_get_max_threads();
   bristle_team::use_helpers_always_for_tests(true);
@@ -141,11 +142,9 @@ TEST_F(PureAirbrushTest, ASprayPaintsTheSamePixelsAtAnyTeamSize) {
   struct Spot {
     float x, y, tilt, bearing;
   };
-  const Spot spots[] = {{236, 236, 0.3f, 0.2f},
-                        {244, 238, 0.2f, 2.0f},
-                        {240, 246, 0.0f, 0.0f},
-                        {60, 40, 0.4f, 4.0f},
-                        {480, 280, 0.1f, 1.0f}};
+  const Spot spots[] = {{236, 236, 0.3f, 0.2f}, {244, 238, 0.2f, 2.0f}, {240, 246, 0.0f, 0.0f},
+                        {60, 40, 0.4f, 4.0f},   {480, 280, 0.1f, 1.0f}, {70, 48, 0.2f, 1.0f},
+                        {236, 236, 0.1f, 3.0f}, {238, 100, 0.1f, 3.0f}, {100, 100, 0.3f, 5.0f}};
   std::vector<uint32_t> one;
   for (int threads : {1, 2, 3, 8}) {
     SCOPED_TRACE(threads);
