@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "BrushEngine/dabs/BristleTeam.h"
@@ -145,6 +146,16 @@ class DropTiles {
       x = stop;
     }
   }
+  // The first row below y, at most `bottom`, whose runs may differ from row
+  // y's: the top of the plane's next tile row (rows off the plane show
+  // whole).
+  int32_t runs_alike_until(int32_t y, int32_t bottom) const {
+    if (!restricted()) return bottom;
+    const int32_t ly = y - origin_v_;
+    if (ly < 0) return std::min(bottom, origin_v_);
+    if (ly / kTileSize >= GetTilesDown(plane_)) return bottom;
+    return std::min(bottom, origin_v_ + (ly / kTileSize + 1) * kTileSize);
+  }
   // The canvas rectangles (clipped to `area`) of the tiles that show.
   std::vector<QDRect> rects(const QDRect& area) const {
     std::vector<QDRect> out;
@@ -164,6 +175,33 @@ class DropTiles {
   static int32_t Mod(int32_t v) { return ((v % kTileSize) + kTileSize) % kTileSize; }
   TilePicture* plane_ = nullptr;
   int32_t origin_v_ = 0, origin_h_ = 0;
+};
+
+// The runs of rows within [left, right), found once for each stretch of
+// rows that has the same ones (the rows of one tile of the plane), so that
+// a drop over a large canvas does not look its tiles up again on every row.
+class DropRowRuns {
+ public:
+  DropRowRuns(const DropTiles& tiles, int32_t left, int32_t right, int32_t bottom)
+      : tiles_(tiles), left_(left), right_(right), bottom_(bottom) {}
+  // Calls fn(left, right) for each run of row y, left to right.
+  template <class Fn>
+  void for_each_run(int32_t y, Fn fn) {
+    if (y < top_ || y >= until_) {
+      runs_.clear();
+      tiles_.for_each_run(y, left_, right_,
+                          [&](int32_t a, int32_t b) { runs_.emplace_back(a, b); });
+      top_ = y;
+      until_ = tiles_.runs_alike_until(y, bottom_);
+    }
+    for (const auto& [a, b] : runs_) fn(a, b);
+  }
+
+ private:
+  const DropTiles& tiles_;
+  int32_t left_, right_, bottom_;
+  int32_t top_ = 0, until_ = 0;  // the rows runs_ holds for
+  std::vector<std::pair<int32_t, int32_t>> runs_;
 };
 
 // What a drop saves for undo: the union of its floaters' bounds, as any
@@ -283,8 +321,9 @@ struct MergeTiles {
       const int32_t bottom = std::min<int32_t>(y0 + kTileSize, w.area.bottom);
       const int32_t left = std::max<int32_t>(x0, w.area.left);
       const int32_t right = std::min<int32_t>(x0 + kTileSize, w.area.right);
+      DropRowRuns runs(*w.tiles, left, right, bottom);
       for (int32_t y = top; y < bottom; ++y)
-        w.tiles->for_each_run(y, left, right, [&](int32_t run_left, int32_t run_right) {
+        runs.for_each_run(y, [&](int32_t run_left, int32_t run_right) {
           w.rows->run(b, run_left, run_right - run_left, y);
         });
     }
@@ -351,8 +390,9 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
   }
   const int32_t share = (end - start) / h;
   if (threads == 1) {
+    DropRowRuns runs(tiles, area.left, area.right, area.bottom);
     for (int32_t y = area.top; y < area.bottom; ++y) {
-      tiles.for_each_run(y, area.left, area.right, [&](int32_t run_left, int32_t run_right) {
+      runs.for_each_run(y, [&](int32_t run_left, int32_t run_right) {
         rows.run(buffers[0], run_left, run_right - run_left, y);
       });
       start += share;

@@ -224,64 +224,81 @@ TEST_F(LayerDropTest, DropAllRemovesHiddenLayersAndGroupsWithoutMerging) {
 // A liquid-ink layer spans the canvas and its margins; its drop merges the
 // tiles that show something, and ends as merging all of it ends: the same
 // against a layer whose every tile is in memory (which nothing skips), and
-// undone alike. Paint crosses a tile corner of the layer and reaches the
-// canvas's bottom-right edge.
+// undone alike, on one thread and on the team. Paint crosses a tile corner
+// of the layer, starts on the first row of a tile below an empty one (rows
+// of one canvas tile cross tiles of the layer that show different runs)
+// and reaches the canvas's bottom-right edge.
 TEST_F(LayerDropTest, AWetMediaLayerDropsAsMergingAllOfItAndUndoes) {
   constexpr int16_t kHeight = 500, kWidth = 700;
-  std::vector<uint32_t> dropped[2];
-  for (int whole = 0; whole < 2; ++whole) {
-    c->colour_plane.Release();
-    c->width = kWidth;
-    c->height = kHeight;
-    c->bounds = QDRect{0, 0, kHeight, kWidth};
-    ASSERT_TRUE(c->colour_plane.Create(c, kWidth, kHeight, int32_t(kGrey), kPixelARGB, 0, 0, 0));
-    for (int x = 0; x < kWidth; x += 7) put(c, x, 190, 0xFF000000u | uint32_t(x * 4111));
-    const QDRect r{-50, -50, kHeight + 50, kWidth + 50};
-    layer* l = new_layer_for_rect(c, r, 0xFF000000u);
-    ASSERT_NE(l, nullptr);
-    l->bounds = r;
-    l->kind = kFloaterLiquidInk;
-    append_child(c, l);
-    for (int y = 230; y < 250; ++y)
-      for (int x = 225; x < 255; ++x) put(l, x, y, uint32_t((x * 9) & 0xFF) << 24 | 0x336699u);
-    for (int y = 540; y < 550; ++y)
-      for (int x = 735; x < 750; ++x) put(l, x, y, 0x00AA5500u);
-    if (whole) {
-      std::vector<uint32_t> row(size_t(l->width));
-      for (int16_t y = 0; y < l->height; ++y) {
-        GetPictureRow(l->colour_plane.GetPicture(), y, 0, l->width, row.data());
-        PutPictureRow(l->colour_plane.GetPicture(), y, 0, l->width, row.data());
+  const int saved = omp_get_max_threads();
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    std::vector<uint32_t> dropped[2];
+    for (int whole = 0; whole < 2; ++whole) {
+      c->colour_plane.Release();
+      c->width = kWidth;
+      c->height = kHeight;
+      c->bounds = QDRect{0, 0, kHeight, kWidth};
+      ASSERT_TRUE(c->colour_plane.Create(c, kWidth, kHeight, int32_t(kGrey), kPixelARGB, 0, 0, 0));
+      for (int x = 0; x < kWidth; x += 7) put(c, x, 190, 0xFF000000u | uint32_t(x * 4111));
+      const QDRect r{-50, -50, kHeight + 50, kWidth + 50};
+      layer* l = new_layer_for_rect(c, r, 0xFF000000u);
+      ASSERT_NE(l, nullptr);
+      l->bounds = r;
+      l->kind = kFloaterLiquidInk;
+      append_child(c, l);
+      for (int y = 230; y < 250; ++y)
+        for (int x = 225; x < 255; ++x) put(l, x, y, uint32_t((x * 9) & 0xFF) << 24 | 0x336699u);
+      for (int y = 540; y < 550; ++y)
+        for (int x = 735; x < 750; ++x) put(l, x, y, 0x00AA5500u);
+      for (int y = 240; y < 243; ++y)
+        for (int x = 500; x < 520; ++x) put(l, x, y, 0xC0000000u | uint32_t(x * 77 + y));
+      const int32_t origin_v = l->origin_v, origin_h = l->origin_h;
+      if (whole) {
+        std::vector<uint32_t> row(size_t(l->width));
+        for (int16_t y = 0; y < l->height; ++y) {
+          GetPictureRow(l->colour_plane.GetPicture(), y, 0, l->width, row.data());
+          PutPictureRow(l->colour_plane.GetPicture(), y, 0, l->width, row.data());
+        }
       }
+      std::vector<uint32_t> before, row(kWidth);
+      for (int16_t y = 0; y < kHeight; ++y) {
+        GetPictureRow(c->colour_plane.GetPicture(), y, 0, kWidth, row.data());
+        before.insert(before.end(), row.begin(), row.end());
+      }
+      ASSERT_TRUE(drop_all_layers(c, true).ok());
+      for (int16_t y = 0; y < kHeight; ++y) {
+        GetPictureRow(c->colour_plane.GetPicture(), y, 0, kWidth, row.data());
+        dropped[whole].insert(dropped[whole].end(), row.begin(), row.end());
+      }
+      EXPECT_NE(dropped[whole], before);
+      // The patch below an empty tile of the layer was merged.
+      for (int y = 240; y < 243; ++y)
+        for (int x = 500; x < 520; ++x) {
+          const size_t i = size_t(y + origin_v) * kWidth + size_t(x + origin_h);
+          EXPECT_NE(dropped[whole][i], before[i]) << x << ", " << y;
+        }
+      if (!whole) {
+        // The canvas's bottom-left tiles lie under no layer tile with paint:
+        // they stay one constant value, never read into memory.
+        TilePicture* plane = c->colour_plane.GetPicture();
+        for (int column : {0, 1})
+          EXPECT_TRUE(TileSlotHasFlags(GetTileSlot(plane, 2 * GetTilesAcross(plane) + column),
+                                       kSlotConstant));
+      }
+      undo_command(false);
+      std::vector<uint32_t> undone;
+      for (int16_t y = 0; y < kHeight; ++y) {
+        GetPictureRow(c->colour_plane.GetPicture(), y, 0, kWidth, row.data());
+        undone.insert(undone.end(), row.begin(), row.end());
+      }
+      EXPECT_EQ(undone, before);
+      drop_all_layers(c, false);
     }
-    std::vector<uint32_t> before, row(kWidth);
-    for (int16_t y = 0; y < kHeight; ++y) {
-      GetPictureRow(c->colour_plane.GetPicture(), y, 0, kWidth, row.data());
-      before.insert(before.end(), row.begin(), row.end());
-    }
-    ASSERT_TRUE(drop_all_layers(c, true).ok());
-    for (int16_t y = 0; y < kHeight; ++y) {
-      GetPictureRow(c->colour_plane.GetPicture(), y, 0, kWidth, row.data());
-      dropped[whole].insert(dropped[whole].end(), row.begin(), row.end());
-    }
-    EXPECT_NE(dropped[whole], before);
-    if (!whole) {
-      // The canvas's bottom-left tiles lie under no layer tile with paint:
-      // they stay one constant value, never read into memory.
-      TilePicture* plane = c->colour_plane.GetPicture();
-      for (int column : {0, 1})
-        EXPECT_TRUE(TileSlotHasFlags(GetTileSlot(plane, 2 * GetTilesAcross(plane) + column),
-                                     kSlotConstant));
-    }
-    undo_command(false);
-    std::vector<uint32_t> undone;
-    for (int16_t y = 0; y < kHeight; ++y) {
-      GetPictureRow(c->colour_plane.GetPicture(), y, 0, kWidth, row.data());
-      undone.insert(undone.end(), row.begin(), row.end());
-    }
-    EXPECT_EQ(undone, before);
-    drop_all_layers(c, false);
+    EXPECT_EQ(dropped[0], dropped[1]);
   }
-  EXPECT_EQ(dropped[0], dropped[1]);
+  omp_set_num_threads(saved);
 }
 
 // A drop large enough for the team merges its rows on every member: the
