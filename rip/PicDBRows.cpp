@@ -46,6 +46,14 @@ PaintingBesideHelpers::~PaintingBesideHelpers() {
   t_beside_helpers = was_;
 }
 
+HelpersHoldNoTiles::HelpersHoldNoTiles() : was_(t_beside_helpers) {
+  t_beside_helpers = false;
+}
+
+HelpersHoldNoTiles::~HelpersHoldNoTiles() {
+  t_beside_helpers = was_;
+}
+
 bool tile_loads_may_wait() {
   return t_beside_helpers || omp_in_parallel();
 }

@@ -33,6 +33,20 @@ class PaintingBesideHelpers {
   bool was_;
 };
 
+// Says the opposite for the calling thread while it lives (nests): a
+// calling thread whose helpers hold no tiles for a moment, waiting for it
+// inside a point, loads (and makes room) as a thread painting alone does.
+class HelpersHoldNoTiles {
+ public:
+  HelpersHoldNoTiles();
+  ~HelpersHoldNoTiles();
+  HelpersHoldNoTiles(const HelpersHoldNoTiles&) = delete;
+  HelpersHoldNoTiles& operator=(const HelpersHoldNoTiles&) = delete;
+
+ private:
+  bool was_;
+};
+
 // A load of the calling thread that found every tile pinned may wait for
 // one: inside an OpenMP region or beside helpers.
 bool tile_loads_may_wait();

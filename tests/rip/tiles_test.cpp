@@ -240,6 +240,14 @@ TEST_F(TileStoreTest, PercentChangeShrinksToTheNewBudget) {
     const bw::rip::PaintingBesideHelpers beside;
     EXPECT_FALSE(EnsureTileMemory(m_, 5 * int64_t(kTileRecordBytes)));
     EXPECT_EQ(m_->tile_count.load(), 7u);
+    {
+      // Its helpers waiting for it hold none: it makes room as alone.
+      const bw::rip::HelpersHoldNoTiles waiting;
+      EXPECT_FALSE(bw::rip::tile_loads_may_wait());
+      EXPECT_TRUE(EnsureTileMemory(m_, 4 * int64_t(kTileRecordBytes)));
+      EXPECT_EQ(m_->tile_count.load(), 6u);
+    }
+    EXPECT_TRUE(bw::rip::painting_beside_helpers());
   }
   EXPECT_TRUE(EnsureTileMemory(m_, 5 * int64_t(kTileRecordBytes)));
   EXPECT_EQ(m_->tile_count.load(), 5u);

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/BristleTeamChoice.h"
@@ -22,6 +24,7 @@
 #include "platform/os/threads.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
+#include "rip/TileLoadWaits.h"
 
 namespace {
 
@@ -748,6 +751,8 @@ void run_bristle_slices(int32_t count, bristle_slice_proc_t proc, void* user) {
 
 namespace {
 
+void LockUnion(bristle_paint_context* context, const IntRect& all, bool depth);
+
 // lock_bristle_tiles with the slices of its boxes given (0: as SliceCount
 // shares them).
 void LockTiles(bristle_paint_context* context, const void* records, int32_t count,
@@ -779,6 +784,22 @@ void LockTiles(bristle_paint_context* context, const void* records, int32_t coun
   } else if (prepare != nullptr && count > 0) {
     prepare(prepare_user, 0, count, 0);
   }
+  LockUnion(context, all, depth);
+}
+
+}  // namespace
+
+void lock_bristle_tiles(bristle_paint_context* context, const void* records, int32_t count,
+                        size_t record_size, bool depth, bristle_slice_proc_t prepare,
+                        void* prepare_user) {
+  LockTiles(context, records, count, record_size, depth, prepare, prepare_user, 0);
+}
+
+namespace {
+
+// Locks, and saves for undo, the tiles under `all`, the union of the
+// point's segment boxes.
+void LockUnion(bristle_paint_context* context, const IntRect& all, bool depth) {
   InitPlaneRequest(&context->lock_request);
   if (all.right <= all.left) {
     context->lock_rect = {0, 0, 0, 0};
@@ -798,12 +819,6 @@ void LockTiles(bristle_paint_context* context, const void* records, int32_t coun
 }
 
 }  // namespace
-
-void lock_bristle_tiles(bristle_paint_context* context, const void* records, int32_t count,
-                        size_t record_size, bool depth, bristle_slice_proc_t prepare,
-                        void* prepare_user) {
-  LockTiles(context, records, count, record_size, depth, prepare, prepare_user, 0);
-}
 
 void unlock_bristle_tiles(bristle_paint_context* context) {
   if (context == nullptr || context->lock_request.rect == nullptr) return;
@@ -1557,6 +1572,156 @@ void ReadThenPaint(bristle_paint_context* const* contexts, int32_t count, bristl
     for (const IntRect& r : rects) union_int_rect(dirty, r);
 }
 
+// A point a team boxes, locks and reads in one team point: the reading
+// jobs first work out the segment boxes (and the caller's preparation of
+// the records) a slice each, the slice each then reads, and help with the
+// slices of members that have not begun; the calling thread, once every
+// slice is boxed, locks the tiles under their union and splits the point
+// into stripes, and only then do the jobs read. The stripes follow as
+// ever. Only the calling thread locks and plans, so the jobs wait for it
+// (it takes the first job, as it takes its own band first, and no member
+// takes another's job before its own is done).
+struct FoldedPoint {
+  InPlacePoint* point;
+  bristle_paint_context* main;
+  ThreadWrites* plan;
+  SegmentBoxJobs boxes;
+  int32_t count, stripes;
+  std::array<IntRect, bw::platform::kMaxTeamThreads> unions;
+  std::array<std::atomic<bool>, bw::platform::kMaxTeamThreads> taken;
+  std::atomic<int32_t> boxed{0};
+  std::atomic<int32_t> locked{0};
+  std::atomic<int32_t> sleepers{0};
+};
+
+// Boxes slice `first`, then any slice not yet taken.
+void BoxFolded(FoldedPoint& f, int32_t first) {
+  for (int32_t k = 0; k < f.stripes; ++k) {
+    const int32_t slice = (first + k) % f.stripes;
+    if (f.taken[size_t(slice)].exchange(true, std::memory_order_acq_rel)) continue;
+    SegmentBoxSlice(&f.boxes, SliceBegin(f.count, f.stripes, slice),
+                    SliceBegin(f.count, f.stripes, slice + 1), slice);
+    f.boxed.fetch_add(1, std::memory_order_release);
+  }
+}
+
+// A wait as long as a member takes to box its slice, spinning; past a while
+// the thread we wait for is off its processor, and the waiter gives its
+// own up (or sleeps, `sleep` set) rather than spin on.
+template <class Done>
+void WaitFolded(FoldedPoint& f, Done done, bool sleep) {
+  for (int spins = 1; !done(); ++spins) {
+    bw::platform::spin_pause();
+    if (spins < 4096) continue;
+    if (!sleep) {
+      std::this_thread::yield();
+      continue;
+    }
+    f.sleepers.fetch_add(1, std::memory_order_seq_cst);
+    if (f.locked.load(std::memory_order_seq_cst) == 0) f.locked.wait(0, std::memory_order_seq_cst);
+    f.sleepers.fetch_sub(1, std::memory_order_relaxed);
+  }
+}
+
+// The calling thread's step between the boxes and the reads.
+void LockFolded(FoldedPoint& f) {
+  const int32_t slices = f.stripes;
+  WaitFolded(
+      f, [&] { return f.boxed.load(std::memory_order_acquire) >= slices; }, false);
+  IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int32_t k = 0; k < slices; ++k) union_int_rect(&all, f.unions[size_t(k)]);
+  {
+    // The helpers hold no tiles while they wait here: the lock loads and
+    // makes room as the calling thread's lock before a point does.
+    const bw::rip::HelpersHoldNoTiles alone;
+    LockUnion(f.main, all, false);
+  }
+  bool columns = true;
+  if (PlanStripes(*f.main, f.count, f.stripes, *f.plan, &columns)) {
+    f.point->starts = f.plan->stripe_starts.data();
+    f.point->columns = columns;
+  }
+  f.locked.store(1, std::memory_order_seq_cst);
+  if (f.sleepers.load(std::memory_order_seq_cst) > 0) f.locked.notify_all();
+}
+
+void RunFoldedJob(void* user, int32_t job, int32_t member) {
+  auto& f = *static_cast<FoldedPoint*>(user);
+  if (job < f.stripes) {
+    BoxFolded(f, job);
+    if (member == 0 && f.locked.load(std::memory_order_acquire) == 0)
+      LockFolded(f);
+    else
+      WaitFolded(
+          f, [&] { return f.locked.load(std::memory_order_acquire) != 0; }, true);
+  }
+  RunInPlaceJob(f.point, job, member);
+}
+
+// The stripes of a point the team could not split (no segment to plan
+// from): the first takes every column, the others none.
+const int32_t* UnsplitStarts() {
+  static const auto starts = [] {
+    std::array<int32_t, size_t(bw::platform::kMaxTeamThreads) + 1> s{};
+    s.fill(INT32_MAX);
+    s[0] = INT32_MIN;
+    return s;
+  }();
+  return starts.data();
+}
+
+void BoxLockAndRead(bristle_paint_context* const* contexts, const void* records, int32_t count,
+                    size_t record_size, bristle_slice_proc_t prepare, void* prepare_user,
+                    bristle_read_proc_t read, void* user_data, IntRect* dirty,
+                    const ReadingTeam& chosen, int64_t start) {
+  ThreadWrites& tw = *chosen.own;
+  tw.busy = true;
+  bristle_paint_context* main = contexts[0];
+  const int32_t stripes = chosen.stripes;
+  auto fit = [count](auto& v) {
+    if (v.size() < size_t(count)) v.resize(size_t(count));
+  };
+  fit(tw.read_segments);
+  fit(tw.read_boxes);
+  fit(tw.reach_lo);
+  fit(tw.reach_hi);
+  main->segment_rows.assign(size_t(count), INT32_MIN);
+  main->segment_columns.assign(size_t(count), INT32_MIN);
+  const size_t lists = size_t(stripes) * size_t(stripes);
+  if (tw.stripe_reaching.size() < lists) tw.stripe_reaching.resize(lists);
+  std::vector<IntRect> rects(size_t(stripes), kNoRect);
+  InPlacePoint point{contexts,
+                     count,
+                     read,
+                     user_data,
+                     stripes,
+                     true,
+                     true,
+                     UnsplitStarts(),
+                     tw.read_segments.data(),
+                     tw.read_boxes.data(),
+                     tw.reach_lo.data(),
+                     tw.reach_hi.data(),
+                     rects.data(),
+                     tw.stripe_reaching.data()};
+  FoldedPoint f{
+      &point,
+      main,
+      &tw,
+      {main, static_cast<const unsigned char*>(records), record_size, main->segment_rows.data(),
+       main->segment_columns.data(), nullptr, prepare, prepare_user},
+      count,
+      stripes,
+      {},
+      {}};
+  f.boxes.unions = f.unions.data();
+  bristle_team::run_point(stripes, &RunFoldedJob, &f, count, chosen.threads);
+  NoteTeam(count, chosen.threads, NowNs() - start);
+  tw.busy = false;
+  if (dirty != nullptr)
+    for (const IntRect& r : rects) union_int_rect(dirty, r);
+}
+
 }  // namespace
 
 void paint_bristles_reading_first(bristle_paint_context* const* contexts, int32_t context_count,
@@ -1584,7 +1749,16 @@ void lock_and_paint_bristles_reading_first(bristle_paint_context* const* context
   const ReadingTeam chosen = ReadingTeamFor(contexts, context_count, count);
   // A team's boxes go in the reading jobs' slices: member m, which takes
   // slice m of both, then reads the records it has just prepared from its
-  // own cache rather than from the calling thread's.
+  // own cache rather than from the calling thread's; where the segments
+  // carry their boxes, in the reading point itself.
+  const bool boxed = (main->canvas == nullptr || main->canvas->target_facts().wrap_on == 0) &&
+                     main->row_colour_callback == nullptr;
+  if (chosen.stripes > 1 && boxed && records != nullptr && main->target != nullptr &&
+      chosen.own != nullptr && !chosen.own->busy) {
+    BoxLockAndRead(contexts, records, count, record_size, prepare, prepare_user, read, user_data,
+                   dirty, chosen, start);
+    return;
+  }
   LockTiles(main, records, count, record_size, false, prepare, prepare_user,
             chosen.stripes > 1 ? chosen.stripes : 0);
   ReadThenPaint(contexts, count, read, user_data, dirty, chosen, start);

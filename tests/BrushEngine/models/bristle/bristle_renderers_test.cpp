@@ -383,8 +383,9 @@ void ReadOnly(void* user, bristle_paint_context* ctx, int32_t i, bristle_segment
 }
 
 TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint) {
-  enum Shape { kFewRows, kFewColumns, kSpread };
-  for (const Shape shape : {kFewRows, kFewColumns, kSpread}) {
+  // (kNone: every segment a point, so there is nothing to lock or split)
+  enum Shape { kFewRows, kFewColumns, kSpread, kNone };
+  for (const Shape shape : {kFewRows, kFewColumns, kSpread, kNone}) {
     SCOPED_TRACE(shape);
     std::mt19937 rng(11);
     // Along a few rows the point is many cache lines wide: its stripes are
@@ -401,7 +402,8 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
       // spread), the last one along the other axis: half of them turn
       // the way a joint is corrected.
       const float dl = step(rng), dc = (shape == kSpread ? 1.0f : 0.3f) * step(rng);
-      const float dx = shape == kFewColumns ? dc : dl, dy = shape == kFewColumns ? dl : dc;
+      float dx = shape == kFewColumns ? dc : dl, dy = shape == kFewColumns ? dl : dc;
+      if (shape == kNone) dx = dy = 0.0f;
       point.segs.insert(point.segs.end(), {x, y, x + dx, y + dy});
       const bool xmajor = std::fabs(dx) > std::fabs(dy);
       const float px = xmajor ? 0.3f * dx : (dx >= 0 ? 2.0f : -2.0f);
@@ -421,9 +423,18 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
     const int saved = omp_get_max_threads();
     std::vector<uint32_t> expected;
     IntRect expected_rect = Empty();
-    // First the recorded writes on one thread, then the painting in place.
-    for (const int threads : {0, 1, 2, 3, 8}) {
+    // First the recorded writes on one thread, then the painting in place,
+    // after the lock or with it (the boxes then worked out by the reading
+    // jobs).
+    struct Run {
+      int threads;
+      bool with_lock;
+    };
+    for (const Run run : {Run{0, false}, Run{1, false}, Run{2, false}, Run{3, false}, Run{8, false},
+                          Run{1, true}, Run{2, true}, Run{3, true}, Run{8, true}}) {
+      const int threads = run.threads;
       SCOPED_TRACE(threads);
+      SCOPED_TRACE(run.with_lock);
       omp_set_num_threads(std::max(threads, 1));
       use_bristle_teams_always_for_tests(true);
       layer_->colour_plane.Release();
@@ -435,12 +446,19 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
         PutPictureRow(Colour(), y, 0, 500, row.data());
       }
       IntRect dirty = Empty();
-      lock_bristle_tiles(pointers[0], point.segs.data(), kSegments, 4 * sizeof(float), false);
-      if (threads == 0)
-        paint_bristles_in_parallel(pointers.data(), 1, kSegments, ReadThenPaintRecorded, &point,
-                                   &dirty);
-      else
-        paint_bristles_reading_first(pointers.data(), threads, kSegments, ReadOnly, &point, &dirty);
+      if (run.with_lock) {
+        lock_and_paint_bristles_reading_first(pointers.data(), threads, point.segs.data(),
+                                              kSegments, 4 * sizeof(float), nullptr, nullptr,
+                                              ReadOnly, &point, &dirty);
+      } else {
+        lock_bristle_tiles(pointers[0], point.segs.data(), kSegments, 4 * sizeof(float), false);
+        if (threads == 0)
+          paint_bristles_in_parallel(pointers.data(), 1, kSegments, ReadThenPaintRecorded, &point,
+                                     &dirty);
+        else
+          paint_bristles_reading_first(pointers.data(), threads, kSegments, ReadOnly, &point,
+                                       &dirty);
+      }
       unlock_bristle_tiles(pointers[0]);
       const std::vector<uint32_t> picture = Rows(150, 300);
       if (threads == 0) {
@@ -456,7 +474,7 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
     }
     omp_set_num_threads(saved);
     use_bristle_teams_always_for_tests(false);
-    EXPECT_GT(expected_rect.right, expected_rect.left);
+    EXPECT_EQ(expected_rect.right > expected_rect.left, shape != kNone);
     EXPECT_EQ(locked_plane_sets(), 0);
   }
 }
