@@ -934,9 +934,9 @@ struct InkSteps {
   liquid_ink_step_proc step;
   void* user;
   std::array<QDRect, bw::platform::kMaxTeamThreads> painted;
-  // Left painting behind (StepInkSliceBehind): the calling thread steps
-  // slice 0 and paints band 0 itself; the slices the helpers stepped.
-  std::atomic<bool> first_stepped{false};
+  // Left painting behind (StepInkSliceBehind): the next slice to step and
+  // the slices stepped, whoever stepped them.
+  std::atomic<int32_t> next_slice{0};
   std::atomic<int32_t> stepped{0};
   std::pair<int32_t, int32_t> Slice(int32_t k) const {
     return {int32_t(int64_t(count) * k / slices), int32_t(int64_t(count) * (k + 1) / slices)};
@@ -1006,20 +1006,30 @@ void StepInkSlice(void* user, int32_t job, int32_t) {
   StepInkSliceOf(w, job);
 }
 
+// Steps the slices no one has taken yet, one at a time.
+void StepInkSlicesLeft(InkSteps& w) {
+  for (;;) {
+    const int32_t k = w.next_slice.fetch_add(1, std::memory_order_relaxed);
+    if (k >= w.slices) return;
+    StepInkSliceOf(w, k);
+    w.stepped.fetch_add(1, std::memory_order_release);
+  }
+}
+
 // The same jobs posted to be left painting behind
-// (bristle_team::post_judged_jobs): slice 0 and band 0 are the calling
-// thread's, outside the team's jobs, so job 0 of each half is empty and
-// a band waits for slice 0 besides the team's slices.
+// (bristle_team::post_judged_jobs): the slices are taken one at a time by
+// whoever comes first, the calling thread too (a helper that wakes late
+// finds them stepped), and band 0 is the calling thread's, outside the
+// team's jobs, so a band waits for the slices taken by any thread and job
+// 0 of the second half is empty.
 void StepInkSliceBehind(void* user, int32_t job, int32_t) {
   InkSteps& w = *static_cast<InkSteps*>(user);
   if (job > w.slices && job < 2 * w.slices) {
-    while (!w.first_stepped.load(std::memory_order_acquire)) bw::platform::spin_pause();
+    while (w.stepped.load(std::memory_order_acquire) < w.slices) bw::platform::spin_pause();
     PaintInkSliceBand(w, job - w.slices);
     return;
   }
-  if (job <= 0 || job >= w.slices) return;
-  StepInkSliceOf(w, job);
-  w.stepped.fetch_add(1, std::memory_order_release);
+  if (job >= 0 && job < w.slices) StepInkSlicesLeft(w);
 }
 
 InkSteps& BehindSteps() {
@@ -1077,18 +1087,18 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
     w.slices = slices;
     w.step = step;
     w.user = user;
-    w.first_stepped.store(false, std::memory_order_relaxed);
+    w.next_slice.store(0, std::memory_order_relaxed);
     w.stepped.store(0, std::memory_order_relaxed);
     if (bristle_team::post_judged_jobs(slices, &StepInkSliceBehind, &w)) {
-      // The calling thread steps slice 0 and, once the helpers have
-      // stepped theirs (`step` and `user` are the caller's), paints band
-      // 0 and leaves the other bands painting behind. A helper held off
-      // its processor leaves its slice to the calling thread instead.
-      StepInkSliceOf(w, 0);
-      w.first_stepped.store(true, std::memory_order_release);
+      // The calling thread steps slices beside the helpers and, once all
+      // are stepped (`step` and `user` are the caller's), paints band 0
+      // and leaves the other bands painting behind. A helper held off its
+      // processor in the middle of a slice leaves the point to the
+      // calling thread to finish.
+      StepInkSlicesLeft(w);
       const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
       bool stepped = true;
-      for (int spins = 1; w.stepped.load(std::memory_order_acquire) < slices - 1; ++spins) {
+      for (int spins = 1; w.stepped.load(std::memory_order_acquire) < slices; ++spins) {
         bw::platform::spin_pause();
         if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) {
           stepped = false;
