@@ -71,6 +71,17 @@ void CDigitalOilTool::PrepareFillState() {
   fill_.is_layer = TargetIsLayer();
   fill_.draws_colour = DrawsColour();
   fill_.draws_depth = DrawsDepth();
+  fill_.phase = phase_;
+  fill_.noise_position = noise_position_;
+  fill_.stamp_count = stamp_count_;
+  fill_.mirrored = mirrored_ != 0;
+  fill_.check_overlap = check_overlap_ != 0;
+  fill_.opacity_factor = opacity_factor_;
+  fill_.pressure = pressure_;
+  fill_.wetness = wetness_;
+  fill_.depth_factor = depth_factor_;
+  fill_.grain_factor = grain_factor_;
+  fill_.capacity = capacity_;
 }
 
 // fill_ is taken first (PrepareFillState).
@@ -102,7 +113,8 @@ void CDigitalOilTool::BuildBristleTerms(int32_t first, int32_t last) {
 bool CDigitalOilTool::DepositPixel(EnginePixel* pixel, uint32_t* depth, int32_t m, int32_t g,
                                    const OilPoint& point, float coverage, int32_t x, int32_t y,
                                    bool soft) {
-  if (coverage < kOilTiny || fill_.opacity < kOilTiny || opacity_factor_ < kOilTiny) return false;
+  if (coverage < kOilTiny || fill_.opacity < kOilTiny || fill_.opacity_factor < kOilTiny)
+    return false;
   if (mask_plane_ == nullptr && fill_.is_layer) {
     // A transparent layer pixel keeps its transparency unless the stroke
     // may paint it; a pixel wholly outside the selection is left alone.
@@ -124,7 +136,7 @@ bool CDigitalOilTool::SampleBristles(BristleSample* s, const OilPoint& point,
                                      bool depth_painted) const {
   const float u = point.x, v = point.y;
   const int32_t last_index = std::clamp(count_, 1, kOilMaxBristles) - 1;
-  const float pos = (count_f_ - 1.0f) * (mirrored_ != 0 ? 1.0f - v : v);
+  const float pos = (count_f_ - 1.0f) * (fill_.mirrored ? 1.0f - v : v);
   const float half = 0.5f * bristles_per_pixel_;
   const float lo = std::max(0.0f, pos - half);
   const float hi = std::min(count_f_ - 1.0f, pos + half);
@@ -212,11 +224,11 @@ bool CDigitalOilTool::StrokeEndShape(float* opacity, float profile_sum, const Oi
   *shaped = false;
   const float u = point.x, v = point.y;
   float m0, t, top;
-  if (phase_ == 1 || phase_ == 3 || phase_ == 4) {
+  if (fill_.phase == 1 || fill_.phase == 3 || fill_.phase == 4) {
     m0 = 0.5f - 0.15f * bristling_;
     const float s = std::max(0.01f, 1.0f - clumpiness_) * 40000.0f * edge_length_ + 400000.0f;
     float e, G;
-    if (phase_ == 4) {
+    if (fill_.phase == 4) {
       e = std::clamp(u - 0.25f * profile_sum + 0.45f, 0.0f, 1.0f);
       G = gaussian_falloff(e);
     } else {
@@ -224,15 +236,15 @@ bool CDigitalOilTool::StrokeEndShape(float* opacity, float profile_sum, const Oi
       G = gaussian_falloff(1.0f - e);
     }
     const uint32_t n =
-        value_noise_2d(noise_, OilNoiseSum(noise_position_, round_half_away(s * e * 0.0001f)),
+        value_noise_2d(noise_, OilNoiseSum(fill_.noise_position, round_half_away(s * e * 0.0001f)),
                        round_half_away((2.0f * v - 1.0f) * s));
     t = G + 0.8f * m0 * (0.5f + 0.75f * bristling_ * (float(n) / 65535.0f - 0.5f));
     top = 0.6f;
-  } else if (phase_ == 0) {
+  } else if (fill_.phase == 0) {
     m0 = 0.3f;
     const float s = 20000.0f * edge_length_ + 800000.0f;
     const uint32_t n =
-        value_noise_2d(noise_, OilNoiseSum(noise_position_, round_half_away(s * u * 0.5f)),
+        value_noise_2d(noise_, OilNoiseSum(fill_.noise_position, round_half_away(s * u * 0.5f)),
                        round_half_away(v * s));
     t = gaussian_falloff(u - 0.5f) * gaussian_falloff(v - 0.5f) +
         0.8f * 0.3f * (0.5f + 1.5f * bristling_ * (float(n) / 65535.0f - 0.5f));
@@ -251,7 +263,7 @@ bool CDigitalOilTool::StrokeEndShape(float* opacity, float profile_sum, const Oi
 void CDigitalOilTool::ApplyGrain(float* opacity, int32_t g, float fill) const {
   if (!(grain_gap_ < 1.0f)) return;
   const float c = grain_gap_ > 0.0f ? std::min(255.0f, float(255 - g) * (1.0f / 255.0f) * *opacity *
-                                                           grain_strength_ * grain_factor_)
+                                                           grain_strength_ * fill_.grain_factor)
                                     : 0.0f;
   const float f = 1.0f - fill;
   *opacity = *opacity + (c - *opacity) * (f * f);
@@ -275,13 +287,14 @@ float CDigitalOilTool::ApplyPaint(float o, const BristleSample& s, EnginePixel* 
     depth_term = 1000000.0f * depth_rel * depth_scale_inverse_ * 0.000001f;
     af = std::min(1.0f, s.amount * 0.000001f);
   }
-  const float fill = load_f_ > kOilTiny            ? std::min(1.0f, s.amount / load_f_)
-                     : float(capacity_) > kOilTiny ? std::min(1.0f, s.amount / float(capacity_))
-                                                   : 0.0f;
+  const float fill = load_f_ > kOilTiny ? std::min(1.0f, s.amount / load_f_)
+                     : float(fill_.capacity) > kOilTiny
+                         ? std::min(1.0f, s.amount / float(fill_.capacity))
+                         : 0.0f;
   if (!D || depth_term < kOilTiny) ApplyGrain(&o, g, fill);
   if (o < kOilTiny) return o;
   const float o_pre = o;
-  o = fill_.opacity * opacity_factor_ * o_pre;
+  o = fill_.opacity * fill_.opacity_factor * o_pre;
   if (fill_.draws_colour) {
     if (mask_plane_ != nullptr)
       MixIntoPixel(pixel, false, o, s.B, 0.0f, 0.0f);
@@ -290,17 +303,17 @@ float CDigitalOilTool::ApplyPaint(float o, const BristleSample& s, EnginePixel* 
   }
   if (D) {
     float dn;
-    if (phase_ == 0) {
+    if (fill_.phase == 0) {
       const float sc = 400.0f * edge_length_ + 20000.0f;
       const uint32_t n =
-          value_noise_2d(noise_, round_half_away(float(noise_position_) + sc * float(x)),
-                         round_half_away(float(noise_position_) + sc * float(y)));
+          value_noise_2d(noise_, round_half_away(float(fill_.noise_position) + sc * float(x)),
+                         round_half_away(float(fill_.noise_position) + sc * float(y)));
       dn = 0.5f + 0.5f * float(n) / 65535.0f;
     } else {
       const uint32_t n = value_noise_2d(
-          noise_, OilNoiseSum(noise_position_, int64_t(5000) * stamp_count_),
+          noise_, OilNoiseSum(fill_.noise_position, int64_t(5000) * fill_.stamp_count),
           OilNoiseSum(
-              noise_position_,
+              fill_.noise_position,
               truncate_to_int32(double((60000.0f - 50000.0f * clumpiness_) * s.bristle_position))));
       dn = 0.75f + 0.5f * (float(n) / 65535.0f) * (0.75f + 0.25f * bristling_);
     }
@@ -316,13 +329,13 @@ void CDigitalOilTool::ComputeDepth(uint32_t* depth, float o_depth, float profile
   const int32_t base = depth_rel >= 0.0f ? 32768 : std::max(0, round_half_away(depth_rel) + 32768);
   const float dd = fill_.depth * af * o_depth;
   float h;
-  if (phase_ == 0) {
-    h = depth_factor_ * dd;
+  if (fill_.phase == 0) {
+    h = fill_.depth_factor * dd;
   } else {
     const float T =
         std::min(depth_rel, std::min(1.0f, af + depth_term) * depth_scale_ * (1.0f - profile_fade));
-    const float h1 = phase_ == 2 ? depth_sample : depth_rel;
-    h = std::max(dd, h1 + (T - h1) * wetness_ * pressure_) * depth_factor_;
+    const float h1 = fill_.phase == 2 ? depth_sample : depth_rel;
+    h = std::max(dd, h1 + (T - h1) * fill_.wetness * fill_.pressure) * fill_.depth_factor;
     if (soft && depth_rel > 0.0f) h = std::min(depth_rel, h);
   }
   if (shaped && depth_rel > 0.0f && h > 0.0f && depth_rel > dd)

@@ -13,6 +13,10 @@
 // terms, the pick-up and the recent footprints are fixed before the fill),
 // so a large fill's rows are painted by the worker team in row bands, each
 // member with its own row buffers: the pixels are those of one thread.
+// Along a stroke's path the painting thread leaves the rows to the team and
+// goes on to the next stamp: its path, and its picture reads along the new
+// edge up to the first pixel the rows write (the footprint's record joins
+// the recent ones, and the next fill starts, once the rows are done).
 // Before the rows the team readies the bristles, a slice at a time: the
 // pick-up left to the fill (each bristle from its own state and the pixel
 // read for it; the smoothing works its neighbours' out again from the
@@ -24,9 +28,11 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/LockedTiles.h"
+#include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/models/TexturedTriangles.h"
@@ -150,6 +156,7 @@ void CDigitalOilTool::PruneFootprintHistory() {
 }
 
 void CDigitalOilTool::DepositEdge(const OilPoint& q0, const OilPoint& q1, IntRect* rect) {
+  FinishPendingFill();
   const OilPoint E1 = edge_a_, E2 = edge_b_;
   OilPoint N0 = q0, N1 = q1, X;
   if (history_count_ > 0 && footprint_edge_crossing(History(0), q0, q1, &X)) {
@@ -196,6 +203,11 @@ void CDigitalOilTool::DepositEdge(const OilPoint& q0, const OilPoint& q1, IntRec
   edge_a_ = N0;
   edge_b_ = N1;
   footprint_.SetEdge(N0, N1, motion_);
+  // (the rows still painting write the spans the record copies)
+  if (fill_pending_) {
+    history_pending_ = true;
+    return;
+  }
   PushFootprintHistory();
   PruneFootprintHistory();
 }
@@ -312,7 +324,15 @@ constexpr int32_t kOilSliceBristles = 16;
 // An undo copy is made in this many pieces of rows, so that one tile's
 // copy does not hold the fill's rows back while the other jobs wait.
 constexpr int32_t kOilCopyPieces = 4;
-std::atomic<int64_t> g_team_oil_fills{0}, g_team_oil_pick_ups{0};
+// The tool whose fill is kept painting (main thread only).
+CDigitalOilTool* g_kept_oil_fill = nullptr;
+
+void FinishKeptOilFill() {
+  if (g_kept_oil_fill != nullptr) g_kept_oil_fill->FinishPendingFill();
+}
+
+std::atomic<int64_t> g_team_oil_fills{0}, g_team_oil_pick_ups{0}, g_team_oil_edges_beside{0},
+    g_team_oil_edges_waited{0};
 
 CDigitalOilTool::RowBuffers& OwnRowBuffers() {
   thread_local CDigitalOilTool::RowBuffers rows;
@@ -335,23 +355,31 @@ bool SizeRowBuffers(const CDigitalOilTool::QuadFill& q, CDigitalOilTool::RowBuff
   return true;
 }
 
-// A fill on the team (bristle_team::run_judged_jobs). The first half of
-// the jobs readies the bristles (the pick-up left to the fill, or only
-// their terms) and makes the undo copies, each job taking the next slice
-// of bristles or piece of a copy that nobody has taken until none is left,
-// so that a member that comes late finds the work done rather than holding
-// the others up (what a slice readies does not depend on who takes it);
-// the second half, which starts once all that is done, paints the rows in
-// bands.
-struct OilBands {
-  CDigitalOilTool* self;
-  const CDigitalOilTool::QuadFill* q;
-  int32_t top, bottom, bands;
-  bool pick_up;
-  int32_t bristles;
-  const std::vector<DeferredTileCopy>* copies;
-  std::atomic<int32_t> next_part{0};
+}  // namespace
+
+// A fill on the team (bristle_team::run_judged_jobs, or posted by
+// StampAlongPath with post_judged_jobs). The first half of the jobs
+// readies the bristles (the pick-up left to the fill, or only their terms)
+// and makes the undo copies, each job taking the next slice of bristles or
+// piece of a copy that nobody has taken until none is left, so that a
+// member that comes late finds the work done rather than holding the
+// others up (what a slice readies does not depend on who takes it); a
+// posted fill's calling thread, which runs none of the jobs, takes parts
+// the same way. A job of the first half ends once every part is done, so
+// the second half, which starts when all of its jobs have ended, paints
+// the rows in bands after all of that.
+struct CDigitalOilTool::TeamFill {
+  CDigitalOilTool* self = nullptr;
+  QuadFill q;
+  int32_t top = 0, bottom = 0, bands = 0;
+  bool pick_up = false, posted = false;
+  int32_t bristles = 0;
+  const std::vector<DeferredTileCopy>* copies = nullptr;
+  std::atomic<int32_t> next_part{0}, parts_done{0};
   std::array<std::atomic<bool>, bw::platform::kMaxTeamThreads> failed{};
+  // The last row WaitForRowsUnder looked at, and the pixels [from, to)
+  // the fill writes on it.
+  int32_t seen_row = INT32_MIN, seen_from = 0, seen_to = 0;
   int32_t Slices() const { return (bristles + kOilSliceBristles - 1) / kOilSliceBristles; }
   int32_t Parts() const { return Slices() + int32_t(copies->size()) * kOilCopyPieces; }
   std::pair<int32_t, int32_t> Band(int32_t k) const {
@@ -360,6 +388,10 @@ struct OilBands {
   }
 };
 
+namespace {
+
+using OilBands = CDigitalOilTool::TeamFill;
+
 void CopyOilTilePiece(const DeferredTileCopy& c, int32_t piece) {
   if (c.from == nullptr || c.to == nullptr) return;
   const size_t first = size_t(kTileSize) * size_t(kTileSize * piece / kOilCopyPieces);
@@ -367,19 +399,17 @@ void CopyOilTilePiece(const DeferredTileCopy& c, int32_t piece) {
   std::memcpy(c.to->pixels + first, c.from->pixels + first, (last - first) * sizeof(uint32_t));
 }
 
-void FillOilBand(void* user, int32_t job, int32_t) {
-  OilBands& w = *static_cast<OilBands*>(user);
-  if (job < 0) return;
-  if (job < w.bands) {
-    const int32_t slices = w.Slices(), parts = w.Parts();
-    for (;;) {
-      const int32_t i = w.next_part.fetch_add(1, std::memory_order_relaxed);
-      if (i >= parts) return;
-      if (i >= slices) {
-        CopyOilTilePiece((*w.copies)[size_t((i - slices) / kOilCopyPieces)],
-                         (i - slices) % kOilCopyPieces);
-        continue;
-      }
+// Takes parts of the first half until none is left, then waits for the
+// parts others took (the calling thread's of a posted fill among them).
+void TakeOilParts(OilBands& w) {
+  const int32_t slices = w.Slices(), parts = w.Parts();
+  for (;;) {
+    const int32_t i = w.next_part.fetch_add(1, std::memory_order_relaxed);
+    if (i >= parts) break;
+    if (i >= slices) {
+      CopyOilTilePiece((*w.copies)[size_t((i - slices) / kOilCopyPieces)],
+                       (i - slices) % kOilCopyPieces);
+    } else {
       const int32_t first = i * kOilSliceBristles;
       const int32_t last = std::min(w.bristles, first + kOilSliceBristles);
       if (w.pick_up)
@@ -387,11 +417,28 @@ void FillOilBand(void* user, int32_t job, int32_t) {
       else
         w.self->BuildBristleTerms(first, last);
     }
+    w.parts_done.fetch_add(1, std::memory_order_release);
+  }
+  // Every part taken is being worked on by a running member: a short wait,
+  // unless that member is off its processor.
+  for (int32_t spins = 1; w.parts_done.load(std::memory_order_acquire) < parts; ++spins)
+    if (spins % 1024 == 0)
+      std::this_thread::yield();
+    else
+      bw::platform::spin_pause();
+}
+
+void FillOilBand(void* user, int32_t job, int32_t) {
+  OilBands& w = *static_cast<OilBands*>(user);
+  if (job < 0) return;
+  if (job < w.bands) {
+    TakeOilParts(w);
+    return;
   }
   const int32_t band = job - w.bands;
   if (band >= w.bands) return;
   const auto [top, bottom] = w.Band(band);
-  if (!w.self->FillQuadRows(*w.q, top, bottom))
+  if (!w.self->FillQuadRows(w.q, top, bottom))
     w.failed[size_t(band)].store(true, std::memory_order_relaxed);
 }
 
@@ -582,6 +629,7 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
 
 void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0,
                                 const OilPoint& N1) {
+  FinishPendingFill();
   footprint_.SetRows(0, 0, 0, 0);
   PaintTarget* t = target();
   TilePicture* colour_plane = colour_tiles(t);
@@ -638,10 +686,17 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
   // (the selection under a layer is composited from the layers below by a
   // host call made for one thread; a mask stroke's rows are bytes)
   const bool shareable = !q.selection && mask_plane_ == nullptr;
-  const int32_t bands = team >= 2 && shareable && int64_t(n) * (y1 - y0) >= kTeamOilPixels
-                            ? std::min(team, (y1 - y0) / kOilRowsPerBand)
-                            : 1;
+  int32_t bands = team >= 2 && shareable && int64_t(n) * (y1 - y0) >= kTeamOilPixels
+                      ? std::min(team, (y1 - y0) / kOilRowsPerBand)
+                      : 1;
   const int32_t bristles = std::clamp(count_, 1, kOilMaxBristles);
+  if (bands >= 2 && !team_fill_) {
+    try {
+      team_fill_ = std::make_unique<TeamFill>();
+    } catch (const std::bad_alloc&) {
+      bands = 1;
+    }
+  }
   if (bands < 2) {
     if (pickup_.active)
       FinishPickUp();
@@ -652,31 +707,111 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
     FillQuadRows(q, y0, y1);
     return;
   }
+  TeamFill& w = *team_fill_;
   // The undo copies are left to the team: the tiles stay held until then.
   copies_.clear();
   set_deferred_tile_copies(&copies_);
   SaveTilesForUndo(x0, x1, y0, y1);
   set_deferred_tile_copies(nullptr);
-  OilBands work{
-      this, &q, y0, y1, bands, pickup_.active, pickup_.active ? pickup_.count : bristles, &copies_};
-  bristle_team::run_judged_jobs(bands, &FillOilBand, &work);
+  w.self = this;
+  w.q = q;
+  w.top = y0;
+  w.bottom = y1;
+  w.bands = bands;
+  w.pick_up = pickup_.active;
+  w.bristles = pickup_.active ? pickup_.count : bristles;
+  w.copies = &copies_;
+  w.next_part.store(0, std::memory_order_relaxed);
+  w.parts_done.store(0, std::memory_order_relaxed);
+  for (std::atomic<bool>& f : w.failed) f.store(false, std::memory_order_relaxed);
+  w.seen_row = INT32_MIN;
+  if (w.pick_up) {
+    g_team_oil_pick_ups.fetch_add(1, std::memory_order_relaxed);
+    pickup_.active = false;
+  }
+  w.posted = overlap_fills_ && bristle_team::post_judged_jobs(bands, &FillOilBand, &w);
+  if (w.posted) {
+    // The helpers wake while this thread readies bristles; once every
+    // part is done the stroke goes on beside their rows, until anything
+    // else addresses a picture.
+    TakeOilParts(w);
+    fill_pending_ = true;
+    g_kept_oil_fill = this;
+    set_kept_model_work(&FinishKeptOilFill);
+    return;
+  }
+  bristle_team::run_judged_jobs(bands, &FillOilBand, &w);
+  fill_pending_ = true;
+  FinishPendingFill();
+}
+
+void CDigitalOilTool::FinishPendingFill() {
+  if (!fill_pending_) return;
+  fill_pending_ = false;
+  if (g_kept_oil_fill == this) {
+    g_kept_oil_fill = nullptr;
+    set_kept_model_work(nullptr);
+  }
+  TeamFill& w = *team_fill_;
+  if (w.posted) bristle_team::finish_posted_jobs();
+  w.posted = false;
   // A member that could not have its row buffers left its band: the rows
-  // are the calling thread's then, whose buffers were sized above.
-  for (int32_t k = 0; k < bands; ++k)
-    if (work.failed[size_t(k)].load(std::memory_order_relaxed)) {
-      const auto [band_top, band_bottom] = work.Band(k);
-      FillQuadRows(q, band_top, band_bottom);
+  // are the calling thread's then.
+  for (int32_t k = 0; k < w.bands; ++k)
+    if (w.failed[size_t(k)].load(std::memory_order_relaxed)) {
+      const auto [band_top, band_bottom] = w.Band(k);
+      FillQuadRows(w.q, band_top, band_bottom);
     }
   for (const DeferredTileCopy& c : copies_) {
     UnlockTile(c.to);
     UnlockTile(c.from);
   }
   copies_.clear();
-  if (work.pick_up) {
-    pickup_.active = false;
-    g_team_oil_pick_ups.fetch_add(1, std::memory_order_relaxed);
-  }
   g_team_oil_fills.fetch_add(1, std::memory_order_relaxed);
+  if (history_pending_) {
+    history_pending_ = false;
+    PushFootprintHistory();
+    PruneFootprintHistory();
+  }
+}
+
+bool CDigitalOilTool::WaitForRowsUnder(int32_t x, int32_t y) {
+  if (!fill_pending_) return false;
+  TeamFill& w = *team_fill_;
+  const QuadFill& q = w.q;
+  if (x < q.x0 || x >= q.x1 || y < w.top || y >= w.bottom) return false;
+  if (y != w.seen_row) {
+    // As FillQuadRow: the pixels its row reads and writes back.
+    w.seen_row = y;
+    w.seen_from = w.seen_to = 0;
+    OilRowEnds r;
+    if (oil_row_crossing(q, y, &r)) {
+      int32_t bounds[4];
+      oil_row_bounds(q, y, &r, bounds);
+      w.seen_from = std::min(bounds[0], bounds[1]);
+      w.seen_to = std::max(bounds[2], bounds[3]);
+    }
+  }
+  if (x < w.seen_from || x >= w.seen_to) return false;
+  FinishPendingFill();
+  g_team_oil_edges_waited.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+void CDigitalOilTool::NoteEdgeReadBesideFill() {
+  g_team_oil_edges_beside.fetch_add(1, std::memory_order_relaxed);
+}
+
+int64_t digital_oil_edges_read_beside_fills() {
+  return g_team_oil_edges_beside.load(std::memory_order_relaxed);
+}
+
+int64_t digital_oil_edge_reads_waiting_for_fills() {
+  return g_team_oil_edges_waited.load(std::memory_order_relaxed);
+}
+
+CDigitalOilTool::~CDigitalOilTool() {
+  FinishPendingFill();
 }
 
 bool CDigitalOilTool::FillQuadRows(const QuadFill& q, int32_t top, int32_t bottom) {
@@ -801,7 +936,7 @@ void CDigitalOilTool::FillQuadRow(const QuadFill& q, RowBuffers& rows, int32_t F
 
   OilCovered covered[kOilFootprintHistory];
   const int32_t merged =
-      check_overlap_ != 0 ? oil_covered_spans(history_, history_head_, history_count_, F, covered)
+      fill_.check_overlap ? oil_covered_spans(history_, history_head_, history_count_, F, covered)
                           : 0;
   int32_t first = b, last = c - 1;
   oil_paint_middle(b, c, covered, merged, deposit, &first, &last);

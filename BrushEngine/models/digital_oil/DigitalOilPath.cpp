@@ -110,6 +110,9 @@ void CDigitalOilTool::StampAlongPath(const OilPoint& p, IntRect* rect) {
   OilPoint c = path_[1];
   const float step = 1.0f / float(n);
   const int32_t spacing = std::max(min_spacing_, round_half_away(size_) >> 4);
+  // A fill's rows may be painted while the next stamps' paths are worked
+  // out and their edges read.
+  overlap_fills_ = true;
   for (float t = 0.0f; t < 1.0f; t += step) {
     const OilPoint q = catmull_rom_2d(path_[3], path_[2], path_[1], path_[0], t);
     c.x = q.x;
@@ -130,6 +133,7 @@ void CDigitalOilTool::StampAlongPath(const OilPoint& p, IntRect* rect) {
     Stamp(c, &r);
     union_int_rect(rect, r);
   }
+  overlap_fills_ = false;
 }
 
 void CDigitalOilTool::Stamp(const OilPoint& c, IntRect* rect) {
@@ -144,7 +148,9 @@ void CDigitalOilTool::Stamp(const OilPoint& c, IntRect* rect) {
     DepositEdge(A, B, rect);
   } else {
     // A reversal: a cap of length w rounds the stroke off where it turns,
-    // then the stroke starts again w behind c with the bristles mirrored.
+    // then the stroke starts again w behind c with the bristles mirrored
+    // (which the rows of the fill before read).
+    FinishPendingFill();
     check_overlap_ = 0;
     ClearFootprintHistory();
     phase_ = 3;
@@ -231,6 +237,8 @@ void CDigitalOilTool::StartStraightStroke(const OilPoint& start, const OilPoint&
     Stamp(c, &r);
     union_int_rect(rect, r);
   }
+  overlap_fills_ = false;
+  FinishPendingFill();
 }
 
 void CDigitalOilTool::DabAtPoint(const OilPoint& p, IntRect* rect) {

@@ -130,6 +130,7 @@ bool CDigitalOilTool::ReadAlongEdge(const OilPoint& a, const OilPoint& b) {
       i = k;
       continue;
     }
+    WaitForRowsUnder(x, y);
     PickUpRead r{};
     r.colour = plain != nullptr ? GetPicturePixel(plain, int16_t(y), int16_t(x))
                                 : PickUpColourAt(x, y, clone, underlying);
@@ -150,6 +151,7 @@ bool CDigitalOilTool::ReadAlongEdge(const OilPoint& a, const OilPoint& b) {
     for (int32_t j = i; j < k; ++j) p.read_of[size_t(mirrored_ != 0 ? count - 1 - j : j)] = at_read;
     i = k;
   }
+  if (fill_pending_) NoteEdgeReadBesideFill();
   return true;
 }
 
@@ -202,6 +204,7 @@ void CDigitalOilTool::PickUpAndSmooth(const OilPoint& a, const OilPoint& b) {
   // strokes keep the pick-up where it was.
   const bool through_host = CloneMode() || (e.dab != nullptr && e.dab->sample_layers_below != 0);
   if (through_host || mask_plane_ != nullptr || count_ < 1) {
+    FinishPendingFill();
     PickUpAlongEdge(a, b);
     SmoothBristles();
     return;

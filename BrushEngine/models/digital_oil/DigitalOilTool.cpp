@@ -67,6 +67,7 @@ bool CDigitalOilTool::DrawsColour() const {
 }
 
 void CDigitalOilTool::Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) {
+  FinishPendingFill();
   StoreAttachment(target, source, settings);
   has_point_ = false;
   stamp_count_ = 0;
@@ -96,6 +97,7 @@ void CDigitalOilTool::Attach(PaintTarget* target, PaintTarget* source, stroke_se
 }
 
 void CDigitalOilTool::EndStroke(IntRect* affected) {
+  FinishPendingFill();
   IntRect painted = empty_brush_rect();
   check_overlap_ = 0;
   // A stroke that never had a point paints nothing.
@@ -116,6 +118,7 @@ EnginePixel CDigitalOilTool::GetPaintColor() {
 }
 
 void CDigitalOilTool::SetupRandom() {
+  FinishPendingFill();
   LoadOilSettings();
   dirty_saved_ = 0;
   const brush_variant* v = engine_current_variant();
@@ -169,6 +172,7 @@ void CDigitalOilTool::BeginSegment(const stroke_point* from, const stroke_point*
 }
 
 void CDigitalOilTool::PaintFirstPoint(const stroke_point*, const stroke_point* to) {
+  FinishPendingFill();
   if (to == nullptr) return;
   current_point_ = stroke_start_point_ = OilPointOf(to);
   has_point_ = true;
@@ -177,6 +181,8 @@ void CDigitalOilTool::PaintFirstPoint(const stroke_point*, const stroke_point* t
 void CDigitalOilTool::PaintNextPoint(const stroke_point*, const stroke_point* to, uint8_t,
                                      IntRect* affected) {
   if (to == nullptr) return;
+  // (only the path's next stamps go on beside a fill)
+  if (first_point_ != 0) FinishPendingFill();
   current_point_ = OilPointOf(to);
   IntRect painted = empty_brush_rect();
   const engine_host_callbacks& cb = engine_state().callbacks;
@@ -200,6 +206,7 @@ bool CDigitalOilTool::CloneMode() const {
 }
 
 void CDigitalOilTool::SetNoisePosition(int32_t value) {
+  FinishPendingFill();
   noise_position_ = value;
   mirrored_ = 0;
 }
@@ -418,6 +425,7 @@ bool CDigitalOilTool::LoadCloneColours(const OilPoint* point, float radius) {
 }
 
 void CDigitalOilTool::LoadPaint(const OilPoint* point) {
+  FinishPendingFill();
   engine_painting_state& e = engine_state();
   ForgetKeptTail();
   if (load_ == 0) {

@@ -14,11 +14,14 @@
 // the painting thread), smooths them and builds their terms, each job its
 // own slice of bristles, and makes the fill's undo copies; then it paints
 // the fill's rows in bands, each band with its own row buffers (a row reads
-// and writes only its own row of each plane).
+// and writes only its own row of each plane). Along a stroke's path the
+// painting thread goes on to the next stamp while the team paints those
+// rows, as far as that stamp's picture reads allow.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "BrushEngine/models/BitmapBrush.h"
@@ -99,6 +102,7 @@ class CDigitalOilTool : public CBitmapBrush {
   // The array references point into the instance's own block.
   CDigitalOilTool(const CDigitalOilTool&) = delete;
   CDigitalOilTool& operator=(const CDigitalOilTool&) = delete;
+  ~CDigitalOilTool() override;
 
   void Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) override;
   void EndStroke(IntRect* affected) override;
@@ -180,6 +184,19 @@ class CDigitalOilTool : public CBitmapBrush {
   bool FillTaperedQuad(OilPoint& q0, OilPoint& q1);
   void ShrinkPreviousEdge(OilPoint& q1, OilPoint& q0, const OilPoint& E1, const OilPoint& E2,
                           float ratio) const;
+  // A footprint fill of a stroke's path whose rows the team may still be
+  // painting: its undo copies are made and its bristles readied. The
+  // stroke goes on beside it, through the next point's segment values, as
+  // far as the next stamp's picture reads along its edge, which wait for
+  // the rows only where they meet them. The next fill, every other entry
+  // of the model, and (as kept model work, PaintTargets.h) any other
+  // reader or writer of a picture end it first.
+  struct TeamFill;
+  void FinishPendingFill();
+  // Ends the pending fill when it writes pixel (x, y) of its planes
+  // (true), before the pixel is read.
+  bool WaitForRowsUnder(int32_t x, int32_t y);
+  void NoteEdgeReadBesideFill();
   // Saves the tiles under a box (right and bottom exclusive) for undo and
   // notes which of them may be painted.
   void SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max);
@@ -227,16 +244,26 @@ class CDigitalOilTool : public CBitmapBrush {
   int32_t stamp_count() const { return stamp_count_; }
   const OilPoint& stamp_position() const { return stamp_position_; }
   int32_t phase() const { return phase_; }
-  const CFootprint& footprint() const { return footprint_; }
-  int32_t footprint_history_count() const { return history_count_; }
-  const CFootprint& footprint_history(int32_t i) const { return History(i); }
+  // (the records of a fill the team may still be painting once it is done)
+  const CFootprint& footprint() {
+    FinishPendingFill();
+    return footprint_;
+  }
+  int32_t footprint_history_count() {
+    FinishPendingFill();
+    return history_count_;
+  }
+  const CFootprint& footprint_history(int32_t i) {
+    FinishPendingFill();
+    return History(i);
+  }
   const std::array<int32_t, kOilMaxBristles>& depth() const { return depth_; }
   // Test hooks: the stamp state a footprint is filled from.
   void SetEdgeForTests(const OilPoint& a, const OilPoint& b) {
     edge_a_ = a;
     edge_b_ = b;
   }
-  void SetPhaseForTests(int32_t phase) { phase_ = phase; }
+  void SetPhaseForTests(int32_t phase) { phase_ = fill_.phase = phase; }
   void SetCheckOverlapForTests(bool on) { check_overlap_ = on ? 1 : 0; }
   const std::array<EnginePixel, kOilMaxBristles>& colour() const { return colour_; }
   const std::array<int32_t, kOilMaxBristles>& amount() const { return amount_; }
@@ -256,7 +283,10 @@ class CDigitalOilTool : public CBitmapBrush {
   void EdgeAt(const OilPoint& c, OilPoint* a, OilPoint* b) const;
   void AdvanceNoise(float k);
   void LoadPaintForStroke(const OilPoint& p);
-  void ClearFootprintHistory() { history_count_ = 0; }
+  void ClearFootprintHistory() {
+    FinishPendingFill();
+    history_count_ = 0;
+  }
   void PushFootprintHistory();
   void PruneFootprintHistory();
   // The picture whose pixels a footprint changes, and how.
@@ -382,6 +412,11 @@ class CDigitalOilTool : public CBitmapBrush {
   SavedTiles saved_colour_, saved_depth_;
   // A fill's undo copies, made by the team before it paints any row.
   std::vector<DeferredTileCopy> copies_;
+  // The team's share of a fill, kept for the next one; whether its rows
+  // may still be painting, whether its record waits to join the recent
+  // footprints, and whether StampAlongPath lets a fill run on beside it.
+  std::unique_ptr<TeamFill> team_fill_;
+  bool fill_pending_ = false, history_pending_ = false, overlap_fills_ = false;
   // A pick-up whose picture reads are done and whose bristles the next
   // footprint fill updates: per pixel read along the edge what it offers,
   // and per bristle the read it takes (-1: none, the bristle is kept).
@@ -404,11 +439,18 @@ class CDigitalOilTool : public CBitmapBrush {
   // is set or a stroke starts.
   bool tail_kept_ = false, depth_tail_kept_ = false;
   void ForgetKeptTail() { tail_kept_ = depth_tail_kept_ = false; }
-  // What PrepareFill takes for a footprint.
+  // What PrepareFill takes for a footprint: with the stamp's phase, noise
+  // position, number, mirroring and overlap check and the point's animated
+  // values, which the path and the next point move on while the team may
+  // still be painting the footprint's rows.
   struct FillState {
     float opacity = 0, depth = 0;
     uint8_t mask_mode = 1;
     bool paint_transparent = false, is_layer = false, draws_colour = true, draws_depth = false;
+    int32_t phase = 2, noise_position = 0, stamp_count = 0;
+    bool mirrored = false, check_overlap = false;
+    float opacity_factor = 1, pressure = 1, wetness = 0.25f, depth_factor = 1, grain_factor = 0.5f;
+    int32_t capacity = 25000;
   };
   FillState fill_;
   // Per bristle: coverage and coverage-weighted colour after and before the
@@ -426,6 +468,11 @@ class CDigitalOilTool : public CBitmapBrush {
 // whose pick-up the team made (diagnostics, tests).
 int64_t digital_oil_fills_painted_by_teams();
 int64_t digital_oil_pick_ups_made_by_teams();
+// Stamps whose picture reads along their new edge ran beside the team's
+// rows of the fill before, and reads that waited for those rows because
+// they meet them (diagnostics, tests).
+int64_t digital_oil_edges_read_beside_fills();
+int64_t digital_oil_edge_reads_waiting_for_fills();
 
 // Null for any type code but 21.
 CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context);

@@ -541,7 +541,9 @@ TilePicture* g_oil_undo[2] = {nullptr, nullptr};  // colour, depth
 
 // Large footprints are painted by the team: the pick-up before each (the
 // bristles updated, smoothed and their terms built, a slice a job), the
-// undo copies of its new tiles and then its rows in bands. Two crossing
+// undo copies of its new tiles and then its rows in bands, while the
+// stroke goes on to the next stamp's reads along its edge (which wait for
+// the rows they meet, as in a curl tighter than the brush). Two crossing
 // strokes (the second picks up and blends into the first's paint, over a
 // grey ramp) and one that turns back on itself, with and without paint
 // height, give the picture, the heights and the bristles of one thread at
@@ -581,6 +583,12 @@ TEST_F(DigitalOilPaintingTest, FootprintsPaintAsOnOneThreadOnAnyTeam) {
     const auto again = Line(330.0f, 170.0f, 150.0f, 120.0f, 3.0f);
     back.insert(back.end(), again.begin() + 1, again.end());
     Stroke(*oil, back);
+    // A curl tighter than the brush: a stamp's new edge reaches back over
+    // the rows of the footprint before it.
+    std::vector<std::pair<float, float>> curl;
+    for (float a = 0.0f; a < 4.5f; a += 0.2f)
+      curl.push_back({380.0f + 16.0f * std::cos(a), 200.0f + 16.0f * std::sin(a)});
+    Stroke(*oil, curl);
     std::vector<uint32_t> out = Picture();
     for (int16_t y = 0; y < 300; ++y)
       for (int16_t x = 0; x < 500; ++x) out.push_back(DepthAt(x, y));
@@ -621,9 +629,13 @@ TEST_F(DigitalOilPaintingTest, FootprintsPaintAsOnOneThreadOnAnyTeam) {
       omp_set_num_threads(threads);
       const int64_t teams = digital_oil_fills_painted_by_teams();
       const int64_t pick_ups = digital_oil_pick_ups_made_by_teams();
+      const int64_t beside = digital_oil_edges_read_beside_fills();
+      const int64_t waited = digital_oil_edge_reads_waiting_for_fills();
       EXPECT_EQ(paint(), alone);
       EXPECT_EQ(digital_oil_fills_painted_by_teams() > teams, threads > 1);
       EXPECT_EQ(digital_oil_pick_ups_made_by_teams() > pick_ups, threads > 1);
+      EXPECT_EQ(digital_oil_edges_read_beside_fills() > beside, threads > 1);
+      EXPECT_EQ(digital_oil_edge_reads_waiting_for_fills() > waited, threads > 1);
     }
   }
   omp_set_num_threads(kept_threads);
