@@ -436,6 +436,18 @@ struct PenWidthCache {
   // The entry looked up last (a stroke's dabs mostly share their pen).
   const pen_image* last_pen = nullptr;
   Entry* last = nullptr;
+  // The entries looked up lately, by the image's address: a stroke whose
+  // pressure picks its pen from a few sizes goes back and forth among
+  // them (an entry stays where it is in the map until the map is cleared).
+  static constexpr size_t kRecent = 32;
+  struct Recent {
+    const pen_image* pen = nullptr;
+    Entry* entry = nullptr;
+  };
+  std::array<Recent, kRecent> recent{};
+  static size_t RecentSlot(const pen_image* pen) {
+    return (reinterpret_cast<uintptr_t>(pen) >> 4) % kRecent;
+  }
 };
 
 // A run handed to the helpers and left painting while the main thread
@@ -710,11 +722,14 @@ const PenWidthCache::Entry& PenEntry(const pen_image* pen) {
     cache.made = made;
     cache.last_pen = nullptr;
     cache.last = nullptr;
+    cache.recent = {};
   }
   if (pen == cache.last_pen && !cache.last->widths.empty() &&
       std::memcmp(&cache.last->header, pen, sizeof cache.last->header) == 0)
     return *cache.last;
-  PenWidthCache::Entry& entry = cache.pens[pen];
+  PenWidthCache::Recent& recent = cache.recent[PenWidthCache::RecentSlot(pen)];
+  if (recent.pen != pen) recent = {pen, &cache.pens[pen]};
+  PenWidthCache::Entry& entry = *recent.entry;
   cache.last_pen = pen;
   cache.last = &entry;
   if (entry.widths.empty() || std::memcmp(&entry.header, pen, sizeof entry.header) != 0) {
@@ -1367,7 +1382,9 @@ int32_t KeepDepthTile(PlaneRequest* request, PlaneTileView* view) {
 }
 
 bool SamePlanes(const PlaneTileView& a, const Planes& b) {
-  return std::equal(std::begin(a.planes), std::end(a.planes), std::begin(b.slot));
+  // Four compares in line (std::equal of pointers is a library memcmp).
+  return a.planes[0] == b.slot[0] && a.planes[1] == b.slot[1] && a.planes[2] == b.slot[2] &&
+         a.planes[3] == b.slot[3];
 }
 
 // The run's views of a dab whose every cell the run already holds, added
@@ -1632,7 +1649,15 @@ int16_t InitPlaneRequest(PlaneRequest* request) {
 
 PlaneTileRange plane_tile_range(const QDRect& r, int32_t tile_width, const TilePicture* primary) {
   PlaneTileRange range;
-  int32_t c0 = floor_div(r.left, tile_width), c1 = floor_div(r.right - 1, tile_width);
+  // Pixel planes' tiles (every dab's look-up) are divided by a constant.
+  int32_t c0 = 0, c1 = 0;
+  if (tile_width == kTileSize) {
+    c0 = floor_div(r.left, kTileSize);
+    c1 = floor_div(r.right - 1, kTileSize);
+  } else {
+    c0 = floor_div(r.left, tile_width);
+    c1 = floor_div(r.right - 1, tile_width);
+  }
   int32_t r0 = floor_div(r.top, kTileSize), r1 = floor_div(r.bottom - 1, kTileSize);
   const int32_t across = GetTilesAcross(primary), down = GetTilesDown(primary);
   if (c0 >= across || c1 < 0 || r0 >= down || r1 < 0 || c1 < c0 || r1 < r0) return range;
