@@ -255,6 +255,33 @@ struct KeptStreak {
   IntRect box{0, 0, 0, 0};
 };
 
+// The generator's next kStatesAhead states after `s` (those successive
+// park_miller_step calls give), made at once: for a state in 1 .. 2^31 - 2,
+// where Schrage's step is the product by 16807 modulo 2^31 - 1, the k-th
+// next state is the product by 16807^k modulo 2^31 - 1, each found apart.
+// False, with nothing made, for a state outside that range.
+constexpr size_t kStatesAhead = 64;
+constexpr uint64_t kPrimeModulus = 0x7FFFFFFF;
+constexpr std::array<uint32_t, kStatesAhead> kStepPowers = [] {
+  std::array<uint32_t, kStatesAhead> p{};
+  uint64_t a = 1;
+  for (uint32_t& k : p) k = uint32_t(a = a * 16807 % kPrimeModulus);
+  return p;
+}();
+
+inline bool StatesAhead(int32_t s, std::array<int32_t, kStatesAhead>& out) {
+  if (s < 1 || uint64_t(s) >= kPrimeModulus) return false;
+  for (size_t k = 0; k < kStatesAhead; ++k) {
+    // Below 2^62; 2^31 is 1 modulo 2^31 - 1, so it folds twice into
+    // 0 .. 2^31, and a product of nonzero residues is not 0.
+    const uint64_t p = uint64_t(s) * kStepPowers[k];
+    uint64_t r = (p & kPrimeModulus) + (p >> 31);
+    r = (r & kPrimeModulus) + (r >> 31);
+    out[k] = int32_t(r >= kPrimeModulus ? r - kPrimeModulus : r);
+  }
+  return true;
+}
+
 // floor and ceil of a float below 2^24 in magnitude, where every integer
 // is a float (the library calls cost more than the rest of a droplet).
 inline int32_t FloorSmall(float v) {
@@ -1077,12 +1104,24 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
   // times the state), and is stored back at the end of the segment.
   const bool varies = colour_variability_active();
   const bool own_steps = straight && !varies;
+  // The states are made ahead, a run at a time, each from the last one
+  // drawn (StatesAhead): the same states, without each draw waiting on the
+  // one before.
   int32_t state = random.GetSeed();
   bool stepped = false;
+  std::array<int32_t, kStatesAhead> ahead;
+  size_t next_ahead = kStatesAhead;
   auto next_float = [&] {
     if (!own_steps) return random.NextFloat();
-    state = park_miller_step(state);
     stepped = true;
+    if (next_ahead == kStatesAhead) {
+      if (!StatesAhead(state, ahead)) {
+        state = park_miller_step(state);
+        return float(state) * 0x1p-31f;
+      }
+      next_ahead = 0;
+    }
+    state = ahead[next_ahead++];
     return float(state) * 0x1p-31f;
   };
 

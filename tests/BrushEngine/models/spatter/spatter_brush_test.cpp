@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <set>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -102,9 +103,11 @@ TEST_F(SpatterBrushTest, WhatThrowsOrPaintsNothing) {
 }
 
 // A stroke whose droplets go straight into the kept batch steps the
-// generator itself: it leaves the generator where a stroke that also draws
-// depth (whose droplets draw through the generator one by one) leaves it,
-// with and without jitter, so what draws next is the same either way.
+// generator itself: it throws its droplets where a stroke that also draws
+// depth (whose droplets draw through the generator one by one) throws
+// them, so the colour is the same, and it leaves the generator where that
+// stroke leaves it, with and without jitter, so what draws next is the
+// same either way.
 TEST_F(SpatterBrushTest, KeptDropletsLeaveTheGeneratorWhereEveryStrokeLeavesIt) {
   const stroke_point path[] = {Point(150, 90), Point(210, 130), Point(260, 200)};
   for (const int8_t type : {2, 3, 18}) {
@@ -112,6 +115,7 @@ TEST_F(SpatterBrushTest, KeptDropletsLeaveTheGeneratorWhereEveryStrokeLeavesIt) 
       SCOPED_TRACE(testing::Message() << int(type) << " jitter " << jitter);
       v().jitter = jitter;
       auto stroke = [&](bool depth) {
+        Fill(kSpatterWhite);
         context_.random->Reseed(11);
         CSpatterBrush brush(type, &context_);
         brush.set_planes_drawn(depth, true);
@@ -120,10 +124,10 @@ TEST_F(SpatterBrushTest, KeptDropletsLeaveTheGeneratorWhereEveryStrokeLeavesIt) 
           brush.PaintSegment(&path[i - 1], &path[i], 0, 0, 0);
         IntRect end;
         brush.EndStroke(&end);
-        return std::pair(context_.random->GetSeed(), context_.random->NextFloat());
+        return std::tuple(context_.random->GetSeed(), context_.random->NextFloat(), Picture());
       };
       const auto kept = stroke(false);
-      EXPECT_NE(kept.first, 11);
+      EXPECT_NE(std::get<0>(kept), 11);
       EXPECT_EQ(kept, stroke(true));
     }
   }
