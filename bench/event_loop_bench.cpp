@@ -44,12 +44,16 @@ void BM_StartupAndTeardown(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupAndTeardown)->Unit(benchmark::kMillisecond);
 
-// Ten seconds of an idle loop on the real clock; the counter is the
-// process's processor time as a share of the wall time, in percent.
+// Ten seconds of an idle loop on the real clock, in a started application
+// (its palettes and windows shown); the counter is the process's processor
+// time as a share of the wall time, in percent. The loop never runs over a
+// torn-down application: its palettes outlive the teardown, but not the
+// menus their pop-ups show.
 void BM_IdleLoopProcessorShare(benchmark::State& state) {
   static double until;
   for (auto _ : state) {
-    make_loop_regions();
+    InitToolbox();
+    StartApplication();
     loop_globals().quit_flag = false;
     until = bw::platform::MonotonicSeconds() + 10.0;
     set_loop_idle_hook([](LoopState*) {
@@ -61,6 +65,7 @@ void BM_IdleLoopProcessorShare(benchmark::State& state) {
     state.counters["cpu_percent"] =
         100.0 * (process_cpu_seconds() - cpu0) / (bw::platform::MonotonicSeconds() - wall0);
     set_loop_idle_hook(nullptr);
+    end_application(true);
   }
 }
 BENCHMARK(BM_IdleLoopProcessorShare)->Iterations(1)->Unit(benchmark::kSecond);
