@@ -130,7 +130,7 @@ bool CDigitalOilTool::ReadAlongEdge(const OilPoint& a, const OilPoint& b) {
       i = k;
       continue;
     }
-    WaitForRowsUnder(x, y);
+    if (fill_pending_) WaitForRowsUnder(x, y);
     PickUpRead r{};
     r.colour = plain != nullptr ? GetPicturePixel(plain, int16_t(y), int16_t(x))
                                 : PickUpColourAt(x, y, clone, underlying);
