@@ -84,21 +84,23 @@ inline int32_t Div255(int32_t n) {
   return n >= 0 ? (n + 127) / 255 : -((-n + 127) / 255);
 }
 
-// The mix weight of a wet word, 0 when it carries no paint.
-inline int32_t WetWeight(uint32_t w, float fringe) {
-  if (w == 0 || (w >> 24) == 0xFF) return 0;
-  const double t = std::round(double(255 - int32_t(w >> 24)) * double(fringe));
-  if (!(t > 0.0)) return 0;  // also NaN
-  return t >= 255.0 ? 255 : int32_t(t);
+// How much the fringe deepens a wet word's paint: the less the paper is
+// soaked (a low top byte at a stroke's rim), the more pigment gathers there.
+inline int32_t FringeDepth(uint32_t w, float fringe) {
+  const double e = std::round(double(255 - int32_t(w >> 24)) * double(fringe));
+  if (!(e > 0.0)) return 0;  // also NaN
+  return e >= 255.0 ? 255 : int32_t(e);
 }
 
-inline uint32_t MixRGB(uint32_t p, uint32_t w, int32_t t) {
-  uint32_t r = p & 0xFF000000u;
-  for (int s = 0; s < 24; s += 8) {
-    const int32_t c = Channel(p, s);
-    r |= uint32_t(c + Div255((Channel(w, s) - c) * t)) << s;
-  }
-  return r;
+// The paint colour of a wet word, deepened toward its own glaze laid twice
+// by the fringe depth.
+inline int32_t PaintChannel(uint32_t w, int shift, int32_t depth) {
+  const int32_t c = Channel(w, shift);
+  return c + Div255((Div255(c * c) - c) * depth);
+}
+
+inline bool CarriesPaint(uint32_t w) {
+  return w != 0 && w != kNoWetPaint;
 }
 
 }  // namespace
@@ -106,19 +108,39 @@ inline uint32_t MixRGB(uint32_t p, uint32_t w, int32_t t) {
 void applyWetPaint(uint32_t* pixels, const uint32_t* wet, int32_t count, float fringe) {
   call_counts().wet_paint.fetch_add(1, std::memory_order_relaxed);
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t t = WetWeight(wet[i], fringe);
-    if (t) pixels[i] = MixRGB(pixels[i], wet[i], t);
+    if (!CarriesPaint(wet[i])) continue;
+    const int32_t depth = FringeDepth(wet[i], fringe);
+    uint32_t v = pixels[i] & 0xFF000000u;
+    for (int s = 0; s < 24; s += 8)
+      v |= uint32_t(Div255(Channel(pixels[i], s) * PaintChannel(wet[i], s, depth))) << s;
+    pixels[i] = v;
   }
 }
 
 void applyWetPaintLayer(uint32_t* pixels, const uint32_t* wet, int32_t count, float fringe) {
   call_counts().wet_paint_layer.fetch_add(1, std::memory_order_relaxed);
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t t = WetWeight(wet[i], fringe);
-    if (!t) continue;
-    uint32_t v = MixRGB(pixels[i], wet[i], t) & 0xFFFFFFu;
-    const int32_t tr = int32_t(pixels[i] >> 24);
-    v |= uint32_t(tr - Div255(tr * t)) << 24;
+    if (!CarriesPaint(wet[i])) continue;
+    const int32_t depth = FringeDepth(wet[i], fringe);
+    const int32_t t = int32_t(pixels[i] >> 24);
+    int32_t paint[3], weakest = 255;
+    for (int k = 0; k < 3; ++k) {
+      paint[k] = PaintChannel(wet[i], 8 * k, depth);
+      weakest = std::min(weakest, paint[k]);
+    }
+    // The paint covers as much as its strongest channel is dense; the
+    // colour is chosen so that over white paper the pixel looks like the
+    // glaze over what the layer showed there before.
+    const int32_t left = Div255(t * weakest);
+    const int32_t opacity = 255 - left;
+    uint32_t v = uint32_t(left) << 24;
+    for (int k = 0; k < 3; ++k) {
+      const int32_t c = Channel(pixels[i], 8 * k);
+      const int32_t seen = c + Div255((255 - c) * t);
+      const int32_t look = Div255(seen * paint[k]);
+      const int32_t out = opacity == 0 ? 255 : 255 - ((255 - look) * 255 + opacity / 2) / opacity;
+      v |= uint32_t(std::clamp(out, 0, 255)) << (8 * k);
+    }
     pixels[i] = v;
   }
 }

@@ -55,16 +55,21 @@ const uint8_t* getDensityTable();
 // ---------------------------------------------------------------------------
 // Wet paint.
 //
-// A wet word holds wet paint over one pixel: its colour in bits 0-23 and, in
-// bits 24-31, 255 minus the amount of paint. 0xFFFFFFFF (the wet plane's
-// "nothing wet") and 0 (an untouched wet plane) carry no paint. With
-// amount a = 255 - top byte and fringe f, the mix weight is
-//   t = clamp(round(a x f), 0, 255)
-// and every colour channel becomes p + round((w - p) t / 255).
+// A wet word holds wet paint over one pixel: the colour the paint gives over
+// white paper in bits 0-23, and in bits 24-31 how soaked the paper is there
+// (the digital-wet methods) or the ink's lightness (the markers). 0xFFFFFFFF
+// (the wet plane's "nothing wet") and 0 (an untouched wet plane) carry no
+// paint. Paint is transparent: it glazes, every channel p becomes
+// round(p x w / 255). The fringe f deepens the paint where the top byte is
+// low (a stroke's rim): with e = clamp(round((255 - top) x f), 0, 255) each
+// paint channel w moves by e / 255 toward w x w / 255, the glaze laid twice.
+// A fringe of 0 shows the paint as it is.
 //
 // applyWetPaint is the canvas form: the pixel's top byte (the selection mask
-// on a canvas) is kept. applyWetPaintLayer is the layer form: paint also
-// covers, so the pixel's transparency T becomes T - round(T t / 255).
+// on a canvas) is kept. applyWetPaintLayer is the layer form (top byte =
+// transparency T): the paint also covers, by its densest channel, and the
+// colour is chosen so that over white paper the pixel shows the glaze over
+// what the layer showed there before.
 // Both update `pixels` in place and read `wet`; count <= 0 does nothing.
 
 inline constexpr uint32_t kNoWetPaint = 0xFFFFFFFFu;

@@ -5,6 +5,8 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/dabs/WetDiffusion.h"
+#include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/host/PenTypes.h"
@@ -183,6 +185,18 @@ void ArmDeferredRefresh(PaintStrokeState& s) {
 void DisarmDeferredRefresh(PaintStrokeState& s) {
   bw::platform::RemoveEventLoopTimer(s.deferred_refresh_timer);
   s.deferred_refresh_timer = 0;
+}
+
+// The end of a stroke that laid digital-wet paint: its post-diffusion over
+// what the stroke changed, and the paint's record marked wet there, so that
+// the display and every composite show it until it is dried.
+void FinishDigitalWetPaint(PaintStrokeState& s) {
+  PaintTarget* target = s.paint.target;
+  if (target == nullptr || s.stroke_empty) return;
+  WetPaintRecord* record = target->wet_paint_record();
+  if (record == nullptr || record->pending == 0) return;
+  QDRect changed = s.stroke;
+  finish_wet_stroke(record, target, s.paint.document, &changed, true, true);
 }
 
 // The end of a stroke on a wet watercolour layer without delayed
@@ -507,7 +521,10 @@ void finish_paint_stroke() {
   PaintStrokeState& s = StrokeStore();
   if (!s.in_progress) return;
   record_stroke_end();
-  HoldingEngineReports(s, [&] { finish_stroke(s.paint); });
+  HoldingEngineReports(s, [&] {
+    finish_stroke(s.paint);
+    FinishDigitalWetPaint(s);
+  });
   TellStrokeFailure(s);
   DisarmDeferredRefresh(s);
   // Judged before the display update's time step moves the water.

@@ -10,30 +10,44 @@ namespace {
 
 using Renderer::kNeutralDepth;
 
-TEST(RendererWetPaint, NoPaintLeavesPixelsAndFullPaintCovers) {
-  std::vector<uint32_t> px = {0x12345678, 0x80102030, 0xFF000000, 0x00FFFFFF};
-  const std::vector<uint32_t> wet = {Renderer::kNoWetPaint, 0, 0x00FF0000, 0x800000FF};
-  auto canvas = px;
-  Renderer::applyWetPaint(canvas.data(), wet.data(), 4, 1.0f);
-  EXPECT_EQ(canvas[0], px[0]);
-  EXPECT_EQ(canvas[1], px[1]);
-  EXPECT_EQ(canvas[2], 0xFFFF0000u);  // full paint, canvas keeps its top byte (mask)
-  // Amount 127 of blue over white: half way, rounded.
-  EXPECT_EQ(canvas[3], 0x008080FFu);
-  auto layer = px;
-  Renderer::applyWetPaintLayer(layer.data(), wet.data(), 4, 1.0f);
-  EXPECT_EQ(layer[0], px[0]);
-  EXPECT_EQ(layer[2], 0x00FF0000u);  // paint makes the transparent pixel opaque
-  // The fringe scales the amount; 0 removes the effect; count 0 nothing.
-  auto none = px;
-  Renderer::applyWetPaint(none.data(), wet.data(), 4, 0.0f);
-  EXPECT_EQ(none, px);
-  auto twice = px;
-  Renderer::applyWetPaint(twice.data(), wet.data(), 4, 3.0f);
-  EXPECT_EQ(twice[3], 0x000000FFu);
+TEST(RendererWetPaint, PaintGlazesAtAnyFringeAndTheFringeDeepensTheRim) {
+  std::vector<uint32_t> px = {0x12345678, 0x80102030, 0xFF000000, 0x00FFFFFF, 0x00FFFFFF};
+  // No paint, no paint, blue, half-strength blue with the paper soaked,
+  // the same at a dry rim.
+  const std::vector<uint32_t> wet = {Renderer::kNoWetPaint, 0, 0x000000FF, 0xFF8080FF, 0x008080FF};
+  for (float fringe : {0.0f, 1.0f}) {
+    auto canvas = px;
+    Renderer::applyWetPaint(canvas.data(), wet.data(), 5, fringe);
+    EXPECT_EQ(canvas[0], px[0]);
+    EXPECT_EQ(canvas[1], px[1]);
+    EXPECT_EQ(canvas[2], 0xFF000000u);  // a glaze over black stays black; mask kept
+    EXPECT_EQ(canvas[3], 0x008080FFu);  // over white: the paint as it is
+  }
+  auto plain = px, fringed = px;
+  Renderer::applyWetPaint(plain.data(), wet.data(), 5, 0.0f);
+  Renderer::applyWetPaint(fringed.data(), wet.data(), 5, 1.0f);
+  EXPECT_EQ(plain[4], 0x008080FFu);
+  EXPECT_EQ(fringed[4], 0x004040FFu);  // the rim: the glaze laid twice
   auto untouched = px;
   Renderer::applyWetPaint(untouched.data(), wet.data(), 0, 1.0f);
   EXPECT_EQ(untouched, px);
+}
+
+TEST(RendererWetPaint, LayerPaintCoversByItsDensityAndLooksLikeTheGlaze) {
+  // A transparent pixel, an opaque red one, a half transparent white one.
+  std::vector<uint32_t> px = {0xFF000000, 0x00FF0000, 0x80FFFFFF};
+  const std::vector<uint32_t> wet = {0xFF8080FF, 0xFF8080FF, 0xFF000000};
+  auto layer = px;
+  Renderer::applyWetPaintLayer(layer.data(), wet.data(), 3, 0.0f);
+  // Half blue on nothing: half covering, pure blue, so that over white it
+  // shows 0x8080FF.
+  EXPECT_EQ(layer[0], 0x800000FFu);
+  EXPECT_EQ(layer[1], 0x00800000u);  // opaque: red glazed by the paint
+  EXPECT_EQ(layer[2], 0x00000000u);  // black paint covers fully
+  auto none = px;
+  const std::vector<uint32_t> dry = {0, Renderer::kNoWetPaint, 0};
+  Renderer::applyWetPaintLayer(none.data(), dry.data(), 3, 1.0f);
+  EXPECT_EQ(none, px);
 }
 
 TEST(RendererDepth, MethodsAddMaxReplaceAndKeepVisibility) {

@@ -10,11 +10,13 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/brushengine_wiring.h"
+#include "BrushEngine/dabs/DabMethodTable.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/Nozzles.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/dabs/RowProcs.h"
+#include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/host/EngineAlerts.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/host/PenTypes.h"
@@ -22,6 +24,7 @@
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/pen_fixture.h"
 #include "app/brushes/BrushControls.h"
+#include "app/document/compositing/WetDepthRows.h"
 #include "app/document/document_wiring.h"
 #include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/DocumentChanged.h"
@@ -829,6 +832,92 @@ TEST_F(PaintedStrokeTest, AWatercolourDabShowsTheBrushColour) {
   h.grain_pixels = nullptr;
   document->current_floater = nullptr;
   release_cruiser(wl);
+}
+
+// The digital-wet methods leave their paint in the canvas's wet plane, which
+// every composite shows over the colour until the paint is dried into it;
+// the markers' ink dries into the colour at the stroke's end. The remover
+// lightens wet paint that is there.
+TEST_F(PaintedStrokeTest, DigitalWetAndMarkerStrokesLeavePaintWhereItShows) {
+  engine_host_variables& h = engine_host_store();
+  brush_variant& v = h.variant;
+  constexpr uint32_t kNavy = 0x00283C8C;
+  h.current_colour = kNavy;
+  h.dab.dab_colour = kNavy;
+  h.dab.opacity_16 = 0xC000;
+  h.dab.opacity_x257 = 0xC0;
+  v.opacity = 0.75f;
+  v.wet_fringe = 0.0f;  // as the shipped variants: the paint must show all the same
+  // A flat mid-grey paper.
+  std::vector<uint8_t> paper(16 * 16, 128);
+  uint8_t* paper_pixels = paper.data();
+  h.grain_pixels = &paper_pixels;
+  h.grain_width = h.grain_height = h.grain_row_bytes = 16;
+  auto use = [&](int16_t pen_type) {
+    v.pen_type = pen_type;
+    const DabMethod* m = find_dab_method(pen_type);
+    ASSERT_NE(m, nullptr);
+    h.dab_proc = m->layer.dab;
+    engine_state().row_proc = m->layer.row;
+    engine_state().merge_proc = m->layer.merge;
+  };
+  auto stroke = [&] {
+    ASSERT_TRUE(play_first_point(At(20, 20, 0)));
+    play_next_point(At(60, 20, 1));
+    finish_paint_stroke();
+  };
+  auto colour_at = [](canvas* d, int x) {
+    return GetPicturePixel(d->colour_plane.GetPicture(), 20, int16_t(x)) & 0xFFFFFFu;
+  };
+  auto shown_at = [](canvas* d, int x) {
+    uint32_t row[1] = {};
+    get_layer_row_wet(d, 20, int16_t(x), 1, row);
+    return row[0] & 0xFFFFFFu;
+  };
+  auto darker = [](uint32_t a, uint32_t b) {  // a holds more paint than b
+    int sa = 0, sb = 0;
+    for (int shift : {16, 8, 0}) sa += int((a >> shift) & 0xFF), sb += int((b >> shift) & 0xFF);
+    return sa + 30 < sb;
+  };
+  for (int16_t pen_type : {kPenGrainDigitalWetSubtractive, kPenDigitalWetDiffuseSubtractive}) {
+    SCOPED_TRACE(pen_type);
+    canvas* document = Document(80, 40);
+    ASSERT_NE(document, nullptr);
+    use(pen_type);
+    stroke();
+    ASSERT_NE(document->wet_paint_state, nullptr);
+    ASSERT_TRUE(document->wet_paint_plane.IsValid());
+    EXPECT_NE(GetPicturePixel(document->wet_paint_plane.GetPicture(), 20, 40), 0u);
+    EXPECT_EQ(wet_paint_is_dry(document->wet_paint_state), 0) << "the record reads dry";
+    EXPECT_EQ(colour_at(document, 40), 0xFFFFFFu) << "wet paint went into the colour";
+    const uint32_t wet_shown = shown_at(document, 40);
+    EXPECT_TRUE(darker(wet_shown, 0xFFFFFF)) << std::hex << wet_shown;
+    EXPECT_EQ(shown_at(document, 75), 0xFFFFFFu);
+    // Lightened by the remover, then dried into the colour as shown.
+    use(kPenDigitalWetRemoveDensity);
+    stroke();
+    const uint32_t lightened = shown_at(document, 40);
+    EXPECT_TRUE(darker(wet_shown, lightened)) << std::hex << wet_shown << " " << lightened;
+    dry_wet_layer(document->wet_paint_state, document, 0);
+    EXPECT_EQ(colour_at(document, 40), lightened);
+    EXPECT_EQ(GetPicturePixel(document->wet_paint_plane.GetPicture(), 20, 40), 0u);
+    undo_command(false);
+    undo_command(false);
+  }
+  for (int16_t pen_type : {kPenGrainMarkerSubtractive, kPenGrainMarkerOpacity}) {
+    SCOPED_TRACE(pen_type);
+    canvas* document = Document(80, 40);
+    ASSERT_NE(document, nullptr);
+    use(pen_type);
+    stroke();
+    ASSERT_NE(document->wet_paint_state, nullptr);
+    ASSERT_TRUE(document->wet_paint_plane_2.IsValid());
+    EXPECT_EQ(GetPicturePixel(document->wet_paint_plane_2.GetPicture(), 20, 40), 0u)
+        << "the ink stayed wet";
+    EXPECT_TRUE(darker(colour_at(document, 40), 0xFFFFFF)) << std::hex << colour_at(document, 40);
+    EXPECT_EQ(colour_at(document, 75), 0xFFFFFFu);
+  }
+  h.grain_pixels = nullptr;
 }
 
 TEST_F(PaintedStrokeTest, WatercolourLayerIsWettedAndShownAsTheStrokePaints) {

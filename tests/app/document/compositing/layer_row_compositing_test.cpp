@@ -103,7 +103,7 @@ TEST_F(RowCompositingTest, ClippedRowsFillOutsideThePicture) {
 TEST_F(RowCompositingTest, WetPaintOnlyWhileWet) {
   Doc(3, 1, 0x00FFFFFF);
   Plane(doc_ref().doc->wet_paint_plane, 3, 1, 0);
-  Put(doc_ref().doc->wet_paint_plane, 0, 0, {0x00FF0000, Renderer::kNoWetPaint, 0x800000FF});
+  Put(doc_ref().doc->wet_paint_plane, 0, 0, {0x00FF0000, Renderer::kNoWetPaint, 0x808080FF});
   EXPECT_EQ(Composite(0, 0, 3), Row(3, 0x00FFFFFF));  // no record
   doc_ref().doc->wet_paint_state = WetRecord(true);
   EXPECT_EQ(Composite(0, 0, 3), Row(3, 0x00FFFFFF));  // dry
@@ -111,9 +111,10 @@ TEST_F(RowCompositingTest, WetPaintOnlyWhileWet) {
   const Row wet = Composite(0, 0, 3);
   EXPECT_EQ(wet[0], 0x00FF0000u);
   EXPECT_EQ(wet[1], 0x00FFFFFFu);
-  EXPECT_EQ(wet[2], 0x008080FFu);
+  EXPECT_EQ(wet[2], 0x006060FFu);  // deepened by the fringe
+  // Without a fringe the paint shows as it is.
   set_wet_fringe_amount(0);
-  EXPECT_EQ(Composite(0, 0, 3), Row(3, 0x00FFFFFF));
+  EXPECT_EQ(Composite(0, 0, 3), (Row{0x00FF0000, 0x00FFFFFF, 0x008080FF}));
 }
 
 TEST_F(RowCompositingTest, RectRowsAndSampleQuads) {
