@@ -559,6 +559,8 @@ void finish_paint_undo() {
 
 void finish_replay_display() {
   PaintStrokeState& s = StrokeStore();
+  // A replayed stroke ends here, not through finish_paint_stroke.
+  HoldingEngineReports(s, [&] { FinishDigitalWetPaint(s); });
   DisarmDeferredRefresh(s);
   Refresh(s);
   s.in_progress = false;

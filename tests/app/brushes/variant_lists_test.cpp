@@ -196,9 +196,7 @@ TEST_F(VariantLists, TheShippedLibraryListsItsPreviewsWithoutRenderingThem) {
       EXPECT_EQ(cell.stroke_picture.size(), 151u * 24u) << category << "/" << cell.name;
       // It shows its stroke: some pixel lies well off the checkerboard's two
       // greys (0xE6E6E6 and 0xCCCCCC, give or take the JPEG's noise), dark
-      // for paint, white for an eraser. Only the digital-wet methods, which
-      // paint nothing yet, show the bare checkerboard.
-      if (cell.name == "Felt Marker" || cell.name == "Digital Wash") continue;
+      // for paint, white for an eraser.
       const bool marked =
           std::any_of(cell.stroke_picture.begin(), cell.stroke_picture.end(), [](uint32_t p) {
             const int32_t grey =

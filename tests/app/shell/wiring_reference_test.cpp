@@ -102,10 +102,6 @@ struct NotYet {
 const NotYet* WhyNotPaintedYet(const ShippedVariant& v) {
   static const NotYet kNotYet[] = {
       {"Cloners", nullptr, true, "a played script has no way to choose a clone source"},
-      {"Markers", "Felt Marker", false,
-       "the digital-wet methods paint nothing, in a played script or in the scene"},
-      {"Watercolour", "Digital Wash", false,
-       "the digital-wet methods paint nothing, in a played script or in the scene"},
   };
   for (const NotYet& n : kNotYet)
     if (v.category == n.category && (n.variant == nullptr || v.variant == n.variant)) return &n;
