@@ -917,6 +917,35 @@ TEST_F(PaintedStrokeTest, DigitalWetAndMarkerStrokesLeavePaintWhereItShows) {
     EXPECT_TRUE(darker(colour_at(document, 40), 0xFFFFFF)) << std::hex << colour_at(document, 40);
     EXPECT_EQ(colour_at(document, 75), 0xFFFFFFu);
   }
+  // On a transparent layer the paint covers: wet, as the layer is shown;
+  // the marker's, dried into the layer.
+  for (int16_t pen_type : {kPenGrainDigitalWetSubtractive, kPenGrainMarkerOpacity}) {
+    SCOPED_TRACE(pen_type);
+    canvas* document = Document(80, 40);
+    ASSERT_NE(document, nullptr);
+    layer* l = new_layer(40, 80, 0xFF000000u);
+    ASSERT_NE(l, nullptr);
+    l->bounds = {0, 0, 40, 80};
+    append_child(document, l);
+    l->selected = 1;
+    document->current_floater = l;
+    ASSERT_TRUE(resolve_stroke_target());
+    use(pen_type);
+    stroke();
+    ASSERT_NE(l->wet_paint_state, nullptr);
+    EXPECT_EQ(document->wet_paint_state, nullptr);
+    uint32_t shown[2] = {};
+    get_layer_row_wet(l, 20, 40, 1, &shown[0]);
+    get_layer_row_wet(l, 20, 75, 1, &shown[1]);
+    EXPECT_LT(shown[0] >> 24, 0xC0u) << std::hex << shown[0];
+    EXPECT_EQ(shown[1] >> 24, 0xFFu) << std::hex << shown[1];
+    const uint32_t colour = GetPicturePixel(l->colour_plane.GetPicture(), 20, 40);
+    if (pen_type == kPenGrainMarkerOpacity)
+      EXPECT_EQ(colour, shown[0]);
+    else
+      EXPECT_EQ(colour, 0xFF000000u) << std::hex << colour;
+    document->current_floater = nullptr;
+  }
   h.grain_pixels = nullptr;
 }
 
