@@ -27,10 +27,22 @@ namespace packbits_detail {
 constexpr uintptr_t kPrefetchAhead = 8192;
 // The address is formed as a number: it may lie past the source's buffer
 // (a prefetch never faults).
-inline void fetch_ahead(const uint8_t* p) {
+inline __attribute__((always_inline)) void fetch_ahead(const uint8_t* p) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(p) + kPrefetchAhead;
   __builtin_prefetch(reinterpret_cast<const void*>(at));
   __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
+}
+// A whole run is moved 32 bytes at a time: a constant-size memcpy becomes
+// 16-byte moves even where the caller is compiled for wider vectors, and a
+// strip of literal runs is bound by its stores.
+using Block32 = uint8_t __attribute__((vector_size(32), aligned(1), may_alias));
+inline __attribute__((always_inline)) void copy_run(uint8_t* dst, const uint8_t* src) {
+  for (size_t i = 0; i < 128; i += 32)
+    *reinterpret_cast<Block32*>(dst + i) = *reinterpret_cast<const Block32*>(src + i);
+}
+inline __attribute__((always_inline)) void fill_run(uint8_t* dst, uint8_t value) {
+  const Block32 v = value - Block32{};
+  for (size_t i = 0; i < 128; i += 32) *reinterpret_cast<Block32*>(dst + i) = v;
 }
 }  // namespace packbits_detail
 
@@ -62,7 +74,7 @@ inline __attribute__((always_inline)) int64_t unpack_bits_with(const uint8_t* sr
       packbits_detail::fetch_ahead(src + in);
       // Two calls, so the whole run is a copy of a constant size, inlined.
       if (room && available >= kLongestRun)
-        std::memcpy(dst + out, src + in, kLongestRun);
+        packbits_detail::copy_run(dst + out, src + in);
       else
         std::memcpy(dst + out, src + in, count);
       in += count;
@@ -72,7 +84,7 @@ inline __attribute__((always_inline)) int64_t unpack_bits_with(const uint8_t* sr
       const size_t count = static_cast<size_t>(1 - n);
       if (in >= src_size || count > dst_size - out) return -1;
       if (room)
-        std::memset(dst + out, src[in++], kLongestRun);
+        packbits_detail::fill_run(dst + out, src[in++]);
       else
         std::memset(dst + out, src[in++], count);
       out += count;
