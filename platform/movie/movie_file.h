@@ -10,14 +10,29 @@
 // Nothing here asks the user or shows anything: failures come back as a
 // reason in words for the caller to show. One object is used by one thread
 // at a time; the codecs run on that thread only.
+//
+// The system's codec libraries are loaded by the first call of any function
+// here (from any thread, once), not linked into the programs. Where they
+// cannot be loaded, every call fails as it does for a file it cannot use,
+// with that reason.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bw::platform {
+
+// Whether the codec libraries are loaded (loading them if no call has yet);
+// false with why not in `*why`.
+bool MovieLibrariesAvailable(std::string* why);
+
+// Tests: from the next call on, the libraries are looked for under `names`
+// (the utility, scaling, codec and container libraries, in that order; an
+// empty list or a missing entry keeps the usual name).
+void SetMovieLibraryNamesForTests(const std::vector<std::string>& names);
 
 // A movie's picture: its size, its number of video samples (frames) and
 // how long the first lasts (units of 1/600 s; 0 when the file does not say).

@@ -88,6 +88,11 @@ TEST(MovieFile, EveryCompressorWritesAMovieThatReadsBack) {
       {bp::MovieCompressor::kH264, 32, 16, 40},
       {bp::MovieCompressor::kMotionJpeg, 31, 15, 40},
   };
+  // The build found the libraries' headers, so the system has the libraries:
+  // a load that fails here must not pass as "no such compressor".
+  std::string loaded;
+  ASSERT_TRUE(bp::MovieLibrariesAvailable(&loaded)) << loaded;
+  ASSERT_TRUE(bp::MovieCompressorAvailable(bp::MovieCompressor::kPng));
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.compressor));
     if (!bp::MovieCompressorAvailable(c.compressor)) continue;
@@ -168,6 +173,42 @@ TEST(MovieFile, AFileThatCannotBeWrittenFailsTheMovie) {
   if (writer != nullptr) {
     EXPECT_FALSE(writer->why().empty());
   }
+}
+
+// Without the codec libraries every call fails with the reason, as for a
+// file it cannot use; a reader opened before keeps its libraries, and the
+// usual names load them again.
+TEST(MovieFile, MissingLibrariesFailEveryCallWithTheReason) {
+  bp::MovieEncoding encoding;
+  encoding.compressor = bp::MovieCompressor::kPng;
+  const fs::path path = Save(Write(8, 4, 2, encoding), "before.mov");
+  std::string why;
+  auto open_before = bp::MovieFrameReader::Open(path.string(), &why);
+  ASSERT_NE(open_before, nullptr) << why;
+
+  bp::SetMovieLibraryNamesForTests({"", "", "libbw-no-such-codec-library.so.0"});
+  EXPECT_FALSE(bp::MovieLibrariesAvailable(&why));
+  EXPECT_NE(why.find("libbw-no-such-codec-library.so.0"), std::string::npos) << why;
+  bp::MovieStreamInfo info;
+  EXPECT_FALSE(bp::ProbeMovieFile(path.string(), &info));
+  EXPECT_FALSE(bp::MovieCompressorAvailable(bp::MovieCompressor::kPng));
+  why.clear();
+  EXPECT_EQ(bp::MovieFrameReader::Open(path.string(), &why), nullptr);
+  EXPECT_NE(why.find("cannot be loaded"), std::string::npos) << why;
+  MemorySink sink;
+  why.clear();
+  EXPECT_EQ(bp::MovieFrameWriter::Create(&sink, 8, 4, encoding, &why), nullptr);
+  EXPECT_NE(why.find("cannot be loaded"), std::string::npos) << why;
+  EXPECT_TRUE(sink.bytes.empty());
+
+  std::vector<uint32_t> pixels(8 * 4);
+  EXPECT_TRUE(open_before->Next(pixels.data())) << open_before->why();
+  EXPECT_EQ(pixels, Frame(8, 4, 0));
+
+  bp::SetMovieLibraryNamesForTests({});
+  EXPECT_TRUE(bp::MovieLibrariesAvailable(&why)) << why;
+  EXPECT_TRUE(bp::ProbeMovieFile(path.string(), &info));
+  EXPECT_EQ(info.frame_count, 2);
 }
 
 }  // namespace
