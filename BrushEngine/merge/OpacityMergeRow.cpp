@@ -62,9 +62,20 @@ HWY_INLINE V Channel0(V p) {
 // quotient (FloatStretchIsExact proves it at compile time in the same IEEE
 // single precision the vector division rounds in).
 HWY_INLINE V Stretch(V n) {
-  const D d;
   const DF df;
-  return hn::ConvertTo(d, hn::Div(hn::Set(df, float(0x7F8000)), hn::ConvertTo(df, n)));
+  const auto q = hn::Div(hn::Set(df, float(0x7F8000)), hn::ConvertTo(df, n));
+  // Every painted lane's quotient is at most 0x7F8000, so the truncation
+  // needs none of ConvertTo's overflow fix-up, which lengthens the chain
+  // each vector waits on; a lane of divisor 0 is never painted.
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+  return V{_mm512_cvttps_epi32(q.raw)};
+#elif HWY_ARCH_X86 && HWY_TARGET == HWY_AVX2
+  return V{_mm256_cvttps_epi32(q.raw)};
+#elif HWY_ARCH_X86 && (HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3)
+  return V{_mm_cvttps_epi32(q.raw)};
+#else
+  return hn::ConvertTo(D(), q);
+#endif
 }
 
 // x * 257 as a shift and an add, which the vector units issue in a cycle
@@ -72,6 +83,19 @@ HWY_INLINE V Stretch(V n) {
 HWY_INLINE V Times257(V x) {
   return hn::Add(hn::ShiftLeft<8>(x), x);
 }
+
+// For each mask of eight lanes, lane j's count of set lanes below it.
+struct Ranks8 {
+  uint8_t rank[256][8];
+  constexpr Ranks8() : rank() {
+    for (int m = 0; m < 256; ++m)
+      for (int j = 0, below = 0; j < 8; ++j) {
+        rank[m][j] = uint8_t(below);
+        below += (m >> j) & 1;
+      }
+  }
+};
+inline constexpr Ranks8 kRanks8{};
 
 // How a vector meets the row's pixels.
 enum Io : int {
@@ -137,8 +161,14 @@ HWY_INLINE bool Block(const Consts& k, const uint8_t* HWY_RESTRICT cov, uint32_t
     hn::StoreMaskBits(d, painted, bits);
     uint32_t word = 0;
     std::memcpy(&word, bits, sizeof(word));
+#if HWY_TARGET == HWY_AVX2
+    // Eight lanes: the ranks of every mask, looked up (a vector population
+    // count is a dozen instructions on this target).
+    const V rank = hn::PromoteTo(d, hn::LoadU(d8, kRanks8.rank[word & 0xFF]));
+#else
     const V rank = hn::BitCast(
         d, hn::PopulationCount(hn::BitCast(du, hn::And(hn::Set(d, int32_t(word)), k.lower_lanes))));
+#endif
     round = hn::TableLookupLanes(hn::LoadU(d, rounds + *taken), hn::IndicesFromVec(d, rank));
 #endif
     *taken += int32_t(hn::CountTrue(d, painted));
