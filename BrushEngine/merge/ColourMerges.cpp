@@ -486,7 +486,8 @@ void paint_opacity_rows(const opacity_dab_rows& b, dab_state* s) {
   const int mode = b.mode & 0xF;
   if (mode < 1 || mode > 3) return;
   constexpr int32_t kTableSize = RIP::RRandomData::kTableSize;
-  constexpr int32_t kPiece = 256;  // as paint_opacity's pieces
+  constexpr int32_t kPiece = 256;   // as paint_opacity's pieces
+  constexpr int32_t kRowGrain = 8;  // a vector of the kernel's targets up to eight lanes
   auto row_run = [&b](int32_t i, merge_run* run) {
     run->mode = b.mode;
     run->count = int16_t(b.count);
@@ -539,12 +540,18 @@ void paint_opacity_rows(const opacity_dab_rows& b, dab_state* s) {
     last_index = index;
     last_painted = first < last;
     if (!last_painted) continue;
+    // The covered stretch widened, inside the dab's row, to whole vectors:
+    // the widening pixels have coverage 0 (neither painted nor taking a
+    // term), and a row without a partial last vector skips the kernel's
+    // overlapping or copied tail.
+    const int32_t wide = (last - first + kRowGrain - 1) / kRowGrain * kRowGrain;
+    const int32_t from = wide <= b.count ? std::min(first, b.count - wide) : first;
     opacity_merge::opacity_row& row = rows[pending++];
     row = common;
-    row.dest = dest + first;
-    row.coverage = coverage + first;
+    row.dest = dest + from;
+    row.coverage = coverage + from;
     row.selection = mode != kMaskNone ? row.dest : nullptr;
-    row.count = last - first;
+    row.count = wide <= b.count ? wide : last - first;
     row.rounds = table ? data->TableRun(index) : FallbackRounds();
     if (pending == kBatch) {
       taken = opacity_merge::merge_opacity_rows(rows, pending);
