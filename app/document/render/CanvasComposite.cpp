@@ -1,17 +1,20 @@
 #include "app/document/render/CanvasComposite.h"
 
 #include <omp.h>
+#include <sys/mman.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "BrushEngine/dabs/BristleTeam.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
@@ -52,24 +55,47 @@ constexpr int64_t kBandPixelsPerThread = 262144;
 // A zeroed buffer whose pages become resident only when they are written:
 // only frame stacks, wet layers and layer masks use a thread's tile-sized
 // buffers, and zeroing them touched every page of every thread's (about
-// 11 MB at 15 threads, headless too).
+// 11 MB at 15 threads, headless too). The pages are mapped for the buffer
+// alone: calloc hands back memory the heap had used before, zeroed page by
+// page, once a large free has raised its threshold for mapping (the
+// buffers still held some 7 MB resident in a headless run).
 template <class T>
 class UntouchedBuffer {
  public:
+  UntouchedBuffer() = default;
+  UntouchedBuffer(UntouchedBuffer&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+  UntouchedBuffer& operator=(UntouchedBuffer&& other) noexcept {
+    if (this != &other) {
+      release();
+      data_ = std::exchange(other.data_, nullptr);
+      bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+  }
+  ~UntouchedBuffer() { release(); }
+
   bool empty() const { return data_ == nullptr; }
-  T* data() const { return data_.get(); }
+  T* data() const { return data_; }
   // Throws std::bad_alloc as a vector's assign does.
   void assign_zeros(size_t n) {
-    void* p = std::calloc(n, sizeof(T));
-    if (p == nullptr) throw std::bad_alloc();
-    data_.reset(static_cast<T*>(p));
+    if (n == 0 || n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    void* p =
+        mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    release();
+    data_ = static_cast<T*>(p);
+    bytes_ = n * sizeof(T);
   }
 
  private:
-  struct Free {
-    void operator()(T* p) const { std::free(p); }
-  };
-  std::unique_ptr<T, Free> data_;
+  void release() {
+    if (data_ != nullptr) munmap(data_, bytes_);
+    data_ = nullptr;
+    bytes_ = 0;
+  }
+  T* data_ = nullptr;
+  size_t bytes_ = 0;
 };
 
 struct ThreadScratch {
@@ -77,7 +103,10 @@ struct ThreadScratch {
   UntouchedBuffer<uint32_t> onion;      // 240 x 240
   UntouchedBuffer<uint32_t> wet[2];     // 240 x 240 each
   UntouchedBuffer<uint8_t> mask_block;  // 240 x 240 bytes
-  std::vector<uint32_t> cell;           // one view tile, kViewTileSide squared
+  // One view tile, kViewTileSide squared. A band is drawn by as many
+  // threads as its work repays (a headless window's whole view by two or
+  // three of 15), so most threads' cells are never written.
+  UntouchedBuffer<uint32_t> cell;
 };
 
 struct ScratchSet {
@@ -116,7 +145,7 @@ bool ensure_scratch(int32_t pixels, bool tiles) {
         for (auto& w : t.wet)
           if (w.empty()) w.assign_zeros(kTileWords);
         if (t.mask_block.empty()) t.mask_block.assign_zeros(kTileWords);
-        if (t.cell.empty()) t.cell.assign(size_t(kViewTileSide) * kViewTileSide, 0);
+        if (t.cell.empty()) t.cell.assign_zeros(size_t(kViewTileSide) * kViewTileSide);
       }
     }
   } catch (const std::bad_alloc&) {
