@@ -1,25 +1,93 @@
 #include "platform/os/form_post.h"
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
+// The calls go through pointers to the library's functions, which the
+// header's checking macros (named as the functions) would not let through.
+#define CURL_DISABLE_TYPECHECK 1
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace bw::platform {
 
 namespace {
 
+// The transfer library is loaded by the first address parsed or form sent,
+// not linked: it and the two dozen libraries it pulls in (TLS, Kerberos,
+// LDAP, SSH) held some 5 MB of every run's resident set, for a crash report
+// that is seldom sent. Version 4 of its binary interface has been the one
+// for every release since 2006.
+constexpr const char* kTransferLibrary = "libcurl.so.4";
+
+// Every function used here.
+#define BW_TRANSFER_FUNCTIONS(X) \
+  X(curl_global_init)            \
+  X(curl_easy_init)              \
+  X(curl_easy_cleanup)           \
+  X(curl_easy_setopt)            \
+  X(curl_easy_perform)           \
+  X(curl_easy_strerror)          \
+  X(curl_easy_getinfo)           \
+  X(curl_slist_append)           \
+  X(curl_slist_free_all)         \
+  X(curl_free)                   \
+  X(curl_url)                    \
+  X(curl_url_cleanup)            \
+  X(curl_url_get)                \
+  X(curl_url_set)
+
+struct TransferLibrary {
+  // Empty once the library and every function were found and the library
+  // set up; otherwise why not, and no function may be called.
+  std::string why;
+// A member named as the function, of the type its declaration gives it (a
+// declarator: the name cannot be parenthesised).
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
+#define BW_TRANSFER_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
+  BW_TRANSFER_FUNCTIONS(BW_TRANSFER_FUNCTION_POINTER)
+#undef BW_TRANSFER_FUNCTION_POINTER
+};
+
+TransferLibrary load_transfer_library() {
+  TransferLibrary lib;
+  void* handle = dlopen(kTransferLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* error = dlerror();
+    lib.why = std::string("the transfer library cannot be loaded: ") +
+              (error != nullptr ? error : kTransferLibrary);
+    return lib;
+  }
+#define BW_TRANSFER_FUNCTION_LOOKUP(name)                                               \
+  if (void* found = dlsym(handle, #name)) {                                             \
+    lib.name = std::bit_cast<decltype(lib.name)>(found);                                \
+  } else {                                                                              \
+    dlclose(handle);                                                                    \
+    lib.why = std::string("the transfer library cannot be used: ") + kTransferLibrary + \
+              " has no " #name;                                                         \
+    return lib;                                                                         \
+  }
+  BW_TRANSFER_FUNCTIONS(BW_TRANSFER_FUNCTION_LOOKUP)
+#undef BW_TRANSFER_FUNCTION_LOOKUP
+  if (lib.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    lib.why = "the transfer library cannot be set up";
+  return lib;
+}
+
+// The library, loaded and set up once, by the first call of any thread.
+const TransferLibrary& library() {
+  static const TransferLibrary lib = load_transfer_library();
+  return lib;
+}
+
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kTransferTimeoutSeconds = 30;
-
-void global_init_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t discard_body(char*, size_t size, size_t count, void*) {
   return size * count;
@@ -37,7 +105,7 @@ std::string lowered(std::string text) {
 
 struct UrlPart {
   char* text = nullptr;
-  ~UrlPart() { curl_free(text); }
+  ~UrlPart() { library().curl_free(text); }
 };
 
 }  // namespace
@@ -51,58 +119,65 @@ FormPostReply PostFormBody(const std::string& url, const std::string& content_ty
     reply.error = "not an http or https address";
     return reply;
   }
-  global_init_once();
-  std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), &curl_easy_cleanup);
+  const TransferLibrary& lib = library();
+  if (!lib.why.empty()) {
+    reply.error = lib.why;
+    return reply;
+  }
+  std::unique_ptr<CURL, void (*)(CURL*)> easy(lib.curl_easy_init(), lib.curl_easy_cleanup);
   if (easy == nullptr) {
     reply.error = "no transfer could be made";
     return reply;
   }
   CURL* c = easy.get();
   curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, ("Content-Type: " + content_type).c_str());
+  headers = lib.curl_slist_append(headers, ("Content-Type: " + content_type).c_str());
   // The whole body goes in one request, without waiting for a 100 answer.
-  headers = curl_slist_append(headers, "Expect:");
-  std::unique_ptr<curl_slist, void (*)(curl_slist*)> header_list(headers, &curl_slist_free_all);
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_POST, 1L);
-  curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, header_list.get());
-  curl_easy_setopt(c, CURLOPT_USERAGENT, user_agent.c_str());
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discard_body);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &cancel_check);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+  headers = lib.curl_slist_append(headers, "Expect:");
+  std::unique_ptr<curl_slist, void (*)(curl_slist*)> header_list(headers, lib.curl_slist_free_all);
+  lib.curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  lib.curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib.curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  lib.curl_easy_setopt(c, CURLOPT_POST, 1L);
+  lib.curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+  lib.curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+  lib.curl_easy_setopt(c, CURLOPT_HTTPHEADER, header_list.get());
+  lib.curl_easy_setopt(c, CURLOPT_USERAGENT, user_agent.c_str());
+  lib.curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib.curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  lib.curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  lib.curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  lib.curl_easy_setopt(c, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
+  lib.curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discard_body);
+  lib.curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  lib.curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &cancel_check);
+  lib.curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
   char error[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  const CURLcode done = curl_easy_perform(c);
+  lib.curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  const CURLcode done = lib.curl_easy_perform(c);
   if (done != CURLE_OK) {
-    reply.error = error[0] != '\0' ? error : curl_easy_strerror(done);
+    reply.error = error[0] != '\0' ? error : lib.curl_easy_strerror(done);
     return reply;
   }
   reply.answered = true;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
+  lib.curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
   char* location = nullptr;
-  if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr)
+  if (lib.curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr)
     reply.redirect = location;
   return reply;
 }
 
 bool ParseUrlOrigin(const std::string& url, UrlOrigin* origin) {
-  std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(curl_url(), &curl_url_cleanup);
-  if (parsed == nullptr || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+  const TransferLibrary& lib = library();
+  if (!lib.why.empty()) return false;
+  std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(lib.curl_url(), lib.curl_url_cleanup);
+  if (parsed == nullptr ||
+      lib.curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
     return false;
   UrlPart scheme, host, port;
-  if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme.text, 0) != CURLUE_OK ||
-      curl_url_get(parsed.get(), CURLUPART_HOST, &host.text, 0) != CURLUE_OK ||
-      curl_url_get(parsed.get(), CURLUPART_PORT, &port.text, CURLU_DEFAULT_PORT) != CURLUE_OK)
+  if (lib.curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme.text, 0) != CURLUE_OK ||
+      lib.curl_url_get(parsed.get(), CURLUPART_HOST, &host.text, 0) != CURLUE_OK ||
+      lib.curl_url_get(parsed.get(), CURLUPART_PORT, &port.text, CURLU_DEFAULT_PORT) != CURLUE_OK)
     return false;
   UrlOrigin found;
   found.scheme = lowered(scheme.text);
@@ -127,3 +202,5 @@ bool IsLoopbackHost(const std::string& host) {
 }
 
 }  // namespace bw::platform
+
+#undef BW_TRANSFER_FUNCTIONS
