@@ -34,6 +34,16 @@ static_assert(FloatStretchIsExact(), "the stretch needs the integer division");
 constexpr size_t kMaxLanes = HWY_MAX_BYTES / sizeof(int32_t);
 static_assert(kMaxLanes <= size_t(kRoundsSlack), "a vector of terms reads past the row's");
 
+// Whether every weight of the row lies in 0..32767 whatever its coverage and
+// selection bytes (0..255): true for every opacity word up to full opacity;
+// a negative or an oversized word needs the kernel's general checks.
+inline bool WeightsBounded(const opacity_row& row) {
+  if (row.mode != kMaskNone)
+    return row.opacity_x516 >= 0 &&
+           int64_t{row.opacity_x516} * 255 * 255 + 512 < (int64_t{32768} << 10);
+  return row.opacity_x16447 >= 0 && int64_t{row.opacity_x16447} * 255 + 64 < (int64_t{32768} << 7);
+}
+
 // The row's constants as vectors.
 struct Consts {
   V op16447, op516, selection_flip, r, g, b;
@@ -116,8 +126,11 @@ HWY_INLINE hn::Vec<Tag> LoadRow(Tag tag, const T* p, int32_t n) {
 
 // One vector of pixels; false when a lane needs the general white-amount
 // path (a full weight), which the caller then takes per pixel for the
-// vector's new pixels, nothing written or drawn here.
-template <bool Masked, bool WhiteAmounts, int Mode>
+// vector's new pixels, nothing written or drawn here. `Bounded`: the row's
+// opacity word keeps every weight in 0..32767 (Bounds below), so neither a
+// negative nor a full weight can occur and only the coverage (the
+// white-amount coverage on that path) decides which lanes are left alone.
+template <bool Masked, bool WhiteAmounts, bool Bounded, int Mode>
 HWY_INLINE bool Block(const Consts& k, const uint8_t* HWY_RESTRICT cov, uint32_t* dest,
                       const uint32_t* sel, const int32_t* HWY_RESTRICT rounds, int32_t* taken,
                       int32_t n) {
@@ -134,15 +147,25 @@ HWY_INLINE bool Block(const Consts& k, const uint8_t* HWY_RESTRICT cov, uint32_t
   } else {
     w = hn::ShiftRight<7>(hn::Add(hn::Mul(c, k.op16447), hn::Set(d, 64)));
   }
-  auto skip = hn::Or(hn::Eq(c, hn::Zero(d)), hn::Lt(w, hn::Zero(d)));
-  if constexpr (Mode == kLastOfN) skip = hn::Or(skip, hn::FirstN(d, lanes - size_t(n)));
-  w = hn::Min(w, hn::Set(d, 32768));
   V cover;  // the white-amount coverage w >> 7
-  if constexpr (WhiteAmounts) {
-    cover = hn::ShiftRight<7>(w);
-    skip = hn::Or(skip, hn::Eq(cover, hn::Zero(d)));
-    const auto full = hn::AndNot(skip, hn::Gt(cover, hn::Set(d, 255)));
-    if (!hn::AllFalse(d, full)) return false;
+  auto skip = hn::Eq(c, hn::Zero(d));
+  if constexpr (Bounded) {
+    if constexpr (WhiteAmounts) {
+      // Coverage 0 gives weight 0 and so white-amount coverage 0.
+      cover = hn::ShiftRight<7>(w);
+      skip = hn::Eq(cover, hn::Zero(d));
+    }
+    if constexpr (Mode == kLastOfN) skip = hn::Or(skip, hn::FirstN(d, lanes - size_t(n)));
+  } else {
+    skip = hn::Or(skip, hn::Lt(w, hn::Zero(d)));
+    if constexpr (Mode == kLastOfN) skip = hn::Or(skip, hn::FirstN(d, lanes - size_t(n)));
+    w = hn::Min(w, hn::Set(d, 32768));
+    if constexpr (WhiteAmounts) {
+      cover = hn::ShiftRight<7>(w);
+      skip = hn::Or(skip, hn::Eq(cover, hn::Zero(d)));
+      const auto full = hn::AndNot(skip, hn::Gt(cover, hn::Set(d, 255)));
+      if (!hn::AllFalse(d, full)) return false;
+    }
   }
   if (hn::AllTrue(d, skip)) return true;
   V round;
@@ -222,15 +245,15 @@ HWY_INLINE bool Block(const Consts& k, const uint8_t* HWY_RESTRICT cov, uint32_t
   return true;
 }
 
-template <bool Masked, bool WhiteAmounts>
+template <bool Masked, bool WhiteAmounts, bool Bounded>
 HWY_INLINE int32_t RowLoop(const opacity_row& row, const Consts& k) {
   const int32_t lanes = int32_t(hn::Lanes(D()));
   int32_t taken = 0;
   int32_t i = 0;
   auto sel_at = [&row](int32_t at) { return Masked ? row.selection + at : nullptr; };
   for (; i + lanes <= row.count; i += lanes) {
-    if (!Block<Masked, WhiteAmounts, kWhole>(k, row.coverage + i, row.dest + i, sel_at(i),
-                                             row.rounds, &taken, lanes))
+    if (!Block<Masked, WhiteAmounts, Bounded, kWhole>(k, row.coverage + i, row.dest + i, sel_at(i),
+                                                      row.rounds, &taken, lanes))
       taken = merge_opacity_row_scalar(row, i, i + lanes, taken);
   }
   const int32_t n = row.count - i;
@@ -238,14 +261,14 @@ HWY_INLINE int32_t RowLoop(const opacity_row& row, const Consts& k) {
   bool done;
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
   // Masked loads and stores here touch nothing past the row.
-  done = Block<Masked, WhiteAmounts, kFirstN>(k, row.coverage + i, row.dest + i, sel_at(i),
-                                              row.rounds, &taken, n);
+  done = Block<Masked, WhiteAmounts, Bounded, kFirstN>(k, row.coverage + i, row.dest + i, sel_at(i),
+                                                       row.rounds, &taken, n);
 #else
   if (row.count >= lanes) {
     // The last whole vector of the row, its first lanes already merged.
     const int32_t at = row.count - lanes;
-    done = Block<Masked, WhiteAmounts, kLastOfN>(k, row.coverage + at, row.dest + at, sel_at(at),
-                                                 row.rounds, &taken, n);
+    done = Block<Masked, WhiteAmounts, Bounded, kLastOfN>(k, row.coverage + at, row.dest + at,
+                                                          sel_at(at), row.rounds, &taken, n);
   } else {
     // A row shorter than a vector through a copy, so nothing past it is
     // read; the padding has coverage 0 and is neither painted nor takes a
@@ -259,7 +282,8 @@ HWY_INLINE int32_t RowLoop(const opacity_row& row, const Consts& k) {
     std::memcpy(cov, row.coverage + i, m);
     std::memcpy(dest, row.dest + i, sizeof(uint32_t) * m);
     if (Masked) std::memcpy(sel, row.selection + i, sizeof(uint32_t) * m);
-    done = Block<Masked, WhiteAmounts, kWhole>(k, cov, dest, sel, row.rounds, &taken, lanes);
+    done =
+        Block<Masked, WhiteAmounts, Bounded, kWhole>(k, cov, dest, sel, row.rounds, &taken, lanes);
     if (done) std::memcpy(row.dest + i, dest, sizeof(uint32_t) * m);
   }
 #endif
@@ -283,21 +307,27 @@ Consts MakeConsts(const opacity_row& row) {
   return k;
 }
 
-template <bool Masked, bool WhiteAmounts>
+template <bool Masked, bool WhiteAmounts, bool Bounded>
 HWY_NOINLINE int32_t RowsLoop(const opacity_row* rows, int32_t n, const Consts& k) {
   int32_t taken = 0;
   for (int32_t i = 0; i < n; ++i)
-    taken = rows[i].count > 0 ? RowLoop<Masked, WhiteAmounts>(rows[i], k) : 0;
+    taken = rows[i].count > 0 ? RowLoop<Masked, WhiteAmounts, Bounded>(rows[i], k) : 0;
   return taken;
+}
+
+template <bool Masked, bool WhiteAmounts>
+int32_t RowsLoopFor(const opacity_row* rows, int32_t n, const Consts& k) {
+  if (WeightsBounded(rows[0])) return RowsLoop<Masked, WhiteAmounts, true>(rows, n, k);
+  return RowsLoop<Masked, WhiteAmounts, false>(rows, n, k);
 }
 
 int32_t OpacityRowsTarget(const opacity_row* rows, int32_t n) {
   const Consts k = MakeConsts(rows[0]);
   const bool masked = rows[0].mode != kMaskNone;
-  if (masked && rows[0].white_amounts) return RowsLoop<true, true>(rows, n, k);
-  if (masked) return RowsLoop<true, false>(rows, n, k);
-  if (rows[0].white_amounts) return RowsLoop<false, true>(rows, n, k);
-  return RowsLoop<false, false>(rows, n, k);
+  if (masked && rows[0].white_amounts) return RowsLoopFor<true, true>(rows, n, k);
+  if (masked) return RowsLoopFor<true, false>(rows, n, k);
+  if (rows[0].white_amounts) return RowsLoopFor<false, true>(rows, n, k);
+  return RowsLoopFor<false, false>(rows, n, k);
 }
 
 }  // namespace HWY_NAMESPACE
