@@ -5,7 +5,8 @@
 # Beside each peak: its ratio to the picture's 96 MB of pixels (6,000 x 4,000
 # x 4 bytes, the target being 1.2), the same program's peak for a 16 x 16
 # PNG (what the program takes before any picture: its code, libraries and
-# start-up), and the ratio of the difference to the 96 MB.
+# start-up), and the ratio of the difference to the 96 MB. Last, the idle
+# footprints: `brushwerk --headless` playing an empty script, `fmtcli --help`.
 #
 # usage: bench/convert_peak_memory.sh [BUILD_DIR]   (default build/release)
 set -euo pipefail
@@ -76,3 +77,13 @@ for how in fmtcli brushwerk; do
              peak * 1024 / px, idle, (peak - idle) * 1024 / px }'
   done
 done
+
+# What each program holds with no picture at all.
+mkdir -p "$work/idle"
+: >"$work/idle/empty.txt"
+idle_brushwerk="$(cd "$work/idle" && peak_kib "$build/brushwerk" --headless --home "$work/home" \
+  --script empty.txt --quit-when-idle)"
+idle_fmtcli="$(peak_kib "$build/fmtcli" --help)"
+printf 'idle: brushwerk --headless, empty script %d KiB (%.1f MB); fmtcli --help %d KiB (%.1f MB)\n' \
+  "$idle_brushwerk" "$(awk -v k="$idle_brushwerk" 'BEGIN { print k * 1024 / 1e6 }')" \
+  "$idle_fmtcli" "$(awk -v k="$idle_fmtcli" 'BEGIN { print k * 1024 / 1e6 }')"
