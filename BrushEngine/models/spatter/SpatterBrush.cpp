@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "BrushEngine/dabs/BristleTeam.h"
@@ -331,6 +332,15 @@ struct SpatterBatch {
   int32_t bands = 1;
   std::vector<KeptDroplet> jobs;
   std::vector<KeptStreak> streak_jobs;
+  // What the painting reads: the kept droplets themselves, or, for a team,
+  // copies of them. The lines a helper has read stay in its cache, and the
+  // next stroke's throwing, writing over them, would wait on each of them
+  // to be taken back (a third of the throwing's time at 8 threads); it
+  // writes the kept arrays, which no other thread reads.
+  std::span<const KeptDroplet> painted;
+  std::span<const KeptStreak> painted_streaks;
+  std::vector<KeptDroplet> team_jobs;
+  std::vector<KeptStreak> team_streaks;
   // What every kept droplet of the batch shares: the variant's wetness and
   // the target's size; colour pass, no selection.
   SpatterJob shared{};
@@ -417,7 +427,7 @@ inline IntRect CellsOf(const SpatterBatch& b, const IntRect& box) {
 // Sorts share `share` of `shares` of the batch's droplets into the grid's
 // cells, each cell's in throwing order.
 void SortShare(SpatterBatch& b, int32_t share, int32_t shares) {
-  const size_t n = b.jobs.size();
+  const size_t n = b.painted.size();
   const size_t lo = n * size_t(share) / size_t(shares);
   const size_t hi = n * size_t(share + 1) / size_t(shares);
   const size_t across = size_t(b.cells_across);
@@ -425,7 +435,7 @@ void SortShare(SpatterBatch& b, int32_t share, int32_t shares) {
   SpatterShare& s = b.shares[size_t(share)];
   s.start.assign(count + 1, 0);
   auto box_of = [&](size_t k) {
-    const KeptDroplet& d = b.jobs[k];
+    const KeptDroplet& d = b.painted[k];
     return CellsOf(b, DropletBox(d.x, d.y, d.radius, b.shared.width, b.shared.height));
   };
   for (size_t k = lo; k < hi; ++k) {
@@ -485,7 +495,7 @@ void PaintCell(const SpatterBatch& b, int32_t slot) {
   for (int32_t j = 0; j < b.bands; ++j) {
     const SpatterShare& share = b.shares[size_t(j)];
     for (int32_t k = share.start[size_t(slot)]; k < share.start[size_t(slot) + 1]; ++k) {
-      const KeptDroplet& kept = b.jobs[size_t(share.order[size_t(k)])];
+      const KeptDroplet& kept = b.painted[size_t(share.order[size_t(k)])];
       SpatterJob d = b.shared;
       d.x = kept.x;
       d.y = kept.y;
@@ -527,7 +537,7 @@ void PaintStripe(const SpatterBatch& b, int32_t stripe) {
     ctx.owned_lo = int32_t(first + extent * stripe / b.bands);
     ctx.owned_hi = int32_t(first + extent * (stripe + 1) / b.bands);
   }
-  for (const KeptStreak& d : b.streak_jobs) {
+  for (const KeptStreak& d : b.painted_streaks) {
     const int32_t lo = b.by_columns ? d.box.left : d.box.top;
     const int32_t hi = b.by_columns ? d.box.right : d.box.bottom;
     if (hi <= ctx.owned_lo || lo >= ctx.owned_hi) continue;
@@ -653,6 +663,8 @@ void LockBatchTiles(SpatterBatch& b, PlaneRequest* lock, const undo_saved_planes
 void ClearBatch(SpatterBatch& b) {
   b.jobs.clear();
   b.streak_jobs.clear();
+  b.painted = {};
+  b.painted_streaks = {};
   b.locked.clear();
   b.tile_slot.clear();
   b.last_tiles = {0, 0, -1, -1};
@@ -734,7 +746,13 @@ void PaintBatch() {
   b.next_copy.store(0, std::memory_order_relaxed);
   b.next_cell.store(0, std::memory_order_relaxed);
   BatchWork work{&b, bands};
+  b.painted = b.jobs;
+  b.painted_streaks = b.streak_jobs;
   if (teamed) {
+    b.team_jobs.assign(b.jobs.begin(), b.jobs.end());
+    b.team_streaks.assign(b.streak_jobs.begin(), b.streak_jobs.end());
+    b.painted = b.team_jobs;
+    b.painted_streaks = b.team_streaks;
     bristle_team::run_judged_jobs(bands, &PaintBatchJob, &work);
     g_team_batches.fetch_add(1, std::memory_order_relaxed);
   } else {
