@@ -475,7 +475,9 @@ struct TiffImageReader::State {
     uint32_t first = 0;  // the first strip held
     uint32_t count = 0;  // strips held
     int32_t jobs = 1;    // the team jobs it is decoded in
-    std::vector<uint8_t> memory;
+    // Left as allocated: every row is written before it is read, and the
+    // job scratch (zeroed) fills each row's padding.
+    std::unique_ptr<uint8_t[]> memory;
     uint8_t* rows = nullptr;      // [strip - first][plane][row], `band_stride` apart
     uint8_t* scratch = nullptr;   // a row for each job
     std::vector<uint8_t> packed;  // its strips read from a stream
@@ -717,9 +719,10 @@ void TiffImageReader::State::PrepareBands(uint64_t largest_strip) {
     const size_t slots = size_t{band_capacity} * static_cast<size_t>(planes);
     const size_t row_bytes = slots * rows_per_strip * band_stride;
     const size_t jobs = std::min({band_capacity, kBandJobs, static_cast<uint32_t>(band_team)});
-    band.memory.resize(row_bytes + jobs * band_stride + 64);
-    band.rows = align(band.memory.data());
+    band.memory.reset(new uint8_t[row_bytes + jobs * band_stride + 64]);
+    band.rows = align(band.memory.get());
     band.scratch = band.rows + row_bytes;
+    std::fill(band.scratch, band.scratch + jobs * band_stride, uint8_t{0});
     band.sources.resize(slots);
     band.source_sizes.resize(slots);
     band.whole.resize(slots);
