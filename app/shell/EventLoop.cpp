@@ -5,6 +5,8 @@
 #include "app/services/UpdateFlags.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/brushes/VariantFiles.h"
 #include "app/document/model/DocumentCursor.h"
@@ -61,6 +63,9 @@ struct LoopExtras {
   HighLevelEventHandler high_level = nullptr;
   LoopIdleHook idle_hook = nullptr;
   pf::WindowRef window_under_mouse = nullptr;
+  // The palettes' updates a playing script's passes asked for and the loop
+  // has not drawn yet, joined per window (global coordinates).
+  std::vector<std::pair<pf::WindowRef, pf::Region>> held_palette_updates;
 };
 
 LoopExtras& extras() {
@@ -101,6 +106,54 @@ void spread_current_watercolor_layer() {
   if (auto* tool = Quarn::Brushwerk::Tools::get_current_tool_object())
     tool->HideFeedback(current_edit_area(), false);
   inval_picture_rect(document, changed);
+}
+
+// A palette's update while a script plays through the loop waits for the
+// document window's next showing (pace_script_display): each played colour,
+// variant or layer change would otherwise draw the palettes again before the
+// next record. True when the update was held.
+bool hold_palette_update(window_object* o, pf::WindowRef window) {
+  if (window == nullptr || window->update_region.empty() || compiled_palette_of(o) == nullptr ||
+      !script_display_held())
+    return false;
+  auto& held = extras().held_palette_updates;
+  auto it =
+      std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == window; });
+  if (it == held.end())
+    held.emplace_back(window, window->update_region);
+  else
+    it->second.union_with(window->update_region);
+  return true;
+}
+
+// Draws the held palette updates now, each with what its window asks for
+// since; a window gone or hidden since is skipped, and once quitting is
+// decided nothing is drawn (as the loop's own updates).
+void show_held_palette_updates() {
+  std::vector<std::pair<pf::WindowRef, pf::Region>> held;
+  held.swap(extras().held_palette_updates);
+  if (loop_globals().quit_flag) return;
+  const std::vector<pf::WindowRef>& order = pf::WindowOrder();
+  for (const auto& [window, region] : held) {
+    if (std::find(order.begin(), order.end(), window) == order.end() || !window->visible) continue;
+    window_object* o = get_window_object(window);
+    if (o == nullptr) continue;
+    pf::InvalWindowRegion(window, region);
+    pf::EventRecord update;
+    update.what = pf::kUpdateEvent;
+    update.message = reinterpret_cast<uintptr_t>(window);
+    update.when = TickCount();
+    pf::BeginUpdate(window);
+    o->update(o, update);
+    pf::EndUpdate(window);
+  }
+}
+
+// The display of a script's pass: the document windows' held updates (at
+// their interval and when the script ends), and the palettes' with them.
+void pace_script_displays(bool playing) {
+  if (pace_script_display(playing) || (!playing && !extras().held_palette_updates.empty()))
+    show_held_palette_updates();
 }
 
 // The background work of an idle pass.
@@ -153,12 +206,12 @@ int idle_part_a(const pf::EventRecord& event, LoopState* state) {
   if (script_is_playing()) {
     if (!play_next_records(player_state().current_playback)) end_playback(true);
     finish_playback_step();
-    pace_script_display(script_is_playing());
+    pace_script_displays(script_is_playing());
     if (state != nullptr) state->sleep = 0;
     return 0;
   }
   // A script stopped or paused from elsewhere shows what its play held.
-  pace_script_display(false);
+  pace_script_displays(false);
   if (state != nullptr) {
     const uint32_t now = TickCount();
     const uint32_t planned_end = state->wait_start_tick + state->last_sleep;
@@ -402,8 +455,12 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
       pf::WindowRef window = event_window(event);
       window_object* o = get_window_object(window);
       const pf::Region invalid = window != nullptr ? window->update_region : pf::Region();
+      // A long run's own events (no loop state) draw as they come, and
+      // what the loop held first.
+      if (state == nullptr && !extras().held_palette_updates.empty()) show_held_palette_updates();
+      const bool held = o != nullptr && state != nullptr && hold_palette_update(o, window);
       pf::BeginUpdate(window);
-      if (o != nullptr && !g.quit_flag) o->update(o, event);
+      if (o != nullptr && !held && !g.quit_flag) o->update(o, event);
       pf::EndUpdate(window);
       // A document window draws after the update region is emptied, so
       // that what it defers to a later update stays invalid.

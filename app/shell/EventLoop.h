@@ -8,6 +8,12 @@
 // window object, suspend and resume to the palettes and the clipboard,
 // high-level events to their handlers.
 //
+// While a script plays through the loop, the palettes' updates are held as
+// the document windows' are (app/views/DocRedraw.h) and drawn with their
+// next showing: at its interval and when the script ends, pauses or is
+// stopped, before the loop's next idle pass. The palettes then show what
+// they would have shown had every update been drawn as it came.
+//
 // Main thread only.
 #pragma once
 

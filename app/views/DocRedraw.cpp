@@ -453,22 +453,23 @@ bool script_display_held() {
   return state().script_display && script_is_playing();
 }
 
-void pace_script_display(bool playing) {
+bool pace_script_display(bool playing) {
   RedrawState& s = state();
   const uint32_t now = TickCount();
   if (playing) {
     if (!s.script_display) {
       s.script_display = true;
       s.last_script_display = now;
-      return;
+      return false;
     }
-    if (now - s.last_script_display < kScriptDisplayTicks) return;
+    if (now - s.last_script_display < kScriptDisplayTicks) return false;
   } else {
-    if (!s.script_display) return;
+    if (!s.script_display) return false;
     s.script_display = false;
   }
   s.last_script_display = now;
   show_held_updates();
+  return true;
 }
 
 void update_document_window_now(BwrkEditArea& area) {

@@ -50,9 +50,11 @@ void update_document_window_now(BwrkEditArea& area);
 // stopped. The event loop paces it after every idle pass with whether a
 // script still plays; a script played in one call (looks, movies) holds
 // nothing. The window shows the same picture when the script ends as if
-// every update had been drawn as it came.
+// every update had been drawn as it came. True when this pass showed what
+// was held (the interval ran out, or the script ended, paused or stopped):
+// the palettes' held updates follow it (app/shell/EventLoop.h).
 inline constexpr uint32_t kScriptDisplayTicks = 6;
-void pace_script_display(bool playing);
+bool pace_script_display(bool playing);
 // Whether updates are held now (a script plays and the loop paces it).
 bool script_display_held();
 

@@ -25,16 +25,22 @@
 #include "app/framework/PresetsSerializer.h"
 #include "app/framework/mac/MaskedEditPeer.h"
 #include "app/framework/mac/peer_test_host.h"
+#include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/PaletteObject.h"
 #include "app/palettes/WindowList.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/services/Alerts.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
+#include "app/shell/LegacyPalettes.h"
 #include "app/shell/Quit.h"
+#include "app/shell/Startup.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/shell_wiring.h"
 #include "app/views/BwrkEditArea.h"
+#include "app/views/DocRedraw.h"
 #include "app/views/views_wiring.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "foundation/TextEncoding.h"
@@ -352,6 +358,77 @@ TEST_F(Loop, UpdatesOfDocumentsDrawUntilQuitIsDecided) {
   get_main_dispatcher().Dispatch(update, nullptr);
   EXPECT_EQ(w->begin_update_count, 3u);
   doc.detach(&doc);
+}
+
+// A palette's updates while a script plays through the loop are held and
+// drawn with the document windows' showing when the script ends; the
+// palette then shows what it showed when each update was drawn as it came.
+// A long run's own events (no loop state) draw at once, the held ones with
+// them.
+TEST_F(Loop, APlayingScriptsPaletteUpdatesDrawWhenTheDisplayShows) {
+  wire_application();
+  measure_window_frames();
+  legacy_palette* p = new_compiled_palette(6, {100, 100, 200, 150}, false);
+  ASSERT_NE(p, nullptr);
+  p->content = std::make_unique<compiled_palette>();
+  auto owned = std::make_unique<push_btn_object>();
+  owned->kind = kPushButtonKind;
+  owned->bounds_ = owned->frame = QDRect{10, 10, 30, 70};
+  push_btn_object* button = owned.get();
+  p->content->objects.push_back(std::move(owned));
+  button->attach(p);
+  set_palette_record_visible(p, true, true, false);
+  const auto pixels = [&] {
+    return std::vector<uint32_t>(
+        p->surface->pixels(),
+        p->surface->pixels() + size_t(p->surface->width()) * size_t(p->surface->height()));
+  };
+  pf::EventRecord update;
+  update.what = pf::kUpdateEvent;
+  update.message = reinterpret_cast<uintptr_t>(p->window);
+  LoopState state;
+  // Each change drawn as its update comes: the pictures to match.
+  get_main_dispatcher().Dispatch(update, &state);
+  const std::vector<uint32_t> enabled = pixels();
+  enable_palette_object(false, button, false);
+  get_main_dispatcher().Dispatch(update, &state);
+  const std::vector<uint32_t> disabled = pixels();
+  ASSERT_NE(disabled, enabled);
+  enable_palette_object(true, button, false);
+  get_main_dispatcher().Dispatch(update, &state);
+  ASSERT_EQ(pixels(), enabled);
+
+  for (const bool long_run : {false, true}) {
+    SCOPED_TRACE(long_run ? "a long run's update" : "the script's end");
+    ASSERT_TRUE(start_empty_script());
+    pace_script_display(true);  // as the loop's first pass of the script
+    ASSERT_TRUE(script_display_held());
+    // Two changes while the script plays: nothing drawn, nothing left to draw.
+    enable_palette_object(false, button, false);
+    get_main_dispatcher().Dispatch(update, &state);
+    enable_palette_object(true, button, false);
+    enable_palette_object(false, button, false);
+    get_main_dispatcher().Dispatch(update, &state);
+    EXPECT_EQ(pixels(), enabled);
+    EXPECT_TRUE(p->window->update_region.empty());
+    if (long_run) {
+      // A long run's update of another part draws the held one with it.
+      pf::InvalWindowRegion(p->window, pf::Region(pf::RegionRect{100, 160, 110, 170}));
+      get_main_dispatcher().Dispatch(update, nullptr);
+    } else {
+      // The pass that finds the script's end draws it.
+      get_main_dispatcher().Dispatch(pf::EventRecord{}, &state);
+      EXPECT_FALSE(script_is_playing());
+    }
+    EXPECT_EQ(pixels(), disabled);
+    EXPECT_TRUE(p->window->update_region.empty());
+    enable_palette_object(true, button, false);
+    stop_playback();
+    pace_script_display(false);
+    get_main_dispatcher().Dispatch(update, &state);
+    ASSERT_EQ(pixels(), enabled);
+  }
+  dispose_legacy_palettes();
 }
 
 // The water a stroke left on the current watercolour layer spreads on in
