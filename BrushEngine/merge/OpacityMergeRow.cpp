@@ -23,6 +23,10 @@ using DU = hn::RebindToUnsigned<D>;
 using DF = hn::RebindToFloat<D>;
 using D8 = hn::Rebind<uint8_t, D>;
 using V = hn::Vec<D>;
+#if HWY_TARGET != HWY_SCALAR
+using DU16 = hn::Repartition<uint16_t, D>;
+using DU8 = hn::Repartition<uint8_t, D>;
+#endif
 
 constexpr bool FloatStretchIsExact() {
   for (int32_t n = 1; n <= 255; ++n)
@@ -49,6 +53,7 @@ struct Consts {
   V op16447, op516, selection_flip, r, g, b;
   V r_dark, g_dark, b_dark;  // 255 minus each channel of the colour
   V lower_lanes;             // lane j: the bits of the lanes below it, (1 << j) - 1
+  V low_byte;                // 0xFF in every lane: each lane's byte 0 as a byte mask
 };
 
 // x + ((w (t - x) + round) >> 15), as the per-pixel Move.
@@ -217,19 +222,31 @@ HWY_INLINE bool Block(const Consts& k, const uint8_t* HWY_RESTRICT cov, uint32_t
       return hn::Sub(shown, hn::ShiftRight<15>(hn::Add(hn::Mul(w, hn::Sub(shown, t_dark)), round)));
     };
     const V rest = hn::Sub(v255, cover);
-    const V left_dark =
-        hn::Add(cover, hn::ShiftRight<16>(hn::Add(Times257(hn::Mul(rest, clear)), half16)));
+    const V left_dark = hn::Add(cover, hn::ShiftRight<16>(hn::Add(hn::Mul(rest, e), half16)));
     const V r = moved(Channel16(dark), k.r_dark);
     const V g = moved(Channel8(dark), k.g_dark);
     const V b = moved(Channel0(dark), k.b_dark);
     const V most = hn::Max(hn::Max(left_dark, r), hn::Max(g, b));
     const V q = Stretch(most);
     const V half15 = hn::Set(d, 0x4000);
-    auto stretch = [&](V x) HWY_ATTR {
-      return hn::ShiftRight<15>(hn::Add(hn::Mul(hn::Sub(most, x), q), half15));
-    };
-    out = hn::Or(hn::Or(hn::ShiftLeft<24>(hn::Sub(v255, most)), hn::ShiftLeft<16>(stretch(r))),
-                 hn::Or(hn::ShiftLeft<8>(stretch(g)), stretch(b)));
+    // Each channel's stretch t, below 1 << 23, shifted so its byte (t >> 15)
+    // lands in place: red's word above green's, whose low byte (the
+    // shift's left-over bits) blue's replaces; red's top byte is 0.
+    auto stretch = [&](V x) HWY_ATTR { return hn::Add(hn::Mul(hn::Sub(most, x), q), half15); };
+#if HWY_TARGET == HWY_SCALAR
+    const V rgb = hn::Or(hn::Or(hn::ShiftLeft<16>(hn::ShiftRight<15>(stretch(r))),
+                                hn::ShiftLeft<8>(hn::ShiftRight<15>(stretch(g)))),
+                         hn::ShiftRight<15>(stretch(b)));
+#else
+    const DU16 d16;
+    const auto red_green = hn::OddEven(hn::BitCast(d16, hn::ShiftLeft<1>(stretch(r))),
+                                       hn::BitCast(d16, hn::ShiftRight<7>(stretch(g))));
+    const DU8 bytes;
+    const V rgb = hn::BitCast(d, hn::IfThenElse(hn::MaskFromVec(hn::BitCast(bytes, k.low_byte)),
+                                                hn::BitCast(bytes, hn::ShiftRight<15>(stretch(b))),
+                                                hn::BitCast(bytes, red_green)));
+#endif
+    out = hn::Or(hn::ShiftLeft<24>(hn::Sub(v255, most)), rgb);
   } else {
     const V r = Move(Channel16(p), k.r, w, round);
     const V g = Move(Channel8(p), k.g, w, round);
@@ -304,6 +321,7 @@ Consts MakeConsts(const opacity_row& row) {
   k.g_dark = hn::Sub(hn::Set(d, 255), k.g);
   k.b_dark = hn::Sub(hn::Set(d, 255), k.b);
   k.lower_lanes = hn::Sub(hn::Shl(hn::Set(d, 1), hn::Iota(d, 0)), hn::Set(d, 1));
+  k.low_byte = hn::Set(d, 0xFF);
   return k;
 }
 
