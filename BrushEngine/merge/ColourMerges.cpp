@@ -530,11 +530,26 @@ void paint_opacity_rows(const opacity_dab_rows& b, dab_state* s) {
   // it painted: the cursor ends after the terms it took.
   int32_t last_index = 0;
   bool last_painted = false;
-  for (int32_t i = 0; i < b.rows; ++i) {
-    const uint8_t* coverage = b.coverage + ptrdiff_t{i} * b.coverage_stride;
-    uint32_t* dest = b.destination + ptrdiff_t{i} * b.destination_stride;
-    const int32_t index =
-        int32_t(dither_start(b.column, int16_t(b.row + i * b.row_step)) % uint32_t(kTableSize));
+  const int32_t* const table_rounds = table ? data->TableRun(0) : FallbackRounds();
+  // Rows that stay in 0..32767 start their terms a fixed step apart round the
+  // table (dither_start is linear in the row there); others take it anew.
+  const int32_t last_row = int32_t(b.row) + (b.rows - 1) * int32_t(b.row_step);
+  const bool stepped = b.row >= 0 && b.row_step > 0 && last_row <= INT16_MAX;
+  const int32_t index_step = int32_t((101u * uint32_t(stepped ? b.row_step : 0)) % kTableSize);
+  int32_t index = int32_t(dither_start(b.column, b.row) % uint32_t(kTableSize));
+  const uint8_t* coverage = b.coverage;
+  uint32_t* dest = b.destination;
+  for (int32_t i = 0; i < b.rows;
+       ++i, coverage += b.coverage_stride, dest += b.destination_stride) {
+    if (i > 0) {
+      if (stepped) {
+        index += index_step;
+        if (index >= kTableSize) index -= kTableSize;
+      } else {
+        index =
+            int32_t(dither_start(b.column, int16_t(b.row + i * b.row_step)) % uint32_t(kTableSize));
+      }
+    }
     const int32_t first = opacity_merge::first_covered(coverage, b.count);
     const int32_t last = opacity_merge::end_of_covered(coverage, first, b.count);
     last_index = index;
@@ -552,7 +567,7 @@ void paint_opacity_rows(const opacity_dab_rows& b, dab_state* s) {
     row.coverage = coverage + from;
     row.selection = mode != kMaskNone ? row.dest : nullptr;
     row.count = wide <= b.count ? wide : last - first;
-    row.rounds = table ? data->TableRun(index) : FallbackRounds();
+    row.rounds = table ? table_rounds + index : table_rounds;
     if (pending == kBatch) {
       taken = opacity_merge::merge_opacity_rows(rows, pending);
       pending = 0;
