@@ -37,6 +37,33 @@ int16_t CeilShort(float v) {
   return int16_t(float(t) < v ? t + 1 : t);
 }
 
+// A layer's size in pixels, which clips its dabs.
+struct LayerSize {
+  int16_t height = 0, width = 0;
+};
+LayerSize LayerSizeOf(const PaintTarget* layer) {
+  if (layer == nullptr) return {};
+  const TargetFacts facts = layer->target_facts();
+  return {facts.height, facts.width};
+}
+
+// setup_liquid_ink_dab on a layer of the given size.
+void SetUpDab(liquid_ink_dab* d, LayerSize size) {
+  d->inner_radius = std::max(0.0f, d->radius * (1.0f - d->softness));
+  d->outer_radius = d->radius * (1.0f + d->softness);
+  d->inner_radius_squared = d->inner_radius * d->inner_radius;
+  d->outer_radius_squared = d->outer_radius * d->outer_radius;
+  const float ring = d->outer_radius - d->inner_radius;
+  d->fade_scale = ring > 0.0f ? 1.0f / ring : 0.0f;
+  d->left = d->centre_x - d->outer_radius;
+  d->right = d->centre_x + d->outer_radius;
+  d->top = d->centre_y - d->outer_radius;
+  d->bottom = d->centre_y + d->outer_radius;
+  d->pixel_rect = {FloorShort(d->top), FloorShort(d->left), CeilShort(d->bottom),
+                   CeilShort(d->right)};
+  d->clip_rect = {0, 0, size.height, size.width};
+}
+
 // Scratch of the calling thread: the host's area when it has one, else our
 // own per-thread buffer.
 struct Scratch {
@@ -287,18 +314,61 @@ void UnionInto(QDRect* out, const QDRect& r) {
 }
 
 // The dabs of one bristle point kept while its bristles place them, then
-// painted together (begin_liquid_ink_batch). Main thread only.
+// painted together (begin_liquid_ink_batch, main thread only). A kept dab
+// holds what its wrap copy was set up from (setup_liquid_ink_dab on the
+// batch's layer makes the rest again, the same to the bit), two to a cache
+// line: when the team steps a point, each dab is written on one processor
+// and read by every band's painter on the others, and its bytes are what
+// moves.
 struct KeptInkDab {
-  liquid_ink_dab dab;  // set up for its wrap copy
-  int16_t type;
-  EnginePixel colour;
+  float centre_x, centre_y, radius, softness, strength;
   float opacity;
+  EnginePixel colour;
+  int16_t type;
+  uint8_t resist;
 };
+static_assert(sizeof(KeptInkDab) == 32);
+
+KeptInkDab KeepDab(const liquid_ink_dab& d, int16_t type, EnginePixel colour, float opacity) {
+  return {d.centre_x, d.centre_y, d.radius, d.softness, d.strength,
+          opacity,    colour,     type,     d.resist};
+}
+// The kept dab set up as it was when it was kept, on its layer (of `size`).
+liquid_ink_dab KeptDab(const KeptInkDab& k, LayerSize size) {
+  liquid_ink_dab d;
+  d.centre_x = k.centre_x;
+  d.centre_y = k.centre_y;
+  d.radius = k.radius;
+  d.softness = k.softness;
+  d.strength = k.strength;
+  d.resist = k.resist;
+  SetUpDab(&d, size);
+  return d;
+}
+// Its pixel rectangle, as setup_liquid_ink_dab makes it, unclipped.
+QDRect KeptPixelRect(const KeptInkDab& k) {
+  const float outer = k.radius * (1.0f + k.softness);
+  return {FloorShort(k.centre_y - outer), FloorShort(k.centre_x - outer),
+          CeilShort(k.centre_y + outer), CeilShort(k.centre_x + outer)};
+}
+// Its pixel rectangle clipped to its layer (Clipped); false when empty.
+bool KeptClipped(const KeptInkDab& k, LayerSize size, QDRect* r) {
+  liquid_ink_dab d;
+  d.pixel_rect = KeptPixelRect(k);
+  d.clip_rect = {0, 0, size.height, size.width};
+  return Clipped(d, r);
+}
 // Kept dabs in their order, and the rows and pixels they reach. Each list
 // on its own cache lines: the team's members keep a slice's dabs in each
 // at once, and every dab moves its list's rows and pixels.
 struct alignas(64) KeptDabs {
   std::vector<KeptInkDab> dabs;
+  // Each dab's rows (KeptRows), apart from the dabs: a band looks at every
+  // dab's rows and paints only the dabs that reach its own.
+  struct Rows {
+    int32_t top, bottom;
+  };
+  std::vector<Rows> rows;
   int32_t top = INT32_MAX, bottom = INT32_MIN;  // the rows the dabs may write
   int64_t area = 0;                             // their pixels, by which a team is judged
   // Made by a team's slice once its dabs are kept: the dabs' pixels on
@@ -306,6 +376,7 @@ struct alignas(64) KeptDabs {
   std::vector<int64_t> row_pixels;
   void Clear() {
     dabs.clear();
+    rows.clear();
     top = INT32_MAX;
     bottom = INT32_MIN;
     area = 0;
@@ -368,6 +439,9 @@ void ReleaseBatchCopies(InkBatch& b) {
 // batch while a member of the team steps bristles for it, the batch's
 // first list on the thread that opened it.
 thread_local KeptDabs* t_keeping = nullptr;
+// The layer of the batch t_keeping belongs to: each dab asks it, and a
+// thread's own copy keeps that question off lines other threads write.
+thread_local PaintTarget* t_keeping_layer = nullptr;
 // The calling thread steps a slice of bristles for the team.
 thread_local bool t_stepping_slice = false;
 
@@ -379,8 +453,8 @@ thread_local bool t_stepping_slice = false;
 // less than half the time one takes.
 constexpr int64_t kTeamInkPixels = 1024;
 constexpr int64_t kInkRowsPerBand = 2;
-std::atomic<int64_t> g_team_ink_batches{0};
-std::atomic<int64_t> g_team_ink_steps{0};
+alignas(64) std::atomic<int64_t> g_team_ink_batches{0};
+alignas(64) std::atomic<int64_t> g_team_ink_steps{0};
 
 // The types whose dabs read nothing but the pixels they write (no softening).
 bool KeepsDabs(int16_t type) {
@@ -403,7 +477,7 @@ struct InkPart {
   EnginePixel colour;
   float opacity;
 };
-int32_t KeptParts(PaintTarget* layer, const KeptInkDab& k, int16_t top, int16_t bottom,
+int32_t KeptParts(LayerSize size, const KeptInkDab& k, int16_t top, int16_t bottom,
                   InkPart out[2]) {
   const auto type = static_cast<LiquidInkType>(k.type);
   const auto rows = [&](liquid_ink_dab* d) {
@@ -411,16 +485,17 @@ int32_t KeptParts(PaintTarget* layer, const KeptInkDab& k, int16_t top, int16_t 
     d->clip_rect.bottom = std::min(d->clip_rect.bottom, bottom);
   };
   int32_t n = 0;
+  const liquid_ink_dab dab = KeptDab(k, size);
   if (type != LiquidInkType::kColorOnly) {
-    liquid_ink_dab d = k.dab;
+    liquid_ink_dab d = dab;
     if (type == LiquidInkType::kResist) d.resist = 1;
     rows(&d);
     out[n++] = {d, Rule::Deposit, 0, 0.0f};
   }
   if (type == LiquidInkType::kInkPlusColor || type == LiquidInkType::kColorOnly) {
-    liquid_ink_dab d = k.dab;
+    liquid_ink_dab d = dab;
     d.radius += 0.5f;
-    setup_liquid_ink_dab(&d, layer);
+    SetUpDab(&d, size);
     rows(&d);
     out[n++] = {d, Rule::Colour, k.colour, k.opacity};
   }
@@ -430,9 +505,10 @@ int32_t KeptParts(PaintTarget* layer, const KeptInkDab& k, int16_t top, int16_t 
 // The rows a kept dab's parts may reach, its colour part's wider ring
 // included (KeptParts): rows beyond these the dab leaves alone.
 void KeptRows(const KeptInkDab& k, int32_t* top, int32_t* bottom) {
-  const int32_t m = 2 + int32_t(0.5f * (1.0f + std::max(0.0f, k.dab.softness)));
-  *top = int32_t(k.dab.pixel_rect.top) - m;
-  *bottom = int32_t(k.dab.pixel_rect.bottom) + m;
+  const int32_t m = 2 + int32_t(0.5f * (1.0f + std::max(0.0f, k.softness)));
+  const QDRect r = KeptPixelRect(k);
+  *top = int32_t(r.top) - m;
+  *bottom = int32_t(r.bottom) + m;
 }
 
 // The plane MaskRow reads, or null.
@@ -532,6 +608,7 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
   const bool shared =
       planes[0] == planes[1] ||
       (mask_plane != nullptr && (mask_plane == planes[0] || mask_plane == planes[1]));
+  const LayerSize size = LayerSizeOf(layer);
   thread_local std::vector<InkPart> parts;
   parts.clear();
   QDRect boxes[2] = {kEmptyInkRect, kEmptyInkRect};
@@ -541,12 +618,11 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
       // A list's dabs reach none of the picture's rows beyond its own (a
       // slice of bristles lies in a few of the brush's rows).
       if (lists[l].bottom <= top || lists[l].top >= bottom) continue;
-      for (const KeptInkDab& k : lists[l].dabs) {
-        int32_t reach_top, reach_bottom;
-        KeptRows(k, &reach_top, &reach_bottom);
-        if (reach_bottom <= top || reach_top >= bottom) continue;
+      const KeptDabs& list = lists[l];
+      for (size_t j = 0; j < list.dabs.size(); ++j) {
+        if (list.rows[j].bottom <= top || list.rows[j].top >= bottom) continue;
         InkPart p[2];
-        const int32_t n = KeptParts(layer, k, top, bottom, p);
+        const int32_t n = KeptParts(size, list.dabs[j], top, bottom, p);
         for (int32_t i = 0; i < n; ++i) {
           const int32_t which = p[i].rule == Rule::Colour ? 1 : 0;
           QDRect r;
@@ -569,7 +645,7 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
     for (int32_t l = 0; l < count; ++l)
       for (const KeptInkDab& k : lists[l].dabs) {
         InkPart p[2];
-        const int32_t n = KeptParts(layer, k, top, bottom, p);
+        const int32_t n = KeptParts(size, k, top, bottom, p);
         for (int32_t i = 0; i < n; ++i)
           PaintRows(layer, p[i].dab, p[i].rule, p[i].colour, p[i].opacity, nullptr);
       }
@@ -636,8 +712,8 @@ void CutsFromWeights(const std::vector<int64_t>& weight, int64_t total, int32_t 
   cuts[bands] = int16_t(bottom);
 }
 
-void CutBands(const KeptDabs* lists, int32_t count, int32_t top, int32_t bottom, int32_t bands,
-              int16_t* cuts) {
+void CutBands(LayerSize size, const KeptDabs* lists, int32_t count, int32_t top, int32_t bottom,
+              int32_t bands, int16_t* cuts) {
   const int32_t rows = bottom - top;
   thread_local std::vector<int64_t> weight;
   weight.assign(size_t(rows) + 1, 0);
@@ -645,7 +721,7 @@ void CutBands(const KeptDabs* lists, int32_t count, int32_t top, int32_t bottom,
   for (int32_t l = 0; l < count; ++l)
     for (const KeptInkDab& k : lists[l].dabs) {
       QDRect r;
-      if (!Clipped(k.dab, &r)) continue;
+      if (!KeptClipped(k, size, &r)) continue;
       const int32_t t = std::clamp<int32_t>(r.top, top, bottom);
       const int32_t b = std::clamp<int32_t>(r.bottom, top, bottom);
       for (int32_t y = t; y < b; ++y) weight[size_t(y - top)] += r.right - r.left;
@@ -657,11 +733,11 @@ void CutBands(const KeptDabs* lists, int32_t count, int32_t top, int32_t bottom,
 // A slice's own part of CutBands: its dabs' pixels on each of its rows
 // (a dab's pixels lie within its list's rows, the rows its parts reach
 // within the picture).
-void WeighRows(KeptDabs* list) {
+void WeighRows(LayerSize size, KeptDabs* list) {
   list->row_pixels.assign(list->bottom > list->top ? size_t(list->bottom - list->top) : 0, 0);
   for (const KeptInkDab& k : list->dabs) {
     QDRect r;
-    if (!Clipped(k.dab, &r)) continue;
+    if (!KeptClipped(k, size, &r)) continue;
     const int32_t t = std::clamp<int32_t>(r.top, list->top, list->bottom);
     const int32_t b = std::clamp<int32_t>(r.bottom, list->top, list->bottom);
     for (int32_t y = t; y < b; ++y) list->row_pixels[size_t(y - list->top)] += r.right - r.left;
@@ -702,13 +778,14 @@ QDRect PaintWithCopies(PaintTarget* layer, liquid_ink_dab base, int16_t type, En
     QDRect r;
     if (type >= 1 && type <= 9 && Clipped(d, &r)) {
       KeptDabs* keep = t_keeping;
-      if (keep != nullptr && Batch().layer == layer && KeepsDabs(type) &&
+      if (keep != nullptr && t_keeping_layer == layer && KeepsDabs(type) &&
           (t_stepping_slice || !omp_in_parallel())) {
-        keep->dabs.push_back({d, type, colour, opacity});
+        keep->dabs.push_back(KeepDab(d, type, colour, opacity));
         // (the colour's ring reaches further than the ink's, by half a
         // pixel and its softness)
         int32_t reach_top, reach_bottom;
         KeptRows(keep->dabs.back(), &reach_top, &reach_bottom);
+        keep->rows.push_back({reach_top, reach_bottom});
         keep->top = std::min(keep->top, std::max<int32_t>(reach_top, d.clip_rect.top));
         keep->bottom = std::max(keep->bottom, std::min<int32_t>(reach_bottom, d.clip_rect.bottom));
         keep->area += int64_t(r.right - r.left) * (r.bottom - r.top);
@@ -749,20 +826,7 @@ void SaveRectForUndo(PaintTarget* layer, float left, float top, float right, flo
 }  // namespace
 
 void setup_liquid_ink_dab(liquid_ink_dab* d, const PaintTarget* layer) {
-  d->inner_radius = std::max(0.0f, d->radius * (1.0f - d->softness));
-  d->outer_radius = d->radius * (1.0f + d->softness);
-  d->inner_radius_squared = d->inner_radius * d->inner_radius;
-  d->outer_radius_squared = d->outer_radius * d->outer_radius;
-  const float ring = d->outer_radius - d->inner_radius;
-  d->fade_scale = ring > 0.0f ? 1.0f / ring : 0.0f;
-  d->left = d->centre_x - d->outer_radius;
-  d->right = d->centre_x + d->outer_radius;
-  d->top = d->centre_y - d->outer_radius;
-  d->bottom = d->centre_y + d->outer_radius;
-  d->pixel_rect = {FloorShort(d->top), FloorShort(d->left), CeilShort(d->bottom),
-                   CeilShort(d->right)};
-  d->clip_rect = {0, 0, layer ? layer->target_facts().height : int16_t(0),
-                  layer ? layer->target_facts().width : int16_t(0)};
+  SetUpDab(d, LayerSizeOf(layer));
 }
 
 void blur_float_image(blur_image* image, float level) {
@@ -925,19 +989,23 @@ void begin_liquid_ink_batch(PaintTarget* layer, bool paint_behind) {
   b.lists = 1;
   b.behind_allowed = paint_behind;
   t_keeping = &b.slices[0];
+  t_keeping_layer = layer;
 }
 
 namespace {
 
+// Each group of fields on its own cache lines: every stepping thread reads
+// the first for each bristle, while the counters move at each slice and
+// the rectangles are written as slices end.
 struct InkSteps {
-  int32_t count, slices;
-  liquid_ink_step_proc step;
-  void* user;
-  std::array<QDRect, bw::platform::kMaxTeamThreads> painted;
+  alignas(64) int32_t count = 0, slices = 0;
+  liquid_ink_step_proc step = nullptr;
+  void* user = nullptr;
   // Left painting behind (StepInkSliceBehind): the next slice to step and
   // the slices stepped, whoever stepped them.
-  std::atomic<int32_t> next_slice{0};
-  std::atomic<int32_t> stepped{0};
+  alignas(64) std::atomic<int32_t> next_slice{0};
+  alignas(64) std::atomic<int32_t> stepped{0};
+  alignas(64) std::array<QDRect, bw::platform::kMaxTeamThreads> painted{};
   std::pair<int32_t, int32_t> Slice(int32_t k) const {
     return {int32_t(int64_t(count) * k / slices), int32_t(int64_t(count) * (k + 1) / slices)};
   }
@@ -979,17 +1047,23 @@ bool PaintInkSliceBand(const InkSteps& w, int32_t band) {
 // list.
 void StepInkSliceOf(InkSteps& w, int32_t job) {
   // (no dab is painted before every slice is stepped: every copy is made by then)
-  CopyBatchPart(Batch(), job, w.slices);
+  InkBatch& b = Batch();
+  CopyBatchPart(b, job, w.slices);
   KeptDabs* const kept = t_keeping;
-  t_keeping = &Batch().slices[size_t(job)];
+  PaintTarget* const kept_layer = t_keeping_layer;
+  t_keeping = &b.slices[size_t(job)];
+  t_keeping_layer = b.layer;
   t_stepping_slice = true;
   const auto [first, end] = w.Slice(job);
+  const liquid_ink_step_proc step = w.step;
+  void* const user = w.user;
   QDRect painted = kEmptyInkRect;
-  for (int32_t i = first; i < end; ++i) UnionInto(&painted, w.step(w.user, i));
-  WeighRows(t_keeping);
+  for (int32_t i = first; i < end; ++i) UnionInto(&painted, step(user, i));
+  WeighRows(LayerSizeOf(b.layer), t_keeping);
   w.painted[size_t(job)] = painted;
   t_stepping_slice = false;
   t_keeping = kept;
+  t_keeping_layer = kept_layer;
 }
 
 // Job `job` of a point's bristles (bristle_team::run_judged_jobs): the
@@ -1128,7 +1202,11 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
   }
   // One team point steps the slices and then paints the dabs: the dabs
   // are painted here, and the batch is left with none.
-  InkSteps work{count, slices, step, user, {}};
+  InkSteps work;
+  work.count = count;
+  work.slices = slices;
+  work.step = step;
+  work.user = user;
   bristle_team::run_judged_jobs(slices, &StepInkSlice, &work);
   ReleaseBatchCopies(b);
   int16_t cuts[bw::platform::kMaxTeamThreads + 1];
@@ -1150,11 +1228,13 @@ void paint_liquid_ink_batch() {
     // (the point's bands are painting behind: they hold the lists)
     b.open = false;
     t_keeping = nullptr;
+    t_keeping_layer = nullptr;
     return;
   }
   MakeBatchCopies(b);
   b.open = false;
   t_keeping = nullptr;
+  t_keeping_layer = nullptr;
   b.top = INT32_MAX;
   b.bottom = INT32_MIN;
   b.area = 0;
@@ -1174,7 +1254,7 @@ void paint_liquid_ink_batch() {
             : 1;
     if (bands >= 2) {
       int16_t cuts[bw::platform::kMaxTeamThreads + 1];
-      CutBands(b.slices.data(), b.lists, b.top, b.bottom, bands, cuts);
+      CutBands(LayerSizeOf(b.layer), b.slices.data(), b.lists, b.top, b.bottom, bands, cuts);
       InkBands work{b.layer, b.slices.data(), b.lists, bands, cuts};
       bristle_team::run_judged_jobs(work.bands, &PaintInkBand, &work);
       g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
