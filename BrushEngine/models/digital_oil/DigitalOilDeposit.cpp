@@ -58,7 +58,7 @@ EnginePixel blend_over_layer_pixel(float opacity, float R, float G, float B, Eng
 
 void CDigitalOilTool::PrepareFill() {
   PrepareFillState();
-  BuildBristleTerms(0, std::clamp(count_, 1, kOilMaxBristles));
+  BuildBristleTerms(0, std::clamp(count_, 1, kOilMaxBristles), terms_.data());
 }
 
 void CDigitalOilTool::PrepareFillState() {
@@ -82,16 +82,29 @@ void CDigitalOilTool::PrepareFillState() {
   fill_.depth_factor = depth_factor_;
   fill_.grain_factor = grain_factor_;
   fill_.capacity = capacity_;
+  fill_.count = count_;
+  fill_.count_f = count_f_;
+  fill_.bristles_per_pixel = bristles_per_pixel_;
+  fill_.edge_length = edge_length_;
+  fill_.clumpiness = clumpiness_;
+  fill_.bristling = bristling_;
+  fill_.trail_off_amount = trail_off_amount_;
+  fill_.load_f = load_f_;
+  fill_.depth_scale = depth_scale_;
+  fill_.depth_scale_inverse = depth_scale_inverse_;
+  fill_.grain_gap = grain_gap_;
+  fill_.grain_strength = grain_strength_;
+  fill_.noise = noise_;
 }
 
 // fill_ is taken first (PrepareFillState).
-void CDigitalOilTool::BuildBristleTerms(int32_t first, int32_t last) {
+void CDigitalOilTool::BuildBristleTerms(int32_t first, int32_t last, BristleTerms* terms) {
   const bool draws_depth = fill_.draws_depth;
   for (int32_t i = first; i < last; ++i) {
     const size_t k = size_t(i);
     const EnginePixel c = colour_[k], cb = colour_before_[k];
     const float a = float(c >> 24), ab = float(cb >> 24);
-    BristleTerms& t = terms_[k];
+    BristleTerms& t = terms[k];
     t.a = a;
     t.r = a * float(channel_blend::channel(c, 16));
     t.g = a * float(channel_blend::channel(c, 8));
@@ -135,16 +148,16 @@ bool CDigitalOilTool::DepositPixel(EnginePixel* pixel, uint32_t* depth, int32_t 
 bool CDigitalOilTool::SampleBristles(BristleSample* s, const OilPoint& point,
                                      bool depth_painted) const {
   const float u = point.x, v = point.y;
-  const int32_t last_index = std::clamp(count_, 1, kOilMaxBristles) - 1;
-  const float pos = (count_f_ - 1.0f) * (fill_.mirrored ? 1.0f - v : v);
-  const float half = 0.5f * bristles_per_pixel_;
+  const int32_t last_index = std::clamp(fill_.count, 1, kOilMaxBristles) - 1;
+  const float pos = (fill_.count_f - 1.0f) * (fill_.mirrored ? 1.0f - v : v);
+  const float half = 0.5f * fill_.bristles_per_pixel;
   const float lo = std::max(0.0f, pos - half);
-  const float hi = std::min(count_f_ - 1.0f, pos + half);
+  const float hi = std::min(fill_.count_f - 1.0f, pos + half);
   const int32_t first = std::clamp(round_half_away(lo + 0.5f), 0, last_index + 1);
   const int32_t last = std::clamp(round_half_away(hi - 0.5f), 0, last_index);
   const int32_t j = std::clamp(first - 1, 0, last_index);
   s->bristle_position = (std::max(0.0f, lo - 0.5f) - 0.5f + hi) * 0.5f;
-  const bool wide = bristles_per_pixel_ > 1.0f;
+  const bool wide = fill_.bristles_per_pixel > 1.0f;
   const bool draws_depth = fill_.draws_depth;
 
   float profile_sum = 0, bf_sum = 0, fade_sum = 0;
@@ -179,7 +192,7 @@ bool CDigitalOilTool::SampleBristles(BristleSample* s, const OilPoint& point,
 
   float E = 1.0f;
   if (wide) {
-    E = 1.0f / bristles_per_pixel_;
+    E = 1.0f / fill_.bristles_per_pixel;
     profile_sum *= E;
     bf_sum *= E;
     fade_sum *= E;
@@ -225,8 +238,9 @@ bool CDigitalOilTool::StrokeEndShape(float* opacity, float profile_sum, const Oi
   const float u = point.x, v = point.y;
   float m0, t, top;
   if (fill_.phase == 1 || fill_.phase == 3 || fill_.phase == 4) {
-    m0 = 0.5f - 0.15f * bristling_;
-    const float s = std::max(0.01f, 1.0f - clumpiness_) * 40000.0f * edge_length_ + 400000.0f;
+    m0 = 0.5f - 0.15f * fill_.bristling;
+    const float s =
+        std::max(0.01f, 1.0f - fill_.clumpiness) * 40000.0f * fill_.edge_length + 400000.0f;
     float e, G;
     if (fill_.phase == 4) {
       e = std::clamp(u - 0.25f * profile_sum + 0.45f, 0.0f, 1.0f);
@@ -235,19 +249,19 @@ bool CDigitalOilTool::StrokeEndShape(float* opacity, float profile_sum, const Oi
       e = std::clamp(u + 0.25f * profile_sum - 0.45f, 0.0f, 1.0f);
       G = gaussian_falloff(1.0f - e);
     }
-    const uint32_t n =
-        value_noise_2d(noise_, OilNoiseSum(fill_.noise_position, round_half_away(s * e * 0.0001f)),
-                       round_half_away((2.0f * v - 1.0f) * s));
-    t = G + 0.8f * m0 * (0.5f + 0.75f * bristling_ * (float(n) / 65535.0f - 0.5f));
+    const uint32_t n = value_noise_2d(
+        fill_.noise, OilNoiseSum(fill_.noise_position, round_half_away(s * e * 0.0001f)),
+        round_half_away((2.0f * v - 1.0f) * s));
+    t = G + 0.8f * m0 * (0.5f + 0.75f * fill_.bristling * (float(n) / 65535.0f - 0.5f));
     top = 0.6f;
   } else if (fill_.phase == 0) {
     m0 = 0.3f;
-    const float s = 20000.0f * edge_length_ + 800000.0f;
-    const uint32_t n =
-        value_noise_2d(noise_, OilNoiseSum(fill_.noise_position, round_half_away(s * u * 0.5f)),
-                       round_half_away(v * s));
+    const float s = 20000.0f * fill_.edge_length + 800000.0f;
+    const uint32_t n = value_noise_2d(
+        fill_.noise, OilNoiseSum(fill_.noise_position, round_half_away(s * u * 0.5f)),
+        round_half_away(v * s));
     t = gaussian_falloff(u - 0.5f) * gaussian_falloff(v - 0.5f) +
-        0.8f * 0.3f * (0.5f + 1.5f * bristling_ * (float(n) / 65535.0f - 0.5f));
+        0.8f * 0.3f * (0.5f + 1.5f * fill_.bristling * (float(n) / 65535.0f - 0.5f));
     top = 0.65f;
   } else {
     return *opacity >= kOilTiny;
@@ -261,10 +275,11 @@ bool CDigitalOilTool::StrokeEndShape(float* opacity, float profile_sum, const Oi
 }
 
 void CDigitalOilTool::ApplyGrain(float* opacity, int32_t g, float fill) const {
-  if (!(grain_gap_ < 1.0f)) return;
-  const float c = grain_gap_ > 0.0f ? std::min(255.0f, float(255 - g) * (1.0f / 255.0f) * *opacity *
-                                                           grain_strength_ * fill_.grain_factor)
-                                    : 0.0f;
+  if (!(fill_.grain_gap < 1.0f)) return;
+  const float c = fill_.grain_gap > 0.0f
+                      ? std::min(255.0f, float(255 - g) * (1.0f / 255.0f) * *opacity *
+                                             fill_.grain_strength * fill_.grain_factor)
+                      : 0.0f;
   const float f = 1.0f - fill;
   *opacity = *opacity + (c - *opacity) * (f * f);
 }
@@ -272,8 +287,8 @@ void CDigitalOilTool::ApplyGrain(float* opacity, int32_t g, float fill) const {
 float CDigitalOilTool::ApplyPaint(float o, const BristleSample& s, EnginePixel* pixel,
                                   uint32_t* depth, float m, int32_t g, bool shaped, int32_t x,
                                   int32_t y, bool soft) {
-  if (trail_off_amount_ > s.amount) {
-    o = s.amount / trail_off_amount_ * o;
+  if (fill_.trail_off_amount > s.amount) {
+    o = s.amount / fill_.trail_off_amount * o;
     if (o < kOilTiny) return o;
   }
   if (fill_.mask_mode != kMaskNone) {
@@ -284,10 +299,10 @@ float CDigitalOilTool::ApplyPaint(float o, const BristleSample& s, EnginePixel* 
   float depth_rel = 0.0f, depth_term = 0.0f, af = 0.0f;
   if (D) {
     depth_rel = float(*depth) - 32768.0f;
-    depth_term = 1000000.0f * depth_rel * depth_scale_inverse_ * 0.000001f;
+    depth_term = 1000000.0f * depth_rel * fill_.depth_scale_inverse * 0.000001f;
     af = std::min(1.0f, s.amount * 0.000001f);
   }
-  const float fill = load_f_ > kOilTiny ? std::min(1.0f, s.amount / load_f_)
+  const float fill = fill_.load_f > kOilTiny ? std::min(1.0f, s.amount / fill_.load_f)
                      : float(fill_.capacity) > kOilTiny
                          ? std::min(1.0f, s.amount / float(fill_.capacity))
                          : 0.0f;
@@ -304,18 +319,18 @@ float CDigitalOilTool::ApplyPaint(float o, const BristleSample& s, EnginePixel* 
   if (D) {
     float dn;
     if (fill_.phase == 0) {
-      const float sc = 400.0f * edge_length_ + 20000.0f;
+      const float sc = 400.0f * fill_.edge_length + 20000.0f;
       const uint32_t n =
-          value_noise_2d(noise_, round_half_away(float(fill_.noise_position) + sc * float(x)),
+          value_noise_2d(fill_.noise, round_half_away(float(fill_.noise_position) + sc * float(x)),
                          round_half_away(float(fill_.noise_position) + sc * float(y)));
       dn = 0.5f + 0.5f * float(n) / 65535.0f;
     } else {
       const uint32_t n = value_noise_2d(
-          noise_, OilNoiseSum(fill_.noise_position, int64_t(5000) * fill_.stamp_count),
-          OilNoiseSum(
-              fill_.noise_position,
-              truncate_to_int32(double((60000.0f - 50000.0f * clumpiness_) * s.bristle_position))));
-      dn = 0.75f + 0.5f * (float(n) / 65535.0f) * (0.75f + 0.25f * bristling_);
+          fill_.noise, OilNoiseSum(fill_.noise_position, int64_t(5000) * fill_.stamp_count),
+          OilNoiseSum(fill_.noise_position,
+                      truncate_to_int32(
+                          double((60000.0f - 50000.0f * fill_.clumpiness) * s.bristle_position))));
+      dn = 0.75f + 0.5f * (float(n) / 65535.0f) * (0.75f + 0.25f * fill_.bristling);
     }
     ComputeDepth(depth, o_pre * dn, s.profile_sum * s.fade_sum, af, s.depth_sample, depth_rel,
                  depth_term, shaped, soft);
@@ -332,8 +347,8 @@ void CDigitalOilTool::ComputeDepth(uint32_t* depth, float o_depth, float profile
   if (fill_.phase == 0) {
     h = fill_.depth_factor * dd;
   } else {
-    const float T =
-        std::min(depth_rel, std::min(1.0f, af + depth_term) * depth_scale_ * (1.0f - profile_fade));
+    const float T = std::min(
+        depth_rel, std::min(1.0f, af + depth_term) * fill_.depth_scale * (1.0f - profile_fade));
     const float h1 = fill_.phase == 2 ? depth_sample : depth_rel;
     h = std::max(dd, h1 + (T - h1) * fill_.wetness * fill_.pressure) * fill_.depth_factor;
     if (soft && depth_rel > 0.0f) h = std::min(depth_rel, h);

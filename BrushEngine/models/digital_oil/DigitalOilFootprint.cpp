@@ -202,12 +202,14 @@ void CDigitalOilTool::DepositEdge(const OilPoint& q0, const OilPoint& q1, IntRec
   if (rect != nullptr) union_int_rect(rect, box);
   edge_a_ = N0;
   edge_b_ = N1;
-  footprint_.SetEdge(N0, N1, motion_);
-  // (the rows still painting write the spans the record copies)
+  // (the rows still painting write the spans the record copies, and read
+  // the record beside its edge: the edge waits for them too)
   if (fill_pending_) {
     history_pending_ = true;
+    pending_edge_ = {N0, N1, motion_};
     return;
   }
+  footprint_.SetEdge(N0, N1, motion_);
   PushFootprintHistory();
   PruneFootprintHistory();
 }
@@ -332,7 +334,7 @@ void FinishKeptOilFill() {
 }
 
 std::atomic<int64_t> g_team_oil_fills{0}, g_team_oil_pick_ups{0}, g_team_oil_edges_beside{0},
-    g_team_oil_edges_waited{0};
+    g_team_oil_edges_waited{0}, g_team_oil_pick_ups_beside{0};
 
 CDigitalOilTool::RowBuffers& OwnRowBuffers() {
   thread_local CDigitalOilTool::RowBuffers rows;
@@ -374,6 +376,8 @@ struct CDigitalOilTool::TeamFill {
   int32_t top = 0, bottom = 0, bands = 0;
   bool pick_up = false, posted = false;
   int32_t bristles = 0;
+  // Where the slices build the fill's terms.
+  BristleTerms* terms = nullptr;
   const std::vector<DeferredTileCopy>* copies = nullptr;
   std::atomic<int32_t> next_part{0}, parts_done{0};
   std::array<std::atomic<bool>, bw::platform::kMaxTeamThreads> failed{};
@@ -413,9 +417,9 @@ void TakeOilParts(OilBands& w) {
       const int32_t first = i * kOilSliceBristles;
       const int32_t last = std::min(w.bristles, first + kOilSliceBristles);
       if (w.pick_up)
-        w.self->PickUpBristles(first, last);
+        w.self->PickUpBristles(first, last, w.terms);
       else
-        w.self->BuildBristleTerms(first, last);
+        w.self->BuildBristleTerms(first, last, w.terms);
     }
     w.parts_done.fetch_add(1, std::memory_order_release);
   }
@@ -630,6 +634,12 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
 void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0,
                                 const OilPoint& N1) {
   FinishPendingFill();
+  // The bristles readied beside the rows just finished are this fill's.
+  const bool terms_ready = next_terms_ready_;
+  if (terms_ready) {
+    std::swap(terms_, next_terms_);
+    next_terms_ready_ = false;
+  }
   footprint_.SetRows(0, 0, 0, 0);
   PaintTarget* t = target();
   TilePicture* colour_plane = colour_tiles(t);
@@ -673,9 +683,9 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
   if (!SizeRowBuffers(q, OwnRowBuffers(), mask_plane_ != nullptr)) return;
 
   footprint_.SetRows(x0, x1, y0, y1);
-  PrepareFillState();
   edge_length_ = point5_length(E2 - E1);
   bristles_per_pixel_ = edge_length_ > 0.0f ? count_f_ / edge_length_ : count_f_;
+  PrepareFillState();
   q.corner_a = round_half_away(ys[1]);
   q.corner_b = round_half_away(ys[2]);
   q.stroke_canvas = engine_stroke_canvas();
@@ -700,8 +710,8 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
   if (bands < 2) {
     if (pickup_.active)
       FinishPickUp();
-    else
-      BuildBristleTerms(0, bristles);
+    else if (!terms_ready)
+      BuildBristleTerms(0, bristles, terms_.data());
     // Each tile of the box once, before any row is written.
     SaveTilesForUndo(x0, x1, y0, y1);
     FillQuadRows(q, y0, y1);
@@ -719,7 +729,8 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
   w.bottom = y1;
   w.bands = bands;
   w.pick_up = pickup_.active;
-  w.bristles = pickup_.active ? pickup_.count : bristles;
+  w.bristles = pickup_.active ? pickup_.count : terms_ready ? 0 : bristles;
+  w.terms = terms_.data();
   w.copies = &copies_;
   w.next_part.store(0, std::memory_order_relaxed);
   w.parts_done.store(0, std::memory_order_relaxed);
@@ -770,6 +781,7 @@ void CDigitalOilTool::FinishPendingFill() {
   g_team_oil_fills.fetch_add(1, std::memory_order_relaxed);
   if (history_pending_) {
     history_pending_ = false;
+    footprint_.SetEdge(pending_edge_[0], pending_edge_[1], pending_edge_[2]);
     PushFootprintHistory();
     PruneFootprintHistory();
   }
@@ -800,6 +812,14 @@ bool CDigitalOilTool::WaitForRowsUnder(int32_t x, int32_t y) {
 
 void CDigitalOilTool::NoteEdgeReadBesideFill() {
   g_team_oil_edges_beside.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CDigitalOilTool::NotePickUpBesideFill() {
+  g_team_oil_pick_ups_beside.fetch_add(1, std::memory_order_relaxed);
+}
+
+int64_t digital_oil_pick_ups_beside_fills() {
+  return g_team_oil_pick_ups_beside.load(std::memory_order_relaxed);
 }
 
 int64_t digital_oil_edges_read_beside_fills() {
@@ -879,7 +899,7 @@ void CDigitalOilTool::WriteQuadRows(const QuadFill& q, RowBuffers& rows, int32_t
       PutPictureRowBytes(mask_plane_, int16_t(F), int16_t(x), int16_t(count),
                          rows.mask.data() + (x - x0));
     });
-  } else if (DrawsColour()) {
+  } else if (fill_.draws_colour) {
     write(colour_tiles_, [&](int32_t x, int32_t count) {
       WritePictureRow(q.colour_plane, F, x, count, row + (x - x0));
     });

@@ -224,9 +224,17 @@ void CDigitalOilTool::PickUpAndSmooth(const OilPoint& a, const OilPoint& b) {
     return;
   }
   pickup_.active = true;
+  // The rows of the fill before read only its terms: the bristles go on to
+  // this pick-up now, into the next fill's.
+  if (fill_pending_ && (next_terms_.size() != 0 || next_terms_.assign_zeroed(kOilMaxBristles))) {
+    PickUpBristles(0, pickup_.count, next_terms_.data());
+    pickup_.active = false;
+    next_terms_ready_ = true;
+    NotePickUpBesideFill();
+  }
 }
 
-void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last) {
+void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last, BristleTerms* terms) {
   const PendingPickUp& p = pickup_;
   const int32_t count = p.count;
   first = std::max(first, 0);
@@ -280,11 +288,11 @@ void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last) {
     std::copy(depth_.begin() + count, depth_.end(), depth_before_.begin() + count);
     depth_tail_kept_ = true;
   }
-  BuildBristleTerms(first, last);
+  BuildBristleTerms(first, last, terms);
 }
 
 void CDigitalOilTool::FinishPickUp() {
   if (!pickup_.active) return;
-  PickUpBristles(0, pickup_.count);
+  PickUpBristles(0, pickup_.count, terms_.data());
   pickup_.active = false;
 }

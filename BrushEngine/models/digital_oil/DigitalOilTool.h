@@ -148,16 +148,26 @@ class CDigitalOilTool : public CBitmapBrush {
   void Stamp(const OilPoint& c, IntRect* rect);
   void SmoothBristles();
 
+  // Per bristle: coverage and coverage-weighted colour after and before the
+  // pick-up, amounts, heights and the shape factors, as a fill's pixels
+  // read them.
+  struct BristleTerms {
+    float a, r, g, b, a_before, r_before, g_before, b_before;
+    float amount, amount_before, depth, depth_before, profile, factor, fade;
+  };
+
   // The pick-up along a new edge (DigitalOilPickUp.cpp).
   void PickUpAlongEdge(const OilPoint& a, const OilPoint& b);
   // The pick-up along a new edge and one smoothing pass, as PickUpAlongEdge
   // and SmoothBristles. Where it can, it reads the picture along the edge
   // now and leaves the bristles to the next footprint fill, which updates
-  // them before it deposits (on the team, a slice of bristles a job).
+  // them before it deposits (on the team, a slice of bristles a job);
+  // while the team paints the rows of the fill before, it updates them at
+  // once, beside those rows, into the next fill's terms.
   void PickUpAndSmooth(const OilPoint& a, const OilPoint& b);
   // Bristles first .. last - 1 of the pick-up left to the fill: updated,
-  // smoothed and their terms built.
-  void PickUpBristles(int32_t first, int32_t last);
+  // smoothed and their terms built into `terms`.
+  void PickUpBristles(int32_t first, int32_t last, BristleTerms* terms);
   // The pick-up left to the fill, all of it on the calling thread.
   void FinishPickUp();
 
@@ -197,6 +207,7 @@ class CDigitalOilTool : public CBitmapBrush {
   // (true), before the pixel is read.
   bool WaitForRowsUnder(int32_t x, int32_t y);
   void NoteEdgeReadBesideFill();
+  void NotePickUpBesideFill();
   // Saves the tiles under a box (right and bottom exclusive) for undo and
   // notes which of them may be painted.
   void SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max);
@@ -215,7 +226,7 @@ class CDigitalOilTool : public CBitmapBrush {
   // The per-footprint values of PrepareFill without the bristles' terms,
   // and the terms of bristles first .. last - 1.
   void PrepareFillState();
-  void BuildBristleTerms(int32_t first, int32_t last);
+  void BuildBristleTerms(int32_t first, int32_t last, BristleTerms* terms);
   bool DepositPixel(EnginePixel* pixel, uint32_t* depth, int32_t m, int32_t g,
                     const OilPoint& point, float coverage, int32_t x, int32_t y, bool soft);
   bool SampleBristles(BristleSample* sample, const OilPoint& point, bool depth_painted) const;
@@ -417,6 +428,8 @@ class CDigitalOilTool : public CBitmapBrush {
   // footprints, and whether StampAlongPath lets a fill run on beside it.
   std::unique_ptr<TeamFill> team_fill_;
   bool fill_pending_ = false, history_pending_ = false, overlap_fills_ = false;
+  // The waiting record's edge ends and direction.
+  std::array<OilPoint, 3> pending_edge_{};
   // A pick-up whose picture reads are done and whose bristles the next
   // footprint fill updates: per pixel read along the edge what it offers,
   // and per bristle the read it takes (-1: none, the bristle is kept).
@@ -442,8 +455,11 @@ class CDigitalOilTool : public CBitmapBrush {
   // What PrepareFill takes for a footprint: with the stamp's phase, noise
   // position, number, mirroring and overlap check and the point's animated
   // values, which the path and the next point move on while the team may
-  // still be painting the footprint's rows.
-  struct FillState {
+  // still be painting the footprint's rows. Every value a pixel's deposit
+  // reads is here, on cache lines of its own: the members beside them are
+  // written by the path while the team paints, and each such write would
+  // take the line from every member of the team in the middle of its rows.
+  struct alignas(64) FillState {
     float opacity = 0, depth = 0;
     uint8_t mask_mode = 1;
     bool paint_transparent = false, is_layer = false, draws_colour = true, draws_depth = false;
@@ -451,17 +467,21 @@ class CDigitalOilTool : public CBitmapBrush {
     bool mirrored = false, check_overlap = false;
     float opacity_factor = 1, pressure = 1, wetness = 0.25f, depth_factor = 1, grain_factor = 0.5f;
     int32_t capacity = 25000;
+    // The stroke's settings and the footprint's edge, as the model's.
+    int32_t count = 100;
+    float count_f = 100, bristles_per_pixel = 1, edge_length = 0;
+    float clumpiness = 0.25f, bristling = 1, trail_off_amount = 10000, load_f = 35000;
+    float depth_scale = 0, depth_scale_inverse = 0, grain_gap = 1, grain_strength = 0;
+    gCRandom noise{0, 0};
   };
   FillState fill_;
-  // Per bristle: coverage and coverage-weighted colour after and before the
-  // pick-up, amounts, heights and the shape factors.
-  struct BristleTerms {
-    float a, r, g, b, a_before, r_before, g_before, b_before;
-    float amount, amount_before, depth, depth_before, profile, factor, fade;
-  };
   // kOilMaxBristles zeroed records, so the brush table's instance made at
-  // start-up leaves their pages unwritten until a footprint is filled.
-  bw::platform::ZeroedBuffer<BristleTerms> terms_;
+  // start-up leaves their pages unwritten until a footprint is filled: the
+  // fill's (which its rows read), and the next fill's, readied beside the
+  // rows of a fill the team is painting (made on first use); the two swap
+  // when that next fill starts.
+  bw::platform::ZeroedBuffer<BristleTerms> terms_, next_terms_;
+  bool next_terms_ready_ = false;
 };
 
 // Footprint fills whose rows a team painted so far, and those of them
@@ -473,6 +493,9 @@ int64_t digital_oil_pick_ups_made_by_teams();
 // they meet them (diagnostics, tests).
 int64_t digital_oil_edges_read_beside_fills();
 int64_t digital_oil_edge_reads_waiting_for_fills();
+// Pick-ups whose bristles were updated beside the team's rows of the fill
+// before (diagnostics, tests).
+int64_t digital_oil_pick_ups_beside_fills();
 
 // Null for any type code but 21.
 CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context);
