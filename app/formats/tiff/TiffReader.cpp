@@ -478,11 +478,10 @@ struct TiffImageReader::State {
     // Left as allocated: every row is written before it is read, and the
     // job scratch (zeroed) fills each row's padding.
     std::unique_ptr<uint8_t[]> memory;
-    uint8_t* rows = nullptr;      // [strip - first][plane][row], `band_stride` apart
-    uint8_t* scratch = nullptr;   // a row for each job
-    std::vector<uint8_t> packed;  // its strips read from a stream
-    // [strip - first][plane]: the strip's bytes (in place or in `packed`)
-    // and the rows decoded whole, -1 when it could not be read.
+    uint8_t* rows = nullptr;     // [strip - first][plane][row], `band_stride` apart
+    uint8_t* scratch = nullptr;  // a row for each job
+    // [strip - first][plane]: the strip's bytes in place, and the rows
+    // decoded whole (before the first that failed).
     std::vector<const uint8_t*> sources;
     std::vector<size_t> source_sizes;
     std::vector<int32_t> whole;
@@ -515,13 +514,12 @@ struct TiffImageReader::State {
   // The rows strip `index` holds.
   uint32_t StripRows(uint32_t index, uint32_t height) const;
   // The strips a band takes, within a bound of memory; 0 when rows are
-  // decoded as they are asked for (one thread, or strips too large).
+  // decoded as they are asked for (one thread, strips too large, or a file
+  // read through a stream).
   uint32_t BandCapacity(const TiffImageInfo& in, int32_t team) const;
   // The bands' buffers (std::bad_alloc when memory is short).
-  void PrepareBands(uint64_t largest_strip);
-  // Points `band` at the strips from `first` on, reading them from a
-  // stream: the band ends early where they no longer fit, and with a strip
-  // that cannot be read.
+  void PrepareBands();
+  // Points `band` at the strips from `first` on.
   void FillBand(Band* band, uint32_t first, uint32_t height);
   static void DecodeBandJob(void* user, int32_t job, int32_t member);
   // Moves to the band that holds `strip` and posts the one after it.
@@ -668,7 +666,7 @@ bool TiffImageReader::Prepare() {
     s.band_posted = false;
     s.band_team = bristle_team::sharing_team();
     s.band_capacity = s.BandCapacity(in, s.band_team);
-    s.PrepareBands(largest);
+    s.PrepareBands();
     for (int p = 0; p < s.planes; ++p) {
       s.row[p].assign(s.decoded_row_length + 8u, 0);
       if (in.compression != kCompressionNone && s.band_capacity == 0)
@@ -697,7 +695,13 @@ uint32_t TiffImageReader::State::StripRows(uint32_t index, uint32_t height) cons
 }
 
 uint32_t TiffImageReader::State::BandCapacity(const TiffImageInfo& in, int32_t team) const {
-  if (in.compression != kCompressionPackBits || strips_per_plane < 2 || team < 2) return 0;
+  // A stream's strips are copied out by the reader's thread first, and
+  // decoding them from that copy, still in its cache, costs less than
+  // taking the band's rows from memory: 22 to 26 ms against 15 ms for a
+  // 6000 x 4000 file read from disk.
+  if (in.compression != kCompressionPackBits || strips_per_plane < 2 || team < 2 ||
+      !src.in_memory())
+    return 0;
   const uint64_t strip_bytes = std::max<uint64_t>(
       uint64_t{rows_per_strip} * decoded_row_length * static_cast<uint64_t>(planes), 1);
   const uint64_t most = std::min<uint64_t>(
@@ -706,7 +710,7 @@ uint32_t TiffImageReader::State::BandCapacity(const TiffImageInfo& in, int32_t t
   return most < 2 ? 0 : static_cast<uint32_t>(most);
 }
 
-void TiffImageReader::State::PrepareBands(uint64_t largest_strip) {
+void TiffImageReader::State::PrepareBands() {
   band_in_use = 0;
   band_stride = (size_t{decoded_row_length} + 63) & ~size_t{63};
   const auto align = [](uint8_t* p) {
@@ -726,49 +730,21 @@ void TiffImageReader::State::PrepareBands(uint64_t largest_strip) {
     band.sources.resize(slots);
     band.source_sizes.resize(slots);
     band.whole.resize(slots);
-    // Every plane of the largest strip fits, so a band always takes one.
-    if (!src.in_memory())
-      band.packed.resize(
-          std::max<uint64_t>(kBandBytes, largest_strip * static_cast<uint64_t>(planes)));
   }
 }
 
 void TiffImageReader::State::FillBand(Band* band, uint32_t first, uint32_t height) {
-  const uint32_t wanted = std::min(band_capacity, strips_per_plane - first);
+  const uint32_t count = std::min(band_capacity, strips_per_plane - first);
   const auto plane_count = static_cast<size_t>(planes);
-  size_t packed_used = 0;
-  uint32_t count = 0;
-  for (bool more = true; more && count < wanted;) {
+  for (uint32_t k = 0; k < count; ++k) {
     for (size_t p = 0; p < plane_count; ++p) {
-      const size_t j = size_t{count} * plane_count + p;
-      const uint32_t offset = offsets[p * strips_per_plane + first + count];
-      const uint64_t n = strip_bytes(static_cast<int>(p), first + count);
-      band->whole[j] = static_cast<int32_t>(StripRows(first + count, height));
-      band->source_sizes[j] = static_cast<size_t>(n);
-      band->sources[j] = src.View(offset, n);
-      if (band->sources[j] != nullptr) continue;
-      if (n > band->packed.size() - packed_used) {
-        more = false;
-        break;
-      }
-      // A strip that cannot be read ends the band and fails at its first
-      // row. Every strip lies inside the file (PlanStrips): only the
-      // stream can fail here, which says nothing of the file cut short.
-      if (!src.Read(offset, band->packed.data() + packed_used, n)) {
-        for (size_t q = 0; q < plane_count; ++q) band->whole[size_t{count} * plane_count + q] = -1;
-        more = false;
-        ++count;
-        break;
-      }
-      band->sources[j] = band->packed.data() + packed_used;
-      packed_used += n;
+      const size_t j = size_t{k} * plane_count + p;
+      const uint64_t n = strip_bytes(static_cast<int>(p), first + k);
+      // Every strip lies inside the file (PlanStrips), so in place.
+      band->sources[j] = src.View(offsets[p * strips_per_plane + first + k], n);
+      band->source_sizes[j] = band->sources[j] != nullptr ? static_cast<size_t>(n) : 0;
+      band->whole[j] = static_cast<int32_t>(StripRows(first + k, height));
     }
-    if (more) ++count;
-  }
-  if (count == 0) {
-    // Only for strips that lie outside a file held in memory.
-    for (size_t q = 0; q < plane_count; ++q) band->whole[q] = -1;
-    count = 1;
   }
   band->first = first;
   band->count = count;
@@ -796,7 +772,7 @@ void TiffImageReader::State::DecodeBandJob(void* user, int32_t job, int32_t) {
           for (size_t i = 0; i < length; ++i) scratch[i] = static_cast<uint8_t>(~scratch[i]);
         tiff_pixel_rows::stream_bytes(scratch, stride, out);
       }
-      if (rows >= 0) band.whole[j] = r;
+      band.whole[j] = r;
     }
   }
   tiff_pixel_rows::stream_fence();
@@ -819,10 +795,7 @@ void TiffImageReader::State::EnterBand(uint32_t height) {
   Band& ahead = bands[1 - band_in_use];
   ahead.count = 0;
   const uint32_t next = now.first + now.count;
-  // Nothing is read past a strip that could not be read.
-  if (next >= strips_per_plane ||
-      now.whole[size_t{now.count - 1} * static_cast<size_t>(planes)] < 0)
-    return;
+  if (next >= strips_per_plane) return;
   FillBand(&ahead, next, height);
   // The helpers touch no tiles: the caller's own writes between rows make
   // room as they would without them.
@@ -836,7 +809,7 @@ bool TiffImageReader::State::BandRow() {
   for (int p = 0; p < planes; ++p) {
     const size_t j = k * static_cast<size_t>(planes) + static_cast<size_t>(p);
     const int32_t whole = band.whole[j];
-    if (whole < 0 || rows_taken >= static_cast<uint32_t>(whole)) return false;
+    if (rows_taken >= static_cast<uint32_t>(whole)) return false;
     row_data[p] = band.rows + (j * rows_per_strip + rows_taken) * band_stride;
   }
   ++rows_taken;
