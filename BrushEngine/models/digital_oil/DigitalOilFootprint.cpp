@@ -137,6 +137,22 @@ bool CDigitalOilTool::TileGrid::Paintable(int32_t x, int32_t y) const {
   return ok[size_t(r) * size_t(columns) + size_t(c)] != 0;
 }
 
+Tile* CDigitalOilTool::TileGrid::Held(int32_t x, int32_t y) const {
+  if (held.empty()) return nullptr;
+  const int32_t c = x / kTileSize - c0, r = y / kTileSize - r0;
+  if (c < 0 || r < 0 || c >= columns || r >= rows) return nullptr;
+  return held[size_t(r) * size_t(columns) + size_t(c)];
+}
+
+void CDigitalOilTool::TileGrid::Release() {
+  for (Tile*& t : held)
+    if (t != nullptr) {
+      UnlockTile(t);
+      t = nullptr;
+    }
+  held.clear();
+}
+
 void CDigitalOilTool::PushFootprintHistory() {
   // The oldest record (or an unused one) becomes the newest.
   history_head_ = (history_head_ + kOilFootprintHistory - 1) % kOilFootprintHistory;
@@ -245,13 +261,15 @@ void CDigitalOilTool::ShrinkPreviousEdge(OilPoint& q1, OilPoint& q0, const OilPo
 }
 
 void CDigitalOilTool::SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max) {
+  ReleaseHeldTiles();
   colour_tiles_.columns = colour_tiles_.rows = 0;
   depth_tiles_.columns = depth_tiles_.rows = 0;
   PaintTarget* t = target();
   if (t == nullptr || y_min >= t->target_facts().height || x_min >= t->target_facts().width ||
       x_max <= 0 || y_max <= 0)
     return;
-  auto save = [&](TilePicture* plane, int32_t tile_width, TileGrid* grid, SavedTiles* known) {
+  auto save = [&](TilePicture* plane, int32_t tile_width, TileGrid* grid, SavedTiles* known,
+                  bool hold) {
     grid->tile_width = tile_width;
     if (plane == nullptr) return;
     const int32_t across = int32_t(GetTilesAcross(plane)), down = int32_t(GetTilesDown(plane));
@@ -280,13 +298,26 @@ void CDigitalOilTool::SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_m
                       : 0;
         grid->ok[size_t(r) * size_t(grid->columns) + size_t(c)] = saved;
       }
+    if (!hold) return;
+    try {
+      grid->held.assign(grid->ok.size(), nullptr);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    for (int32_t r = 0; r < grid->rows; ++r)
+      for (int32_t c = 0; c < grid->columns; ++c) {
+        const size_t i = size_t(r) * size_t(grid->columns) + size_t(c);
+        if (grid->ok[i] != 0)
+          grid->held[i] =
+              FetchTile(plane, int16_t(grid->c0 + c), int16_t(grid->r0 + r), true, false);
+      }
   };
   if (mask_plane_ != nullptr)
-    save(mask_plane_, kTileByteRow, &colour_tiles_, &saved_colour_);
+    save(mask_plane_, kTileByteRow, &colour_tiles_, &saved_colour_, false);
   else
-    save(colour_tiles(t), kTileSize, &colour_tiles_, &saved_colour_);
+    save(colour_tiles(t), kTileSize, &colour_tiles_, &saved_colour_, DrawsColour());
   if (DrawsDepth() && t->has_plane(TargetPlane::depth))
-    save(t->plane_tiles(TargetPlane::depth), kTileSize, &depth_tiles_, &saved_depth_);
+    save(t->plane_tiles(TargetPlane::depth), kTileSize, &depth_tiles_, &saved_depth_, true);
 }
 
 struct CDigitalOilTool::QuadFill {
@@ -715,6 +746,7 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
     // Each tile of the box once, before any row is written.
     SaveTilesForUndo(x0, x1, y0, y1);
     FillQuadRows(q, y0, y1);
+    ReleaseHeldTiles();
     return;
   }
   TeamFill& w = *team_fill_;
@@ -773,6 +805,7 @@ void CDigitalOilTool::FinishPendingFill() {
       const auto [band_top, band_bottom] = w.Band(k);
       FillQuadRows(w.q, band_top, band_bottom);
     }
+  ReleaseHeldTiles();
   for (const DeferredTileCopy& c : copies_) {
     UnlockTile(c.to);
     UnlockTile(c.from);
@@ -849,6 +882,36 @@ int64_t digital_oil_pick_ups_made_by_teams() {
   return g_team_oil_pick_ups.load(std::memory_order_relaxed);
 }
 
+namespace {
+
+// Words x .. x + n - 1 of row y (within one tile) in place in `t`.
+uint32_t* OilTileWords(Tile* t, int32_t y, int32_t x) {
+  return t->pixels + size_t(y % kTileSize) * kTileSize + size_t(x % kTileSize);
+}
+
+}  // namespace
+
+void CDigitalOilTool::ReadHeldRow(TilePicture* plane, const TileGrid& grid, int32_t y, int32_t x,
+                                  int32_t n, uint32_t* out) {
+  for (const int32_t end = x + n; x < end;) {
+    const int32_t part_end = std::min(end, (x / kTileSize + 1) * kTileSize);
+    if (Tile* t = grid.Held(x, y))
+      std::memcpy(out, OilTileWords(t, y, x), size_t(part_end - x) * sizeof(uint32_t));
+    else
+      ReadPictureRowClipped(plane, int16_t(y), int16_t(x), int16_t(part_end - x), out);
+    out += part_end - x;
+    x = part_end;
+  }
+}
+
+void CDigitalOilTool::WriteHeldRow(TilePicture* plane, const TileGrid& grid, int32_t y, int32_t x,
+                                   int32_t n, const uint32_t* from) {
+  if (Tile* t = grid.Held(x, y))
+    std::memcpy(OilTileWords(t, y, x), from, size_t(n) * sizeof(uint32_t));
+  else
+    WritePictureRow(plane, y, x, n, from);
+}
+
 uint32_t* CDigitalOilTool::ReadQuadRows(const QuadFill& q, RowBuffers& rows, int32_t F, int32_t rs,
                                         int32_t rn) {
   const int32_t x0 = q.x0;
@@ -864,13 +927,12 @@ uint32_t* CDigitalOilTool::ReadQuadRows(const QuadFill& q, RowBuffers& rows, int
     for (int32_t i = 0; i < rn; ++i)
       row_part[i] = (row_part[i] & 0xFF00FFFFu) | (uint32_t(bytes[i]) << 16);
   } else {
-    ReadPictureRowClipped(q.colour_plane, int16_t(F), int16_t(rs), int16_t(rn), row_part);
+    ReadHeldRow(q.colour_plane, colour_tiles_, F, rs, rn, row_part);
   }
   uint32_t* depth_row = nullptr;
   if (q.depth_plane != nullptr) {
     depth_row = rows.depth.data();
-    ReadPictureRowClipped(q.depth_plane, int16_t(F), int16_t(rs), int16_t(rn),
-                          depth_row + (rs - x0));
+    ReadHeldRow(q.depth_plane, depth_tiles_, F, rs, rn, depth_row + (rs - x0));
   }
   if (q.selection)
     q.e->callbacks.get_plane_row(q.t, kPlaneCanvasUnder, int16_t(F), int16_t(rs), int16_t(rn),
@@ -901,12 +963,12 @@ void CDigitalOilTool::WriteQuadRows(const QuadFill& q, RowBuffers& rows, int32_t
     });
   } else if (fill_.draws_colour) {
     write(colour_tiles_, [&](int32_t x, int32_t count) {
-      WritePictureRow(q.colour_plane, F, x, count, row + (x - x0));
+      WriteHeldRow(q.colour_plane, colour_tiles_, F, x, count, row + (x - x0));
     });
   }
   if (depth_row != nullptr)
     write(depth_tiles_, [&](int32_t x, int32_t count) {
-      WritePictureRow(q.depth_plane, F, x, count, depth_row + (x - x0));
+      WriteHeldRow(q.depth_plane, depth_tiles_, F, x, count, depth_row + (x - x0));
     });
 }
 

@@ -191,6 +191,7 @@ class CDigitalOilTool : public CBitmapBrush {
   uint32_t* ReadQuadRows(const QuadFill& q, RowBuffers& rows, int32_t F, int32_t rs, int32_t rn);
   void WriteQuadRows(const QuadFill& q, RowBuffers& rows, int32_t F, int32_t rs, int32_t re,
                      uint32_t* depth_row);
+
   bool FillTaperedQuad(OilPoint& q0, OilPoint& q1);
   void ShrinkPreviousEdge(OilPoint& q1, OilPoint& q0, const OilPoint& E1, const OilPoint& E2,
                           float ratio) const;
@@ -401,12 +402,33 @@ class CDigitalOilTool : public CBitmapBrush {
 
   // Per footprint: the tiles of its box and whether each may be painted
   // (saved for undo), for the colour (or mask) plane and the depth plane.
+  // A 32-bit plane's tiles that may be painted are held (pinned and marked
+  // modified) from the fill's start until its rows are done, so that the
+  // rows read and write their pixels in place: row calls would pin, stamp
+  // and mark the tile at every row, on lines every member of the team
+  // shares. A tile that could not be had (null) goes through row calls.
   struct TileGrid {
     int32_t c0 = 0, r0 = 0, columns = 0, rows = 0, tile_width = 240;
     std::vector<uint8_t> ok;
+    std::vector<Tile*> held;
     bool Paintable(int32_t x, int32_t y) const;
+    // The held tile under (x, y), or null (the grid's tiles are kTileSize
+    // wide when they are held).
+    Tile* Held(int32_t x, int32_t y) const;
+    void Release();
   };
   TileGrid colour_tiles_, depth_tiles_;
+  // Row y's words x .. x + n - 1 of a plane (inside it), from the grid's
+  // held tiles where it has them; the write within one tile that may be
+  // painted.
+  static void ReadHeldRow(TilePicture* plane, const TileGrid& grid, int32_t y, int32_t x, int32_t n,
+                          uint32_t* out);
+  static void WriteHeldRow(TilePicture* plane, const TileGrid& grid, int32_t y, int32_t x,
+                           int32_t n, const uint32_t* from);
+  void ReleaseHeldTiles() {
+    colour_tiles_.Release();
+    depth_tiles_.Release();
+  }
   // The tiles of a plane this stroke has saved for undo, so that a later
   // footprint over them asks the undo store nothing: cleared when a
   // stroke starts or ends, and whenever the plane is another.
