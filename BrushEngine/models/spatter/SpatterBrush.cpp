@@ -610,7 +610,10 @@ void PaintBatchJob(void* user, int32_t job, int32_t) {
 
 // A job of the team that brings the batch's tiles into memory, each job
 // taking the next tile nobody has taken (the second half has nothing to
-// do).
+// do). Each is loaded for writing, as the undo save that follows when it is
+// locked would load it: a cell that holds one value is then not looked for
+// among the store's tiles of that value, a walk of the whole store under
+// its list section, which the team's loads took one after another.
 void LoadTilesJob(void* user, int32_t job, int32_t) {
   SpatterBatch& b = *static_cast<SpatterBatch*>(user);
   if (job < 0 || job >= b.load_jobs) return;
@@ -618,7 +621,7 @@ void LoadTilesJob(void* user, int32_t job, int32_t) {
     const size_t i = size_t(b.next_load.fetch_add(1, std::memory_order_relaxed));
     if (i >= b.loads.size()) return;
     SpatterBatch::TileLoad& l = b.loads[i];
-    l.tile = load_tile(l.plane, l.column, l.row, false, false);
+    l.tile = load_tile(l.plane, l.column, l.row, true, false);
   }
 }
 
