@@ -121,49 +121,60 @@ void MaskRow(const PaintTarget* layer, int16_t y, int16_t x, int16_t count, floa
 enum class Rule { Deposit, Erase, Soften, Colour, SoftenColour };
 
 // One row of a dab, `r` its clipped rectangle, on `row` (the plane's words
-// from r.left on); true when a pixel was reached.
-bool PaintRowWords(const liquid_ink_dab& d, const QDRect& r, Rule rule, EnginePixel colour,
-                   float opacity, const void* blurred, int16_t y, uint32_t* row,
-                   const float* mask) {
+// from r.left on); true when a pixel was reached. Without `mask` every
+// pixel's factor is 1 (a product with 1 leaves the fade as it is). Made for
+// each rule, so that a row's loop holds only its own rule's arithmetic.
+template <Rule rule>
+bool PaintRuleRowWords(const liquid_ink_dab& d, const QDRect& r, EnginePixel colour, float opacity,
+                       const void* blurred, int16_t y, uint32_t* row, const float* mask) {
   const int16_t width = int16_t(r.right - r.left);
-  const float centre_shift = rule == Rule::Colour || rule == Rule::SoftenColour ? 0.5f : 0.0f;
+  constexpr float centre_shift = rule == Rule::Colour || rule == Rule::SoftenColour ? 0.5f : 0.0f;
+  const float dy = float(y) + centre_shift - d.centre_y;
   bool changed = false;
   for (int16_t i = 0; i < width; ++i) {
     const float dx = float(r.left + i) + centre_shift - d.centre_x;
-    const float dy = float(y) + centre_shift - d.centre_y;
-    const float f = Fade(d, dx, dy) * mask[i];
+    const float fade = Fade(d, dx, dy);
+    const float f = mask != nullptr ? fade * mask[i] : fade;
     if (f <= 0.0f) continue;
     uint32_t& word = row[i];
     const size_t b = size_t(y - r.top) * size_t(width) + size_t(i);
-    switch (rule) {
-      case Rule::Deposit: {
-        const float v = std::bit_cast<float>(word);
-        word = std::bit_cast<uint32_t>(v + (d.resist ? -d.strength : d.strength) * f);
-        break;
-      }
-      case Rule::Erase: {
-        const float v = std::bit_cast<float>(word);
-        word = std::bit_cast<uint32_t>(v + (-0.5f - v) * d.strength * f);
-        break;
-      }
-      case Rule::Soften: {
-        const float v = std::bit_cast<float>(word);
-        const float blur = static_cast<const float*>(blurred)[b];
-        word = std::bit_cast<uint32_t>(v + (blur - v) * (d.resist ? -f : f));
-        break;
-      }
-      case Rule::Colour:
-      case Rule::SoftenColour: {
-        const EnginePixel paint =
-            rule == Rule::Colour ? colour : static_cast<const uint32_t*>(blurred)[b];
-        const long cov = exact_lround(double(f) * opacity * 65536.0);
-        word = blend_pixel_with_coverage(paint, word, uint16_t(std::clamp(cov, 0L, 65535L)));
-        break;
-      }
+    if constexpr (rule == Rule::Deposit) {
+      const float v = std::bit_cast<float>(word);
+      word = std::bit_cast<uint32_t>(v + (d.resist ? -d.strength : d.strength) * f);
+    } else if constexpr (rule == Rule::Erase) {
+      const float v = std::bit_cast<float>(word);
+      word = std::bit_cast<uint32_t>(v + (-0.5f - v) * d.strength * f);
+    } else if constexpr (rule == Rule::Soften) {
+      const float v = std::bit_cast<float>(word);
+      const float blur = static_cast<const float*>(blurred)[b];
+      word = std::bit_cast<uint32_t>(v + (blur - v) * (d.resist ? -f : f));
+    } else {
+      const EnginePixel paint =
+          rule == Rule::Colour ? colour : static_cast<const uint32_t*>(blurred)[b];
+      const long cov = exact_lround(double(f) * opacity * 65536.0);
+      word = blend_pixel_with_coverage(paint, word, uint16_t(std::clamp(cov, 0L, 65535L)));
     }
     changed = true;
   }
   return changed;
+}
+
+bool PaintRowWords(const liquid_ink_dab& d, const QDRect& r, Rule rule, EnginePixel colour,
+                   float opacity, const void* blurred, int16_t y, uint32_t* row,
+                   const float* mask) {
+  switch (rule) {
+    case Rule::Deposit:
+      return PaintRuleRowWords<Rule::Deposit>(d, r, colour, opacity, blurred, y, row, mask);
+    case Rule::Erase:
+      return PaintRuleRowWords<Rule::Erase>(d, r, colour, opacity, blurred, y, row, mask);
+    case Rule::Soften:
+      return PaintRuleRowWords<Rule::Soften>(d, r, colour, opacity, blurred, y, row, mask);
+    case Rule::Colour:
+      return PaintRuleRowWords<Rule::Colour>(d, r, colour, opacity, blurred, y, row, mask);
+    case Rule::SoftenColour:
+      return PaintRuleRowWords<Rule::SoftenColour>(d, r, colour, opacity, blurred, y, row, mask);
+  }
+  return false;
 }
 
 TilePicture* RulePlane(PaintTarget* layer, Rule rule) {
@@ -659,16 +670,18 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
     QDRect r;
     Clipped(p.dab, &r);
     const int16_t width = int16_t(r.right - r.left);
-    // (without a mask plane every row's mask is all ones, as MaskRow makes it)
-    if (mask_plane == nullptr)
-      mask.assign(size_t(width), 1.0f);
-    else
+    // (without a mask plane every row's mask is all ones, as MaskRow makes
+    // it: the rows are painted without one)
+    const float* row_mask = nullptr;
+    if (mask_plane != nullptr) {
       mask.resize(size_t(width));
+      row_mask = mask.data();
+    }
     for (int16_t y = r.top; y < r.bottom; ++y) {
       if (!h.Readable(y, r.left, r.right)) continue;
       if (mask_plane != nullptr) MaskRow(layer, y, r.left, width, mask.data());
       if (PaintRowWords(p.dab, r, p.rule, p.colour, p.opacity, nullptr, y, h.At(y, r.left),
-                        mask.data()))
+                        row_mask))
         h.Mark(y, r.left, r.right);
     }
   }
