@@ -66,10 +66,8 @@ void run_judged_jobs(int32_t bands, job_proc_t proc, void* user);
 // posted, when there are no helpers or another point is posted: the caller
 // then runs the jobs itself. Until the posted jobs are finished `proc` and
 // `user` must stay valid, and the calling thread posts no other point
-// (one would run alone). Jobs that touch no tiles (`jobs_hold_tiles`
-// false: a file's strips decoded ahead of its reader) leave the calling
-// thread's own tile loads as they are alone, making room as they need.
-bool post_judged_jobs(int32_t bands, job_proc_t proc, void* user, bool jobs_hold_tiles = true);
+// (one would run alone).
+bool post_judged_jobs(int32_t bands, job_proc_t proc, void* user);
 void finish_posted_jobs();
 
 // Whether asking the helpers pays on this machine, judged from what the

@@ -588,7 +588,7 @@ int32_t g_posted_bands = 0;
 // meanwhile loads tiles beside the helpers.
 std::optional<bw::rip::PaintingBesideHelpers> g_posted_beside;
 
-bool PostJudged(int32_t bands, job_proc_t proc, void* user, bool jobs_hold_tiles) {
+bool PostJudged(int32_t bands, job_proc_t proc, void* user) {
   if (bands <= 0 || proc == nullptr || g_posted_point != 0) return false;
   Team& t = TheTeam();
   std::call_once(t.started, [&t] { Start(t); });
@@ -596,7 +596,7 @@ bool PostJudged(int32_t bands, job_proc_t proc, void* user, bool jobs_hold_tiles
   if (t.helpers == 0 || t.posting.exchange(true, std::memory_order_acquire)) return false;
   t.proc = proc;
   t.user = user;
-  if (jobs_hold_tiles) g_posted_beside.emplace();
+  g_posted_beside.emplace();
   g_posted_point = Post(t, bands, bands, 0.0);
   g_posted_bands = bands;
   return true;
@@ -622,8 +622,8 @@ void run_judged_jobs(int32_t bands, job_proc_t proc, void* user) {
   bristle_team_detail::RunPoint(bands, bands, proc, user, 0, false);
 }
 
-bool post_judged_jobs(int32_t bands, job_proc_t proc, void* user, bool jobs_hold_tiles) {
-  return bristle_team_detail::PostJudged(bands, proc, user, jobs_hold_tiles);
+bool post_judged_jobs(int32_t bands, job_proc_t proc, void* user) {
+  return bristle_team_detail::PostJudged(bands, proc, user);
 }
 
 void finish_posted_jobs() {

@@ -257,13 +257,6 @@ size_t PredictRowTarget(uint8_t* HWY_RESTRICT row, size_t pixels, uint32_t strid
 #endif
 }
 
-// Whole vectors (64 bytes hold a whole number of them for every target).
-void StreamBytesTarget(const uint8_t* HWY_RESTRICT in, size_t bytes, uint8_t* HWY_RESTRICT out) {
-  const hn::ScalableTag<uint8_t> d;
-  const size_t lanes = hn::Lanes(d);
-  for (size_t i = 0; i < bytes; i += lanes) hn::Stream(hn::Load(d, in + i), d, out + i);
-}
-
 }  // namespace HWY_NAMESPACE
 }  // namespace tiff_pixel_rows
 HWY_AFTER_NAMESPACE();
@@ -280,7 +273,6 @@ HWY_EXPORT(PlanesRowTarget);
 HWY_EXPORT(GreyRowTarget);
 HWY_EXPORT(PredictRowTarget);
 HWY_EXPORT(PixelsToRgbTarget);
-HWY_EXPORT(StreamBytesTarget);
 
 namespace {
 // The vector forms store pixels as bytes in little-endian order.
@@ -393,14 +385,6 @@ void grey_row(const uint8_t* in, size_t pixels, uint8_t fill, uint32_t* out) {
   if constexpr (kVectorForms)
     done = HWY_DYNAMIC_DISPATCH(GreyRowTarget)(in, pixels, fill, bytes_of(out));
   grey_row_scalar(in + done, pixels - done, fill, out + done);
-}
-
-void stream_bytes(const uint8_t* in, size_t bytes, uint8_t* out) {
-  HWY_DYNAMIC_DISPATCH(StreamBytesTarget)(in, bytes, out);
-}
-
-void stream_fence() {
-  hwy::FlushStream();
 }
 
 void predict_row(uint8_t* row, size_t pixels, uint32_t stride) {

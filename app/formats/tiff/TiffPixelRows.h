@@ -30,14 +30,6 @@ void grey_row(const uint8_t* in, size_t pixels, uint8_t fill, uint32_t* out);
 // 256, from the second pixel on.
 void predict_row(uint8_t* row, size_t pixels, uint32_t stride);
 
-// Copies `bytes` (a multiple of 64) between buffers that start on 64-byte
-// boundaries, around the caches: for rows one thread makes and another
-// takes later, which would otherwise pass from one processor's cache to the
-// other's line by line, more slowly than from memory. stream_fence then
-// orders the copies before the calling thread's later stores (the hand-over).
-void stream_bytes(const uint8_t* in, size_t bytes, uint8_t* out);
-void stream_fence();
-
 // The writer's samples from pixels 0xTTRRGGBB: red, green, blue; and with a
 // fourth, 255 - T.
 void pixels_to_rgb(const uint32_t* in, size_t pixels, uint8_t* out);

@@ -10,7 +10,6 @@
 #include <new>
 #include <string>
 
-#include "BrushEngine/dabs/BristleTeam.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/MaskChannels.h"
@@ -22,7 +21,6 @@
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXiostream.h"
-#include "platform/os/threads.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -82,14 +80,6 @@ constexpr int kMaxDirectories = 64;
 // The largest embedded profile taken.
 constexpr uint32_t kMaxProfileBytes = 64u << 20;
 constexpr int kMaxPlanes = 3;
-// The decoded bytes of a band of PackBits strips (two are kept: the one
-// rows are taken from and the one decoded ahead): the team is woken a few
-// times a megapixel.
-constexpr uint64_t kBandBytes = uint64_t{1} << 20;
-// The team jobs a band is decoded in: a helper decodes at about half the
-// pace the reader takes rows, and more helpers only share out the memory's
-// bandwidth.
-constexpr uint32_t kBandJobs = 4;
 // More samples a pixel than any image kind read here can carry.
 constexpr uint16_t kMaxSamples = 16;
 
@@ -115,7 +105,6 @@ class TiffSource {
       memory_ = reinterpret_cast<const uint8_t*>(memory->Start());
   }
   uint64_t size() const { return size_; }
-  bool in_memory() const { return memory_ != nullptr; }
   // The `n` bytes at `offset` in place, for a file held in memory; null for
   // any other stream or when they do not lie inside the file.
   const uint8_t* View(uint64_t offset, size_t n) const {
@@ -464,39 +453,6 @@ struct TiffImageReader::State {
   // The rows before the first strip that ended early; -1 for none.
   int32_t rows_whole = -1;
 
-  // PackBits strips are decoded a band at a time by the standing team of
-  // helpers, the next band while the rows of this one are taken; rows come
-  // out exactly as decoded one at a time, and a strip that fails is known
-  // only when its rows are reached. A band holds its rows ready for
-  // conversion (white-is-zero samples already inverted), each on a 64-byte
-  // boundary: the helpers write them around their caches (stream_bytes).
-  struct Band {
-    const State* owner = nullptr;
-    uint32_t first = 0;  // the first strip held
-    uint32_t count = 0;  // strips held
-    int32_t jobs = 1;    // the team jobs it is decoded in
-    // Left as allocated: every row is written before it is read, and the
-    // job scratch (zeroed) fills each row's padding.
-    std::unique_ptr<uint8_t[]> memory;
-    uint8_t* rows = nullptr;     // [strip - first][plane][row], `band_stride` apart
-    uint8_t* scratch = nullptr;  // a row for each job
-    // [strip - first][plane]: the strip's bytes in place, and the rows
-    // decoded whole (before the first that failed).
-    std::vector<const uint8_t*> sources;
-    std::vector<size_t> source_sizes;
-    std::vector<int32_t> whole;
-  };
-  Band bands[2];
-  uint32_t band_capacity = 0;  // strips a band holds; 0: no bands
-  size_t band_stride = 0;
-  int32_t band_team = 1;
-  int band_in_use = 0;       // the band rows are taken from
-  bool band_posted = false;  // the other band is being decoded
-  // A band decoded ahead is finished before its buffers go.
-  ~State() {
-    if (band_posted) bristle_team::finish_posted_jobs();
-  }
-
   uint64_t strip_bytes(int plane, uint32_t s) const {
     if (single_strip) {
       const uint32_t off = offsets[static_cast<size_t>(plane)];
@@ -511,21 +467,6 @@ struct TiffImageReader::State {
   // Row lengths, strips and their places; 0 or the alert.
   int16_t PlanStrips(const TiffImageInfo& in);
   bool LoadStrip(uint16_t compression, uint32_t height);
-  // The rows strip `index` holds.
-  uint32_t StripRows(uint32_t index, uint32_t height) const;
-  // The strips a band takes, within a bound of memory; 0 when rows are
-  // decoded as they are asked for (one thread, strips too large, or a file
-  // read through a stream).
-  uint32_t BandCapacity(const TiffImageInfo& in, int32_t team) const;
-  // The bands' buffers (std::bad_alloc when memory is short).
-  void PrepareBands();
-  // Points `band` at the strips from `first` on.
-  void FillBand(Band* band, uint32_t first, uint32_t height);
-  static void DecodeBandJob(void* user, int32_t job, int32_t member);
-  // Moves to the band that holds `strip` and posts the one after it.
-  void EnterBand(uint32_t height);
-  // Takes the next row from the band (false: it failed to decode).
-  bool BandRow();
   bool DecodeRow(uint16_t compression, uint32_t width);
   void PredictRow(const TiffImageInfo& in);
   void ConvertRow(const TiffImageInfo& in, uint32_t* out) const;
@@ -662,15 +603,9 @@ bool TiffImageReader::Prepare() {
       for (int p = 0; p < s.planes; ++p)
         for (uint32_t i = 0; i < s.strips_per_plane; ++i)
           largest = std::max(largest, s.strip_bytes(p, i));
-    if (s.band_posted) bristle_team::finish_posted_jobs();
-    s.band_posted = false;
-    s.band_team = bristle_team::sharing_team();
-    s.band_capacity = s.BandCapacity(in, s.band_team);
-    s.PrepareBands();
     for (int p = 0; p < s.planes; ++p) {
       s.row[p].assign(s.decoded_row_length + 8u, 0);
-      if (in.compression != kCompressionNone && s.band_capacity == 0)
-        s.compressed[p].resize(largest);
+      if (in.compression != kCompressionNone) s.compressed[p].resize(largest);
       if (in.compression == kCompressionLzw)
         s.decoded[p].resize(uint64_t{s.rows_per_strip} * s.decoded_row_length + 2000);
       else if (in.compression == kCompressionDeflate || in.compression == kCompressionDeflateOld)
@@ -689,137 +624,12 @@ bool TiffImageReader::Prepare() {
   return true;
 }
 
-uint32_t TiffImageReader::State::StripRows(uint32_t index, uint32_t height) const {
-  return index + 1 < strips_per_plane || strips_per_plane == 1 ? std::min(rows_per_strip, height)
-                                                               : (height - 1) % rows_per_strip + 1;
-}
-
-uint32_t TiffImageReader::State::BandCapacity(const TiffImageInfo& in, int32_t team) const {
-  // A stream's strips are copied out by the reader's thread first, and
-  // decoding them from that copy, still in its cache, costs less than
-  // taking the band's rows from memory: 22 to 26 ms against 15 ms for a
-  // 6000 x 4000 file read from disk.
-  if (in.compression != kCompressionPackBits || strips_per_plane < 2 || team < 2 ||
-      !src.in_memory())
-    return 0;
-  const uint64_t strip_bytes = std::max<uint64_t>(
-      uint64_t{rows_per_strip} * decoded_row_length * static_cast<uint64_t>(planes), 1);
-  const uint64_t most = std::min<uint64_t>(
-      {kBandBytes / strip_bytes, strips_per_plane, uint64_t{bw::platform::kMaxTeamThreads}});
-  // A band of one strip would keep one helper busy and the reader waiting.
-  return most < 2 ? 0 : static_cast<uint32_t>(most);
-}
-
-void TiffImageReader::State::PrepareBands() {
-  band_in_use = 0;
-  band_stride = (size_t{decoded_row_length} + 63) & ~size_t{63};
-  const auto align = [](uint8_t* p) {
-    return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 63) & ~uintptr_t{63});
-  };
-  for (Band& band : bands) {
-    band = Band{};
-    band.owner = this;
-    if (band_capacity == 0) continue;
-    const size_t slots = size_t{band_capacity} * static_cast<size_t>(planes);
-    const size_t row_bytes = slots * rows_per_strip * band_stride;
-    const size_t jobs = std::min({band_capacity, kBandJobs, static_cast<uint32_t>(band_team)});
-    band.memory.reset(new uint8_t[row_bytes + jobs * band_stride + 64]);
-    band.rows = align(band.memory.get());
-    band.scratch = band.rows + row_bytes;
-    std::fill(band.scratch, band.scratch + jobs * band_stride, uint8_t{0});
-    band.sources.resize(slots);
-    band.source_sizes.resize(slots);
-    band.whole.resize(slots);
-  }
-}
-
-void TiffImageReader::State::FillBand(Band* band, uint32_t first, uint32_t height) {
-  const uint32_t count = std::min(band_capacity, strips_per_plane - first);
-  const auto plane_count = static_cast<size_t>(planes);
-  for (uint32_t k = 0; k < count; ++k) {
-    for (size_t p = 0; p < plane_count; ++p) {
-      const size_t j = size_t{k} * plane_count + p;
-      const uint64_t n = strip_bytes(static_cast<int>(p), first + k);
-      // Every strip lies inside the file (PlanStrips), so in place.
-      band->sources[j] = src.View(offsets[p * strips_per_plane + first + k], n);
-      band->source_sizes[j] = band->sources[j] != nullptr ? static_cast<size_t>(n) : 0;
-      band->whole[j] = static_cast<int32_t>(StripRows(first + k, height));
-    }
-  }
-  band->first = first;
-  band->count = count;
-  band->jobs = static_cast<int32_t>(std::min({count, kBandJobs, static_cast<uint32_t>(band_team)}));
-}
-
-void TiffImageReader::State::DecodeBandJob(void* user, int32_t job, int32_t) {
-  Band& band = *static_cast<Band*>(user);
-  if (job < 0 || job >= band.jobs) return;  // nothing to apply after decoding
-  const State& s = *band.owner;
-  const size_t length = s.decoded_row_length, stride = s.band_stride;
-  const auto plane_count = static_cast<size_t>(s.planes);
-  uint8_t* scratch = band.scratch + static_cast<size_t>(job) * stride;
-  for (size_t k = static_cast<size_t>(job); k < band.count; k += static_cast<size_t>(band.jobs)) {
-    for (size_t p = 0; p < plane_count; ++p) {
-      const size_t j = k * plane_count + p;
-      const int32_t rows = band.whole[j];
-      tiff_input_window w;
-      tiff_set_input(&w, band.sources[j], band.source_sizes[j]);
-      uint8_t* out = band.rows + j * s.rows_per_strip * stride;
-      int32_t r = 0;
-      for (; r < rows; ++r, out += stride) {
-        if (!tiff_packbits_row(&w, scratch, length)) break;
-        if (s.white_is_zero)
-          for (size_t i = 0; i < length; ++i) scratch[i] = static_cast<uint8_t>(~scratch[i]);
-        tiff_pixel_rows::stream_bytes(scratch, stride, out);
-      }
-      band.whole[j] = r;
-    }
-  }
-  tiff_pixel_rows::stream_fence();
-}
-
-void TiffImageReader::State::EnterBand(uint32_t height) {
-  const auto index = static_cast<uint32_t>(strip);
-  if (band_posted) {
-    bristle_team::finish_posted_jobs();
-    band_posted = false;
-  }
-  if (const Band& ahead = bands[1 - band_in_use]; ahead.count > 0 && ahead.first == index) {
-    band_in_use = 1 - band_in_use;
-  } else {
-    Band& now = bands[band_in_use];
-    FillBand(&now, index, height);
-    bristle_team::run_judged_jobs(now.jobs, &DecodeBandJob, &now);
-  }
-  const Band& now = bands[band_in_use];
-  Band& ahead = bands[1 - band_in_use];
-  ahead.count = 0;
-  const uint32_t next = now.first + now.count;
-  if (next >= strips_per_plane) return;
-  FillBand(&ahead, next, height);
-  // The helpers touch no tiles: the caller's own writes between rows make
-  // room as they would without them.
-  band_posted = bristle_team::post_judged_jobs(ahead.jobs, &DecodeBandJob, &ahead, false);
-  if (!band_posted) bristle_team::run_judged_jobs(ahead.jobs, &DecodeBandJob, &ahead);
-}
-
-bool TiffImageReader::State::BandRow() {
-  const Band& band = bands[band_in_use];
-  const size_t k = static_cast<size_t>(strip) - band.first;
-  for (int p = 0; p < planes; ++p) {
-    const size_t j = k * static_cast<size_t>(planes) + static_cast<size_t>(p);
-    const int32_t whole = band.whole[j];
-    if (rows_taken >= static_cast<uint32_t>(whole)) return false;
-    row_data[p] = band.rows + (j * rows_per_strip + rows_taken) * band_stride;
-  }
-  ++rows_taken;
-  return true;
-}
-
 bool TiffImageReader::State::LoadStrip(uint16_t compression, uint32_t height) {
   ++strip;
   const auto index = static_cast<uint32_t>(strip);
-  strip_rows = StripRows(index, height);
+  strip_rows = index + 1 < strips_per_plane || strips_per_plane == 1
+                   ? std::min(rows_per_strip, height)
+                   : (height - 1) % rows_per_strip + 1;
   rows_taken = 0;
   for (int p = 0; p < planes; ++p) {
     const uint32_t offset = offsets[static_cast<size_t>(p) * strips_per_plane + index];
@@ -898,26 +708,15 @@ bool TiffImageReader::ReadRow(uint32_t* out) {
     return false;
   }
   for (int p = 0; p < s.planes; ++p) s.row_data[p] = s.row[p].data();
-  const bool banded = s.band_capacity > 0;
   if (s.rows_taken >= s.strip_rows) {
     if (s.strip + 1 >= static_cast<int64_t>(s.strips_per_plane)) {
       for (int p = 0; p < s.planes; ++p) std::fill(s.row[p].begin(), s.row[p].end(), 255);
-    } else if (banded) {
-      ++s.strip;
-      s.strip_rows = s.StripRows(static_cast<uint32_t>(s.strip), in.height);
-      s.rows_taken = 0;
-      const State::Band& band = s.bands[s.band_in_use];
-      if (band.count == 0 || s.strip >= int64_t{band.first} + band.count) s.EnterBand(in.height);
     } else if (!s.LoadStrip(in.compression, in.height)) {
       s.decode_error = true;
     }
   }
-  bool from_band = false;
   if (!s.decode_error && s.rows_taken < s.strip_rows) {
-    if (banded) {
-      from_band = s.BandRow();
-      s.decode_error = !from_band;
-    } else if (s.packbits_rgb) {
+    if (s.packbits_rgb) {
       ++s.rows_taken;
       tiff_input_window& w = s.window[0];
       const int64_t used =
@@ -938,7 +737,7 @@ bool TiffImageReader::ReadRow(uint32_t* out) {
   }
 
   if (s.lzw_predictor) s.PredictRow(in);
-  if (s.white_is_zero && !from_band)
+  if (s.white_is_zero)
     for (uint32_t i = 0; i < s.decoded_row_length; ++i)
       s.row[0][i] = static_cast<uint8_t>(~s.row[0][i]);
   s.ConvertRow(in, out);

@@ -9,8 +9,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <iterator>
 #include <random>
 #include <vector>
 
@@ -207,26 +205,6 @@ TEST(TiffPixelRows, ScalarFormsPlaceSamplesInThePixel) {
   predict_row_scalar(row, 3, 3);
   EXPECT_EQ(std::vector<uint8_t>(row, row + 9),
             (std::vector<uint8_t>{250, 1, 2, 4, 4, 6, 3, 9, 12}));
-}
-
-// The streamed copy of a band's rows: exactly the bytes asked for, on every
-// target (64 bytes hold a whole number of vectors of each).
-TEST(TiffPixelRows, EveryTargetStreamsExactlyTheBytesAskedFor) {
-  std::mt19937 rng(23);
-  alignas(64) static uint8_t in[4096 + 128], out[4096 + 128];
-  for (uint8_t& v : in) v = uint8_t(rng());
-  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
-    SCOPED_TRACE(hwy::TargetName(target));
-    for (size_t n : {0u, 64u, 128u, 192u, 4096u}) {
-      std::fill(std::begin(out), std::end(out), 0xA5);
-      stream_bytes(in, n, out);
-      stream_fence();
-      ASSERT_TRUE(std::equal(in, in + n, out)) << n;
-      ASSERT_TRUE(std::all_of(out + n, std::end(out), [](uint8_t v) { return v == 0xA5; })) << n;
-    }
-  }
-  hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(TiffPixelRows, EveryTargetPredictsAsTheScalarForm) {

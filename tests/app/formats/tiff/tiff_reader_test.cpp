@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 #include "app/databinding/FeatureSwitches.h"
 
-#include <omp.h>
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "BrushEngine/dabs/BristleTeam.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/formats/FormatAlerts.h"
@@ -20,7 +17,6 @@
 #include "platform/os/packbits.h"
 #include "platform/os/seams.h"
 #include "rip/PicDB.h"
-#include "rip/TileLoadWaits.h"
 #include "support/feature_rule.h"
 #include "support/progress_watch.h"
 #include "support/read_result.h"
@@ -560,158 +556,4 @@ TEST_F(TiffReaderTest, FilesOnDiskDecodeAsFilesInMemory) {
       EXPECT_EQ(disk_result, 0);
     }
   }
-}
-
-namespace {
-
-// A PackBits file of `planes` planes (one, or three separate ones), each row
-// packed alone; strips of `rows_per_strip` rows. `damage` breaks strip
-// `strip` of plane `plane`: a run past the end of row `row` of it (`cut`
-// false) or the strip's bytes ending within that row (`cut` true).
-struct PackBitsDamage {
-  int32_t strip = -1, row = 0, plane = 0;
-  bool cut = false;
-};
-std::vector<uint8_t> PackBitsFile(uint32_t width, uint32_t height, uint16_t photometric,
-                                  uint16_t spp, uint16_t bits, bool separate,
-                                  uint32_t rows_per_strip, const PackBitsDamage& damage,
-                                  uint32_t seed) {
-  const int planes = separate ? spp : 1;
-  const size_t row =
-      separate ? (size_t{width} * bits + 7) / 8 : (size_t{width} * bits * spp + 7) / 8;
-  const uint32_t strips = (height + rows_per_strip - 1) / rows_per_strip;
-  std::vector<std::vector<uint8_t>> data(size_t(planes) * strips);
-  std::vector<uint8_t> samples(row), packed(bw::platform::packed_bits_bound(row));
-  for (int p = 0; p < planes; ++p)
-    for (uint32_t y = 0; y < height; ++y) {
-      // Noise with repeats of varying length, so that both kinds of run
-      // fall anywhere in a row.
-      for (size_t i = 0; i < row;) {
-        seed = seed * 1103515245u + 12345u;
-        const size_t n = std::min<size_t>(row - i, 1 + (seed >> 27));
-        const auto v = uint8_t(seed >> 19);
-        for (size_t k = 0; k < n; ++k) samples[i + k] = (seed >> 26) & 1 ? v : uint8_t(v + k * 37);
-        i += n;
-      }
-      packed.resize(bw::platform::packed_bits_bound(row));
-      packed.resize(bw::platform::pack_bits(samples.data(), row, packed.data()));
-      const uint32_t strip = y / rows_per_strip;
-      std::vector<uint8_t>& s = data[size_t(p) * strips + strip];
-      const bool damaged = int32_t(strip) == damage.strip && p == damage.plane &&
-                           y % rows_per_strip == uint32_t(damage.row);
-      if (damaged && damage.cut) {
-        s.insert(s.end(), packed.begin(), packed.begin() + long(packed.size() / 2));
-        continue;
-      }
-      if (damaged) {
-        size_t at = 0, last = 0;
-        while (at < packed.size()) {
-          last = at;
-          const auto n = int8_t(packed[at]);
-          at += n >= 0 ? size_t(n) + 2 : 2;
-        }
-        // A repeat one longer, or a literal run one longer with a byte more.
-        if (int8_t(packed[last]) < 0) {
-          --packed[last];
-        } else {
-          ++packed[last];
-          packed.push_back(0);
-        }
-      }
-      s.insert(s.end(), packed.begin(), packed.end());
-    }
-  TiffImage im = BasicImage(width, height, photometric, spp, bits, 32773, data, rows_per_strip);
-  if (separate) im.Short(284, 2);
-  return TiffWriter(false).Build({im});
-}
-
-// Every row of the file: the pixels, the first row that failed (or
-// -1) and whether the reader found the file cut short.
-struct DecodedRows {
-  std::vector<uint32_t> pixels;
-  int64_t failed = -1;
-  bool cut_short = false;
-  bool beside_helpers = false;
-  bool operator==(const DecodedRows&) const = default;
-};
-DecodedRows DecodeAllRows(TVXiostream& s) {
-  DecodedRows d;
-  TiffImageReader r(s);
-  EXPECT_EQ(r.Open(false), 0);
-  EXPECT_TRUE(r.Prepare());
-  const uint32_t width = r.info().width;
-  std::vector<uint32_t> row(width);
-  for (uint32_t y = 0; y < r.info().height; ++y) {
-    // The rows asked for after a failure fail too.
-    if (!r.ReadRow(row.data()) && d.failed < 0) d.failed = y;
-    d.beside_helpers = d.beside_helpers || bw::rip::painting_beside_helpers();
-    d.pixels.insert(d.pixels.end(), row.begin(), row.end());
-  }
-  d.cut_short = r.cut_short();
-  return d;
-}
-
-}  // namespace
-
-// PackBits strips are decoded ahead of the rows on the team: at 1, 2, 3 and
-// 8 threads, from memory and from disk, every sample layout gives the same
-// rows, fails at the same row and says the same of the file, with the
-// damage in the first band, in one decoded ahead, or in the last strip,
-// and in each plane. Between rows the caller is never taken to be painting
-// beside helpers (its tile writes would then make no room).
-TEST_F(TiffReaderTest, PackBitsRowsAreTheSameAtAnyThreadCount) {
-  struct Layout {
-    const char* name;
-    uint16_t photometric, spp, bits;
-    bool separate;
-    uint32_t width, rows_per_strip;
-  } layouts[] = {
-      {"rgb", 2, 3, 8, false, 37, 1},           {"rgb wide", 2, 3, 8, false, 3001, 4},
-      {"rgba", 2, 4, 8, false, 29, 2},          {"grey", 1, 1, 8, false, 53, 3},
-      {"white is zero", 0, 1, 8, false, 41, 1}, {"bilevel", 1, 1, 1, false, 75, 2},
-      {"planes", 2, 3, 8, true, 23, 1},
-  };
-  const uint32_t height = 301;
-  const std::filesystem::path dir = bwtest::FreshDir("tiff_packbits_threads");
-  const int saved = omp_get_max_threads();
-  int n = 0;
-  for (const Layout& l : layouts) {
-    const uint32_t strips = (height + l.rows_per_strip - 1) / l.rows_per_strip;
-    std::vector<PackBitsDamage> damages = {
-        {},
-        {0, 0, 0, false},
-        {1, int32_t(l.rows_per_strip - 1), 0, true},
-        {int32_t(strips / 2), 0, l.separate ? 1 : 0, false},
-        {int32_t(strips / 2) + 1, int32_t(l.rows_per_strip / 2), l.separate ? 2 : 0, true},
-        {int32_t(strips - 1), 0, 0, false}};
-    for (const PackBitsDamage& damage : damages) {
-      SCOPED_TRACE(std::string(l.name) + " damaged strip " + std::to_string(damage.strip) +
-                   " row " + std::to_string(damage.row) + (damage.cut ? " cut" : ""));
-      const std::vector<uint8_t> file =
-          PackBitsFile(l.width, height, l.photometric, l.spp, l.bits, l.separate, l.rows_per_strip,
-                       damage, 77u + uint32_t(n));
-      const std::filesystem::path path = dir / ("f" + std::to_string(n++) + ".tif");
-      bwtest::WriteFileBytes(path, std::string(file.begin(), file.end()));
-      DecodedRows one;
-      for (int threads : {1, 2, 3, 8}) {
-        omp_set_num_threads(threads);
-        bristle_team::reset_helpers_for_tests();
-        TVXstrstream memory(reinterpret_cast<char*>(const_cast<uint8_t*>(file.data())),
-                            int32_t(file.size()), TVXiostream::kRead);
-        TVXfstream disk(TVXStringUTF8(path.c_str()), TVXiostream::kRead | TVXiostream::kNoCreate,
-                        4096);
-        const DecodedRows from_memory = DecodeAllRows(memory), from_disk = DecodeAllRows(disk);
-        if (threads == 1) {
-          one = from_memory;
-          EXPECT_EQ(one.failed < 0, damage.strip < 0);
-          EXPECT_FALSE(one.beside_helpers);
-        }
-        EXPECT_TRUE(from_memory == one)
-            << threads << " threads, failed at " << from_memory.failed << " against " << one.failed;
-        EXPECT_TRUE(from_disk == one) << threads << " threads from disk, failed at "
-                                      << from_disk.failed << " against " << one.failed;
-      }
-    }
-  }
-  omp_set_num_threads(saved);
 }
