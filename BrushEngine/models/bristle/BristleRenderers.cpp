@@ -937,6 +937,21 @@ int64_t NowNs() {
 
 constexpr IntRect kNoRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 
+// A boxed segment as a stripe paints it: what RenderOnPointTiles takes.
+struct StripeSegment {
+  IntRect box;
+  float x0, y0, x1, y1;
+  int32_t a0, a1;
+  EnginePixel c0, c1;
+};
+// The segments of one reading job that reach one stripe, in segment order:
+// written by the job's member and read by the stripe's, each list on lines
+// of its own, so that a stripe streams what it paints instead of chasing
+// segment numbers into records written on other processors.
+struct alignas(64) StripeList {
+  std::vector<StripeSegment> segments;
+};
+
 // A thread's deferred writes, one list for each band of the team (one list
 // on the calling thread alone), kept from point to point so that a stroke
 // does not allocate (and fault in) fresh memory for every point. The
@@ -962,7 +977,7 @@ struct alignas(64) ThreadWrites {
   std::vector<IntRect> read_boxes;
   std::vector<int32_t> reach_lo, reach_hi;
   std::vector<int32_t> stripe_starts, stripe_counts;
-  std::vector<std::vector<int32_t>> stripe_reaching;
+  std::vector<StripeList> stripe_reaching;
   bool busy = false;
 };
 // One record per team slot rather than per thread: a thread_local record
@@ -1317,7 +1332,7 @@ struct InPlacePoint {
   // With several boxed stripes, stripes x stripes lists: reading job j
   // puts in list j x stripes + s the segments (in order) that reach stripe
   // s, so that a stripe walks only its own, in segment order.
-  std::vector<int32_t>* reaching;
+  StripeList* reaching;
 };
 
 // The lock's box, widened by the pixel a joint may move a segment's start.
@@ -1330,10 +1345,10 @@ IntRect LockBoxWidened(const bristle_paint_context& main) {
 // segments, the boxes' union going to `dirty`.
 void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job, int32_t begin,
                   int32_t end, IntRect* dirty) {
-  std::vector<int32_t>* reaching =
+  StripeList* reaching =
       p.reaching != nullptr ? p.reaching + size_t(job) * size_t(p.stripes) : nullptr;
   if (reaching != nullptr)
-    for (int32_t k = 0; k < p.stripes; ++k) reaching[k].clear();
+    for (int32_t k = 0; k < p.stripes; ++k) reaching[k].segments.clear();
   for (int32_t i = begin; i < end; ++i) {
     bristle_segment& s = p.segments[size_t(i)];
     s = bristle_segment{};
@@ -1354,8 +1369,10 @@ void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job
     if (reaching == nullptr) continue;
     // The stripes lo .. hi - 1 meets (starts rise; the first is INT32_MIN).
     int32_t k = int32_t(std::upper_bound(p.starts + 1, p.starts + p.stripes, lo) - p.starts) - 1;
+    const StripeSegment painted{
+        box, s.x0, s.y0, s.x1, s.y1, ToFixedClamped(s.a0), ToFixedClamped(s.a1), s.c0, s.c1};
     for (; k < p.stripes && p.starts[k] < hi; ++k)
-      if (p.starts[k + 1] > p.starts[k]) reaching[k].push_back(i);
+      if (p.starts[k + 1] > p.starts[k]) reaching[k].segments.push_back(painted);
   }
 }
 
@@ -1370,6 +1387,18 @@ void PaintBoxedStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t
   rect_lo = std::max(rect_lo, own_lo);
   rect_hi = std::min(rect_hi, own_hi);
   if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+  if (p.reaching != nullptr) {
+    // The lists were written on other processors: every line of them is
+    // asked for at once, to arrive while the tiles are gathered, rather
+    // than one miss after another as the painting reaches each.
+    for (int32_t job = 0; job < p.stripes; ++job) {
+      const std::vector<StripeSegment>& list =
+          p.reaching[size_t(job) * size_t(p.stripes) + size_t(stripe)].segments;
+      const auto* bytes = reinterpret_cast<const char*>(list.data());
+      const size_t size = list.size() * sizeof(StripeSegment);
+      for (size_t at = 0; at < size; at += 64) __builtin_prefetch(bytes + at);
+    }
+  }
   thread_local PointTiles tiles;
   CollectPointTiles(ctx, rect, false, &tiles);
   if (tiles.setups.empty()) return;
@@ -1382,7 +1411,9 @@ void PaintBoxedStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t
   if (p.reaching != nullptr) {
     // The reading jobs took the bristles in order, a run each.
     for (int32_t job = 0; job < p.stripes; ++job)
-      for (const int32_t i : p.reaching[size_t(job) * size_t(p.stripes) + size_t(stripe)]) paint(i);
+      for (const StripeSegment& s :
+           p.reaching[size_t(job) * size_t(p.stripes) + size_t(stripe)].segments)
+        RenderOnPointTiles(ctx, tiles, s.box, s.x0, s.y0, s.a0, s.c0, s.x1, s.y1, s.a1, s.c1);
     return;
   }
   for (int32_t i = 0; i < p.count; ++i)
