@@ -320,19 +320,68 @@ int16_t To412(double v) {
   return int16_t(std::clamp(std::lround(Finite(v, 0.0) * 4096.0), 0L, 32767L));
 }
 
+// A lit light as the table's entries take it.
+struct EmapLit {
+  double l[3], h[3], weight[3], q;
+};
+
+// What every row of a table is filled from.
+struct EmapRows {
+  CEmap* map;
+  emap_entry* table;
+  const std::vector<EmapLit>* lit;
+  double e, shine_weight, reflection_weight;
+  bool reflects;
+
+  void Fill(int first, int end) const {
+    for (int i = first; i < end; ++i) {
+      for (int j = 0; j < kEmapSide; ++j) {
+        double nx = (2.0 * j + 1.0) / kEmapSide - 1.0, ny = (2.0 * i + 1.0) / kEmapSide - 1.0;
+        const double r2 = nx * nx + ny * ny;
+        double nz = 0.0;
+        if (r2 > 1.0) {
+          const double r = std::sqrt(r2);
+          nx /= r;
+          ny /= r;
+        } else {
+          nz = std::sqrt(1.0 - r2);
+        }
+        double channel[3] = {0.0, 0.0, 0.0};
+        for (const EmapLit& t : *lit) {
+          const double lambert = std::max(0.0, nx * t.l[0] + ny * t.l[1] + nz * t.l[2]);
+          const double spec = std::pow(std::max(0.0, nx * t.h[0] + ny * t.h[1] + nz * t.h[2]), t.q);
+          for (int c = 0; c < 3; ++c) channel[c] += t.weight[c] * (lambert + shine_weight * spec);
+        }
+        int16_t reflected[3] = {0, 0, 0};
+        if (reflects)
+          map->sample_reflection(int32_t(std::lround((nx + 1.0) * 4096.0)),
+                                 int32_t(std::lround((ny + 1.0) * 4096.0)), reflected);
+        emap_entry& out = table[size_t(i * kEmapSide + j)];
+        out.o[0] = To412(e * kEmapAmbient);
+        for (int c = 0; c < 3; ++c)
+          out.o[1 + c] = To412(e * channel[c] + reflection_weight * reflected[c] / 255.0);
+      }
+    }
+  }
+  static void Run(const void* user, int32_t first, int32_t end) {
+    static_cast<const EmapRows*>(user)->Fill(std::max(first, 0), std::min(end, kEmapSide));
+  }
+};
+
 }  // namespace
 
 bool CEmap::compute_map() {
+  return compute_map(nullptr);
+}
+
+bool CEmap::compute_map(row_sharer share) {
   if (light_count < 0 || light_count > kMaxEmapLights) return false;
   // The relief follows the amount here as it does when a packed record is
   // read: a map whose amount a played lighting command set had kept the
   // relief of its start, and the document saved with it lit its ridges
   // differently once opened again.
   relief_ = amount / 100.0;
-  struct Lit {
-    double l[3], h[3], weight[3], q;
-  };
-  std::vector<Lit> lit;
+  std::vector<EmapLit> lit;
   bool first = true;
   for (int k = 0; k < light_count; ++k) {
     const emap_light& s = lights[k];
@@ -340,7 +389,7 @@ bool CEmap::compute_map() {
                  z = Finite(s.direction[2], 0.0);
     const double len = std::sqrt(x * x + y * y + z * z);
     if (s.flag == 0 || !(len > 0.0)) continue;
-    Lit t{};
+    EmapLit t{};
     t.l[0] = x / len;
     t.l[1] = y / len;
     t.l[2] = z / len;
@@ -358,34 +407,12 @@ bool CEmap::compute_map() {
   const double e = std::clamp(Finite(exposure, 1.0), 0.0, 8.0);
   const double shine_weight = shine / 100.0, reflection_weight = reflection / 100.0;
   table_.assign(kEmapEntryCount, emap_entry{{0, 0, 0, 0}});
-  for (int i = 0; i < kEmapSide; ++i) {
-    for (int j = 0; j < kEmapSide; ++j) {
-      double nx = (2.0 * j + 1.0) / kEmapSide - 1.0, ny = (2.0 * i + 1.0) / kEmapSide - 1.0;
-      const double r2 = nx * nx + ny * ny;
-      double nz = 0.0;
-      if (r2 > 1.0) {
-        const double r = std::sqrt(r2);
-        nx /= r;
-        ny /= r;
-      } else {
-        nz = std::sqrt(1.0 - r2);
-      }
-      double channel[3] = {0.0, 0.0, 0.0};
-      for (const Lit& t : lit) {
-        const double lambert = std::max(0.0, nx * t.l[0] + ny * t.l[1] + nz * t.l[2]);
-        const double spec = std::pow(std::max(0.0, nx * t.h[0] + ny * t.h[1] + nz * t.h[2]), t.q);
-        for (int c = 0; c < 3; ++c) channel[c] += t.weight[c] * (lambert + shine_weight * spec);
-      }
-      int16_t reflected[3] = {0, 0, 0};
-      if (reflection != 0)
-        sample_reflection(int32_t(std::lround((nx + 1.0) * 4096.0)),
-                          int32_t(std::lround((ny + 1.0) * 4096.0)), reflected);
-      emap_entry& out = table_[size_t(i * kEmapSide + j)];
-      out.o[0] = To412(e * kEmapAmbient);
-      for (int c = 0; c < 3; ++c)
-        out.o[1 + c] = To412(e * channel[c] + reflection_weight * reflected[c] / 255.0);
-    }
-  }
+  const EmapRows rows{this,         table_.data(),     &lit,           e,
+                      shine_weight, reflection_weight, reflection != 0};
+  if (share != nullptr && reflection == 0)
+    share(&EmapRows::Run, &rows);
+  else
+    rows.Fill(0, kEmapSide);
   entries = table_.data();
   entry_count = int16_t(kEmapEntryCount);
   return true;

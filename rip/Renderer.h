@@ -215,6 +215,16 @@ class CEmap {
   // outside 0..20. The first lit light also becomes the light of the row
   // shading below, and amount / 100 its relief.
   bool compute_map();
+  // (user, first row, end row): fills the table's rows first .. end - 1.
+  using rows_proc = void (*)(const void* user, int32_t first, int32_t end);
+  // Runs rows(user, ...) over rows 0 .. kEmapSide - 1, split in any runs on
+  // any threads, and returns once every row is done.
+  using row_sharer = void (*)(rows_proc rows, const void* user);
+  // compute_map with the table's rows shared out by `share` (null: on the
+  // calling thread); a map that reflects a picture fills its rows on the
+  // calling thread, since sample_reflection may not be called from others.
+  // Every entry is its own: the table is the same however the rows are run.
+  bool compute_map(row_sharer share);
   // The entry of the table nearest the normal (nx, ny in 4.12, -4096..4096);
   // four zeros without a table.
   static void get_emap(const emap_entry* entries, const int16_t normal[2], int16_t out[4]);

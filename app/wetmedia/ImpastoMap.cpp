@@ -1,5 +1,7 @@
 #include "app/wetmedia/ImpastoMap.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,12 +12,27 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/services/Status.h"
+#include "app/wetmedia/WetTiles.h"
 #include "platform/os/endian.h"
+#include "platform/os/threads.h"
 #include "rip/PicDB.h"
 #include "rip/SubpixelSampling.h"
 
+namespace {
+
+// The lighting table's rows, shared among the team when there is one: a
+// table with a light takes about a third of a millisecond on one thread.
+void ShareEmapRows(Renderer::CEmap::rows_proc rows, const void* user) {
+  const int32_t slices =
+      omp_in_parallel() ? 1 : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  run_wet_row_slices(0, Renderer::kEmapSide, slices,
+                     [&](int32_t, int32_t first, int32_t end) { rows(user, first, end); });
+}
+
+}  // namespace
+
 bool ImpastoMap::rebuild_map() {
-  return compute_map();
+  return compute_map(&ShareEmapRows);
 }
 
 Status rebuild_impasto_lighting(ImpastoMap* map) {

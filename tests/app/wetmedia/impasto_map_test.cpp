@@ -1,6 +1,7 @@
 // The impasto lighting map: its packed record, the preview helpers and the
 // hooks through which the document model reaches it.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstring>
 #include <vector>
@@ -90,6 +91,41 @@ TEST(ImpastoPreview, GainMarkersAndSphere) {
   EXPECT_EQ(px[0], 0u);             // a corner lies outside the sphere
   EXPECT_NE(px[10 * 21 + 10], 0u);  // the centre is lit
   EXPECT_EQ(px[10 * 21 + 10] >> 24, 0u);
+}
+
+// A map's table is built in rows shared among the team: each thread count
+// gives the table of one thread, lights, shine and exposure alike; a map
+// that reflects the clone source builds it on the calling thread.
+TEST_F(ImpastoMapTest, TheLightingTableIsTheSameAtAnyThreadCount) {
+  const float dirs[2][3] = {{-0.5f, -0.5f, 0.7f}, {0.8f, 0.1f, 0.3f}};
+  const float colours[2][3] = {{1.0f, 0.95f, 0.85f}, {0.2f, 0.4f, 1.0f}};
+  canvas* d = Doc(20, 30, 0x336699);
+  ASSERT_NE(d, nullptr);
+  const int kept = omp_get_max_threads();
+  for (const int reflection : {0, 30}) {
+    ImpastoMap map;
+    map.init_lightvec();
+    for (int k = 0; k < 2; ++k)
+      ASSERT_TRUE(map.add_light(0.9f, dirs[k], colours[k], int16_t(4 * k + 8)));
+    map.shine = 40;
+    map.exposure = 1.3f;
+    map.reflection = int16_t(reflection);
+    picture_globals().clone_source = reflection != 0 ? d : nullptr;
+    ImpastoMap alone(map);
+    ASSERT_TRUE(alone.compute_map());
+    const std::vector<Renderer::emap_entry> want(alone.entries, alone.entries + alone.entry_count);
+    for (const int threads : {1, 2, 3, 8}) {
+      omp_set_num_threads(threads);
+      ImpastoMap shared(map);
+      ASSERT_TRUE(rebuild_impasto_lighting(&shared).ok());
+      ASSERT_EQ(shared.entry_count, Renderer::kEmapEntryCount);
+      for (int i = 0; i < Renderer::kEmapEntryCount; ++i)
+        ASSERT_EQ(0, std::memcmp(shared.entries[i].o, want[size_t(i)].o, sizeof want[0].o))
+            << "reflection " << reflection << ", " << threads << " threads, entry " << i;
+    }
+  }
+  omp_set_num_threads(kept);
+  picture_globals().clone_source = nullptr;
 }
 
 TEST_F(ImpastoMapTest, EnsureGivesTheCanvasAMapAndAFlatDepthPlane) {
