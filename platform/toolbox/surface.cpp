@@ -30,12 +30,22 @@ void chunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint
 }  // namespace
 
 Surface::Surface(int32_t width, int32_t height)
-    : width_(std::max(0, width)),
-      height_(std::max(0, height)),
-      pixels_(size_t(width_) * size_t(height_), 0x00FFFFFFu) {}
+    : width_(std::max(0, width)), height_(std::max(0, height)) {}
+
+void Surface::Fill(uint32_t colour) {
+  fill_ = colour;
+  std::vector<uint32_t>().swap(pixels_);
+}
+
+uint32_t* Surface::stored() const {
+  if (pixels_.empty() && width_ > 0 && height_ > 0)
+    pixels_.assign(size_t(width_) * size_t(height_), fill_);
+  return pixels_.data();
+}
 
 uint32_t Surface::pixel(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  if (pixels_.empty()) return fill_;
   return pixels_[size_t(y) * size_t(width_) + size_t(x)];
 }
 
@@ -65,7 +75,7 @@ bool Surface::Drawable(int32_t x, int32_t y) const {
 void Surface::Invert(int32_t x, int32_t y) {
   // Only the colour bits: the top byte is not shown and callers keep their
   // own marks there.
-  pixels_[size_t(y) * size_t(width_) + size_t(x)] ^= 0x00FFFFFFu;
+  stored()[size_t(y) * size_t(width_) + size_t(x)] ^= 0x00FFFFFFu;
 }
 
 void Surface::InvertRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -101,9 +111,10 @@ void Surface::Blit(const uint32_t* source, int32_t src_row_bytes, int32_t left, 
   }
   if (x1 <= x0 || y1 <= y0) return;
   const int32_t src_stride = src_row_bytes / 4;
+  uint32_t* pixels = stored();
   for (int32_t y = y0; y < y1; ++y) {
     const uint32_t* s = source + int64_t(y - top) * src_stride + (x0 - left);
-    std::memcpy(&pixels_[size_t(y) * size_t(width_) + size_t(x0)], s, size_t(x1 - x0) * 4);
+    std::memcpy(&pixels[size_t(y) * size_t(width_) + size_t(x0)], s, size_t(x1 - x0) * 4);
   }
 }
 
@@ -124,9 +135,10 @@ void Surface::XorInvertBlit(const uint32_t* source, int32_t src_row_bytes, int32
   if (x1 <= x0 || y1 <= y0) return;
   const int64_t src_stride = src_row_bytes / 4;
   const size_t n = size_t(x1 - x0);
+  uint32_t* pixels = stored();
   for (int64_t y = y0; y < y1; ++y) {
     const uint32_t* s = source + (y - top) * src_stride + (x0 - left);
-    uint32_t* d = &pixels_[size_t(y) * size_t(width_) + size_t(x0)];
+    uint32_t* d = &pixels[size_t(y) * size_t(width_) + size_t(x0)];
     for (size_t i = 0; i < n; ++i) d[i] ^= ~s[i] & 0x00FFFFFFu;
   }
 }
@@ -138,7 +150,7 @@ bool Surface::WritePng(const std::string& path) const {
   for (int32_t y = 0; y < height_; ++y) {
     raw.push_back(0);
     for (int32_t x = 0; x < width_; ++x) {
-      const uint32_t p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
+      const uint32_t p = pixel(x, y);
       raw.push_back(uint8_t(p >> 16));
       raw.push_back(uint8_t(p >> 8));
       raw.push_back(uint8_t(p));

@@ -3,6 +3,11 @@
 // so flushing does nothing. A surface can be written to a PNG file for a look
 // at what the user would see.
 //
+// A new surface, or one filled with one colour, holds no pixels until
+// something draws into it or asks for its pixels: a headless run makes
+// windows whose pixels nothing ever reads (the full-screen backdrop alone is
+// 3 MB), and a display or a screenshot gets the same pixels either way.
+//
 // Pixels are 32-bit words, blue in bits 0-7, green 8-15, red 16-23; the top
 // byte is not shown. Main thread only.
 #pragma once
@@ -47,12 +52,17 @@ class Surface {
  public:
   // A surface of the size, cleared to white; sizes below 0 count as 0.
   Surface(int32_t width, int32_t height);
+  // Every pixel `colour` (the clip is not consulted).
+  void Fill(uint32_t colour);
+  // Whether the pixels are stored: false while the surface is one colour
+  // that nothing has drawn over or asked for.
+  bool holds_pixels() const { return !pixels_.empty(); }
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   int32_t row_bytes() const { return width_ * 4; }
-  uint32_t* pixels() { return pixels_.data(); }
-  const uint32_t* pixels() const { return pixels_.data(); }
+  uint32_t* pixels() { return stored(); }
+  const uint32_t* pixels() const { return stored(); }
   // The pixel at (x, y); 0 outside the surface.
   uint32_t pixel(int32_t x, int32_t y) const;
 
@@ -96,6 +106,8 @@ class Surface {
   bool WritePng(const std::string& path) const;
 
  private:
+  // The pixels, stored now if they were not.
+  uint32_t* stored() const;
   bool Drawable(int32_t x, int32_t y) const;
   void Invert(int32_t x, int32_t y);
 
@@ -104,7 +116,10 @@ class Surface {
   int32_t clip_[4] = {0, 0, 0, 0};
   bool clipped_ = false;
   int32_t blits_ = 0;
-  std::vector<uint32_t> pixels_;
+  // The colour of every pixel while none is stored.
+  uint32_t fill_ = 0x00FFFFFFu;
+  // Empty until stored; then width x height words.
+  mutable std::vector<uint32_t> pixels_;
 };
 
 }  // namespace bw::platform

@@ -35,7 +35,8 @@ void paint(Backdrop& b) {
   const int32_t w = std::max(0, r.right - r.left), h = std::max(0, r.bottom - r.top);
   if (!b.surface || b.surface->width() != w || b.surface->height() != h)
     b.surface = std::make_unique<bp::Surface>(w, h);
-  std::fill_n(b.surface->pixels(), size_t(w) * size_t(h), kBackdropColour);
+  // One colour: no pixels are stored until the desktop is shown or written.
+  b.surface->Fill(kBackdropColour);
   b.window->surface = b.surface.get();
   bp::InvalWindowRegion(b.window, bp::Region(r));
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/workspace/platform/Backdrop.h"
+#include "platform/toolbox/desktop.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
@@ -43,6 +44,14 @@ TEST_F(Backdrop, TheFirstShowCoversTheMainDisplayBelowTheMenuBarInFrontThenLater
   EXPECT_NE(backdrop->attributes & bp::kWindowHideOnSuspendAttribute, 0u);
   ASSERT_NE(backdrop->surface, nullptr);
   EXPECT_EQ(backdrop->surface->pixel(10, 10) & 0xFFFFFF, kBackdropColour);
+  // One colour over the whole display: nothing is stored until the desktop
+  // is composed, which shows the colour.
+  EXPECT_FALSE(backdrop->surface->holds_pixels());
+  const bp::Surface desktop = bp::compose_desktop();
+  EXPECT_EQ(desktop.pixel(backdrop->bounds.left + 10 - bp::DesktopBounds().left,
+                          backdrop->bounds.top + 10 - bp::DesktopBounds().top) &
+                0xFFFFFF,
+            kBackdropColour);
 
   bp::WindowRef document =
       bp::NewWindow(bp::RegionRect{100, 100, 300, 300}, "Untitled", true, 0, true, true, 0);

@@ -28,6 +28,60 @@ TEST(Surface, BlitsAreClippedToTheSurfaceAndTheClip) {
   EXPECT_EQ(s.blit_count(), 2);
 }
 
+// A surface of one colour stores nothing until it is drawn over or its
+// pixels are asked for, and reads the same either way.
+TEST(Surface, OneColourIsStoredOnlyWhenDrawnOrAskedFor) {
+  bw::platform::Surface s(5, 4);
+  EXPECT_FALSE(s.holds_pixels());
+  EXPECT_EQ(s.pixel(4, 3), 0x00FFFFFFu);
+  EXPECT_EQ(s.pixel(5, 0), 0u);
+  s.Fill(0x00123456u);
+  EXPECT_FALSE(s.holds_pixels());
+  EXPECT_EQ(s.pixel(2, 2), 0x00123456u);
+  s.SetClip(0, 0, 1, 1);
+  const uint32_t one = 7;
+  s.Blit(&one, 4, 3, 3, 1, 1);  // outside the clip: nothing drawn
+  EXPECT_FALSE(s.holds_pixels());
+  s.ClearClip();
+  s.Blit(&one, 4, 3, 3, 1, 1);
+  EXPECT_TRUE(s.holds_pixels());
+  EXPECT_EQ(s.pixel(3, 3), 7u);
+  EXPECT_EQ(s.pixel(0, 0), 0x00123456u);
+
+  // Each way in stores the fill colour first.
+  struct Way {
+    const char* name;
+    void (*draw)(bw::platform::Surface&);
+    int32_t x, y;
+    uint32_t expected;
+  };
+  const Way ways[] = {
+      {"pixels", [](bw::platform::Surface& t) { t.pixels()[1] = 9; }, 1, 0, 9u},
+      {"const pixels",
+       [](bw::platform::Surface& t) {
+         EXPECT_EQ(static_cast<const bw::platform::Surface&>(t).pixels()[6], 0x00ABCDEFu);
+       },
+       1, 1, 0x00ABCDEFu},
+      {"invert", [](bw::platform::Surface& t) { t.InvertRect(0, 0, 1, 1); }, 0, 0, 0x00543210u},
+      {"xor line",
+       [](bw::platform::Surface& t) { t.XorLine(0, 0, 0, 0, bw::platform::kBlackPattern); }, 0, 0,
+       0x00543210u},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    bw::platform::Surface t(5, 4);
+    t.Fill(0x00ABCDEFu);
+    way.draw(t);
+    EXPECT_TRUE(t.holds_pixels());
+    EXPECT_EQ(t.pixel(way.x, way.y), way.expected);
+    EXPECT_EQ(t.pixel(4, 3), 0x00ABCDEFu);
+  }
+  // Filling again drops what was stored.
+  s.Fill(0x00FFFFFFu);
+  EXPECT_FALSE(s.holds_pixels());
+  EXPECT_EQ(s.pixel(3, 3), 0x00FFFFFFu);
+}
+
 TEST(Surface, WritesAReadablePng) {
   bw::platform::Surface s(300, 2);
   const std::string path = (bwtest::FreshDir("surface") / "s.png").string();
