@@ -355,11 +355,12 @@ struct SpatterBatch {
   // Made as the batch is painted (their memory kept from batch to batch):
   int32_t cell_left = 0, cell_top = 0;  // the grid of cells over `all`
   int32_t cells_across = 0, cells_down = 0;
+  int32_t band_parts = 1;                // the parts of a tile's band a team paints apart
   std::vector<SpatterShare> shares;      // one a band
   std::vector<DeferredTileCopy> copies;  // a team's undo copies, made by its first jobs
   std::atomic<int32_t> next_copy{0}, next_cell{0};
   // By locked tile: its undo copies (places in `copies`, -1 none), which a
-  // team of discs and pixels makes band by band as it paints the band.
+  // team of discs and pixels makes part by part as it paints the part.
   std::vector<std::array<int32_t, 4>> tile_copies;
   std::vector<int32_t> whole_copies;  // the rest, made whole by the first jobs
   // The tiles a team brings into memory before they are locked.
@@ -384,6 +385,9 @@ SpatterBatch& Batch() {
 
 // Droplet pixels below which waking the team costs more than it gains.
 constexpr int64_t kTeamBatchPixels = int64_t(24) * 1024;
+// Bands with cells to paint a member of a team needs at least for the
+// bands to be shared out whole.
+constexpr int32_t kBusyBandsPerMember = 4;
 // What a batch keeps at most before it is painted.
 constexpr size_t kKeptDroplets = size_t(1) << 15;
 constexpr int64_t kKeptPixels = int64_t(1) << 20;
@@ -551,27 +555,46 @@ struct BatchWork {
   int32_t bands;
 };
 
-// A band of a locked tile: the rows of one row of its cells. Its undo
-// copies' rows are made and then its cells painted, by one thread, which
-// then finds those rows in its own cache: every row of a tile is copied
-// before it is written (the copies are whole when every band is done).
-constexpr int32_t kTileBands = kTileSize / kCellSize;
-void PaintTileBand(const SpatterBatch& b, int32_t task) {
-  const size_t t = size_t(task / kTileBands);
-  const int32_t band = task % kTileBands;
-  const size_t bytes = size_t(kCellSize) * kTileByteRow;
+// A part of a band of a locked tile (a task of the team): the band is the
+// rows of one row of its cells, the part its whole width or, when the batch
+// has few bands with cells to share out (a stroke across a few tiles, whose
+// droplets fill one or two rows of cells), one cell of it. The part's undo
+// copies are made and then its cells painted, by one thread, which then
+// finds those pixels in its own cache: every pixel of a tile is copied
+// before it is written (the copies are whole when every part is done).
+constexpr int32_t kTileCells = kTileSize / kCellSize;
+constexpr size_t kCellRowBytes = size_t(kCellSize) * 4;  // a cell's row of 4-byte pixels
+static_assert(kTileCells * kCellRowBytes == size_t(kTileByteRow), "a tile's row of cells");
+
+int32_t TileParts(const SpatterBatch& b) {
+  return kTileCells * b.band_parts;
+}
+
+void PaintTilePart(const SpatterBatch& b, int32_t task) {
+  const int32_t parts = b.band_parts;
+  const size_t t = size_t(task / TileParts(b));
+  const int32_t band = task % TileParts(b) / parts, part = task % parts;
+  const int32_t c0 = kTileCells * part / parts, c1 = kTileCells * (part + 1) / parts;
+  const size_t first = size_t(band) * kCellSize * kTileByteRow + size_t(c0) * kCellRowBytes;
+  const size_t width = size_t(c1 - c0) * kCellRowBytes;
   if (t < b.tile_copies.size())
     for (const int32_t i : b.tile_copies[t]) {
       if (i < 0) continue;
       const DeferredTileCopy& c = b.copies[size_t(i)];
-      if (c.from != nullptr && c.to != nullptr)
-        std::memcpy(reinterpret_cast<uint8_t*>(c.to->pixels) + size_t(band) * bytes,
-                    reinterpret_cast<const uint8_t*>(c.from->pixels) + size_t(band) * bytes, bytes);
+      if (c.from == nullptr || c.to == nullptr) continue;
+      auto* to = reinterpret_cast<uint8_t*>(c.to->pixels) + first;
+      const auto* from = reinterpret_cast<const uint8_t*>(c.from->pixels) + first;
+      if (width == size_t(kTileByteRow)) {
+        std::memcpy(to, from, size_t(kCellSize) * kTileByteRow);
+      } else {
+        for (int32_t y = 0; y < kCellSize; ++y)
+          std::memcpy(to + size_t(y) * kTileByteRow, from + size_t(y) * kTileByteRow, width);
+      }
     }
   const QDRect& tile = b.locked[t];
   const int32_t row = tile.top / kCellSize + band - b.cell_top;
   if (row < 0 || row >= b.cells_down) return;
-  for (int32_t c = 0; c < kTileBands; ++c) {
+  for (int32_t c = c0; c < c1; ++c) {
     const int32_t column = tile.left / kCellSize + c - b.cell_left;
     if (column >= 0 && column < b.cells_across) PaintCell(b, row * b.cells_across + column);
   }
@@ -580,9 +603,9 @@ void PaintTileBand(const SpatterBatch& b, int32_t task) {
 // A job of the team (bristle_team::run_judged_jobs): the first half of the
 // jobs sort their share of the droplets into the cells (or, for streaks,
 // make the undo copies of the batch's tiles), the second half (which starts
-// once every share is sorted, every copy made) paints the bands of the
-// tiles, each taking the next band nobody has taken, or the stripes of
-// streaks, one a job.
+// once every share is sorted, every copy made) paints the parts of the
+// tiles' bands, each taking the next part nobody has taken, or the stripes
+// of streaks, one a job.
 void PaintBatchJob(void* user, int32_t job, int32_t) {
   const BatchWork& w = *static_cast<const BatchWork*>(user);
   SpatterBatch& b = *w.batch;
@@ -603,8 +626,8 @@ void PaintBatchJob(void* user, int32_t job, int32_t) {
   }
   for (;;) {
     const int32_t i = b.next_cell.fetch_add(1, std::memory_order_relaxed);
-    if (i >= int32_t(b.locked.size()) * kTileBands) return;
-    PaintTileBand(b, i);
+    if (i >= int32_t(b.locked.size()) * TileParts(b)) return;
+    PaintTilePart(b, i);
   }
 }
 
@@ -746,6 +769,15 @@ void PaintBatch() {
     else
       b.whole_copies.push_back(int32_t(i));
   }
+  // A band a cell at a time when the bands with cells to paint are too few
+  // to keep the team busy (its copies are then made in short rows).
+  int32_t busy = 0;
+  for (const QDRect& tile : b.locked)
+    for (int32_t band = 0; band < kTileCells; ++band) {
+      const int32_t row = tile.top / kCellSize + band - b.cell_top;
+      busy += row >= 0 && row < b.cells_down ? 1 : 0;
+    }
+  b.band_parts = teamed && busy < kBusyBandsPerMember * bands ? kTileCells : 1;
   b.next_copy.store(0, std::memory_order_relaxed);
   b.next_cell.store(0, std::memory_order_relaxed);
   BatchWork work{&b, bands};
