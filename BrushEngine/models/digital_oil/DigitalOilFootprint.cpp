@@ -405,7 +405,7 @@ struct CDigitalOilTool::TeamFill {
   CDigitalOilTool* self = nullptr;
   QuadFill q;
   int32_t top = 0, bottom = 0, bands = 0;
-  bool pick_up = false, posted = false;
+  bool pick_up = false, posted = false, rows_first = false;
   int32_t bristles = 0;
   // Where the slices build the fill's terms.
   BristleTerms* terms = nullptr;
@@ -466,12 +466,20 @@ void TakeOilParts(OilBands& w) {
 void FillOilBand(void* user, int32_t job, int32_t) {
   OilBands& w = *static_cast<OilBands*>(user);
   if (job < 0) return;
-  if (job < w.bands) {
-    TakeOilParts(w);
-    return;
+  int32_t band = job;
+  if (w.rows_first) {
+    // Nothing to ready before the rows (their terms were built beside the
+    // fill before, and no tile is new): the first half paints them, and no
+    // member waits for the others' halves before it starts.
+    if (band >= w.bands) return;
+  } else {
+    if (job < w.bands) {
+      TakeOilParts(w);
+      return;
+    }
+    band = job - w.bands;
+    if (band >= w.bands) return;
   }
-  const int32_t band = job - w.bands;
-  if (band >= w.bands) return;
   const auto [top, bottom] = w.Band(band);
   if (!w.self->FillQuadRows(w.q, top, bottom))
     w.failed[size_t(band)].store(true, std::memory_order_relaxed);
@@ -766,6 +774,7 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
   w.copies = &copies_;
   w.next_part.store(0, std::memory_order_relaxed);
   w.parts_done.store(0, std::memory_order_relaxed);
+  w.rows_first = w.Parts() == 0;
   for (std::atomic<bool>& f : w.failed) f.store(false, std::memory_order_relaxed);
   w.seen_row = INT32_MIN;
   if (w.pick_up) {
