@@ -216,7 +216,12 @@ Status import_quicktime_movie(const std::string& path, std::string frame_stack_p
                               canvas** movie) {
   if (movie != nullptr) *movie = nullptr;
   bp::MovieStreamInfo info;
-  if (!bp::ProbeMovieFile(path, &info)) return movie_not_read(path, {});
+  if (!bp::ProbeMovieFile(path, &info)) {
+    // Without the codec libraries no file is a movie: the message says so.
+    std::string missing;
+    bp::MovieLibrariesAvailable(&missing);
+    return movie_not_read(path, missing);
+  }
   if (info.width > kLargestSide || info.height > kLargestSide)
     return movie_not_read(path, std::to_string(info.width) + " x " + std::to_string(info.height) +
                                     " pixels is too large");

@@ -273,6 +273,16 @@ TEST_F(QuickTimeMovies, OpeningAMovieFileMakesAFrameStackAndADamagedOneLeavesNot
   EXPECT_EQ(refused.key, "Error Messages|Movie Not Read");
   EXPECT_EQ(none, nullptr);
   EXPECT_FALSE(fs::exists(unused));
+
+  // Without the codec libraries the real movie is refused the same way, and
+  // the message says why.
+  bp::SetMovieLibraryNamesForTests({"libbw-no-such-codec-library.so.0"});
+  const Status missing = fio::import_quicktime_movie(out.string(), unused.string(), &none);
+  bp::SetMovieLibraryNamesForTests({});
+  EXPECT_EQ(missing.key, "Error Messages|Movie Not Read");
+  EXPECT_NE(missing.detail.find("cannot be loaded"), std::string::npos) << missing.detail;
+  EXPECT_EQ(none, nullptr);
+  EXPECT_FALSE(fs::exists(unused));
 }
 
 }  // namespace
