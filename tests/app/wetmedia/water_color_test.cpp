@@ -354,6 +354,25 @@ TEST_F(WaterColorTest, NoDiffusionAmountMovesNothingButTheRectangleGrows) {
   EXPECT_EQ(moved, pack_10bit_triple(150, 150, 150));
 }
 
+// The neighbours choose their target from the water as the pass found it,
+// so a pixel left dry inside a wash is the target of all eight at once and
+// takes 87% (the default diffusion-amount) of the pigment of each: the dark
+// pixels a fresh wash shows while it spreads. They carry their water along
+// and spread again as the wash evens out.
+TEST_F(WaterColorTest, EveryNeighbourOfADryPixelPoursIntoItInOnePass) {
+  ASSERT_FLOAT_EQ(v().diffusion_amount, 0.87f);
+  Wash({40, 40, 49, 49}, 10.0f, pack_10bit_triple(100, 100, 100));
+  PutWater(44, 44, 0.0f);
+  PutWord(watercolor_pigment_plane(layer_), 44, 44, 0u);
+  float poured = 0.0f;
+  for (int y = 43; y <= 45; ++y)
+    for (int x = 43; x <= 45; ++x) poured += 0.87f * Water(y, x);
+  diffuse_step_accurate(layer_);
+  // Each gives (100 x 0.87 in 16.16) >> 16 = 86 of its 100.
+  EXPECT_EQ(Pigment(44, 44), pack_10bit_triple(8 * 86, 8 * 86, 8 * 86));
+  EXPECT_NEAR(Water(44, 44), poured, 1e-3f);
+}
+
 // Every pass saves the tiles it changes first; a tile that cannot be saved
 // stops the pass before anything changes.
 TEST_F(WaterColorTest, PassesSaveTheirTilesAndStopWhenASaveFails) {
