@@ -11,6 +11,7 @@
 #include <bit>
 #include <cctype>
 #include <cstdlib>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,23 +56,22 @@ struct TransferLibrary {
 #undef BW_TRANSFER_FUNCTION_POINTER
 };
 
-TransferLibrary load_transfer_library() {
+TransferLibrary load_transfer_library(const std::string& soname) {
   TransferLibrary lib;
-  void* handle = dlopen(kTransferLibrary, RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* error = dlerror();
-    lib.why = std::string("the transfer library cannot be loaded: ") +
-              (error != nullptr ? error : kTransferLibrary);
+    lib.why =
+        "the transfer library cannot be loaded: " + std::string(error != nullptr ? error : soname);
     return lib;
   }
-#define BW_TRANSFER_FUNCTION_LOOKUP(name)                                               \
-  if (void* found = dlsym(handle, #name)) {                                             \
-    lib.name = std::bit_cast<decltype(lib.name)>(found);                                \
-  } else {                                                                              \
-    dlclose(handle);                                                                    \
-    lib.why = std::string("the transfer library cannot be used: ") + kTransferLibrary + \
-              " has no " #name;                                                         \
-    return lib;                                                                         \
+#define BW_TRANSFER_FUNCTION_LOOKUP(name)                                          \
+  if (void* found = dlsym(handle, #name)) {                                        \
+    lib.name = std::bit_cast<decltype(lib.name)>(found);                           \
+  } else {                                                                         \
+    dlclose(handle);                                                               \
+    lib.why = "the transfer library cannot be used: " + soname + " has no " #name; \
+    return lib;                                                                    \
   }
   BW_TRANSFER_FUNCTIONS(BW_TRANSFER_FUNCTION_LOOKUP)
 #undef BW_TRANSFER_FUNCTION_LOOKUP
@@ -80,10 +80,27 @@ TransferLibrary load_transfer_library() {
   return lib;
 }
 
-// The library, loaded and set up once, by the first call of any thread.
+struct TransferState {
+  std::mutex mutex;
+  std::string name = kTransferLibrary;
+  // Every load kept (a send in progress holds on to the one it began with);
+  // the last is the current one, null until the first call.
+  std::list<TransferLibrary> loads;
+  const TransferLibrary* current = nullptr;
+};
+
+TransferState& transfer_state() {
+  static TransferState state;
+  return state;
+}
+
+// The library, loaded and set up by the first call of any thread.
 const TransferLibrary& library() {
-  static const TransferLibrary lib = load_transfer_library();
-  return lib;
+  TransferState& state = transfer_state();
+  std::lock_guard lock(state.mutex);
+  if (state.current == nullptr)
+    state.current = &state.loads.emplace_back(load_transfer_library(state.name));
+  return *state.current;
 }
 
 constexpr long kConnectTimeoutSeconds = 10;
@@ -104,24 +121,32 @@ std::string lowered(std::string text) {
 }
 
 struct UrlPart {
+  const TransferLibrary& lib;
   char* text = nullptr;
-  ~UrlPart() { library().curl_free(text); }
+  ~UrlPart() { lib.curl_free(text); }
 };
 
 }  // namespace
+
+void SetTransferLibraryNameForTests(const std::string& name) {
+  TransferState& state = transfer_state();
+  std::lock_guard lock(state.mutex);
+  state.name = name.empty() ? kTransferLibrary : name;
+  state.current = nullptr;
+}
 
 FormPostReply PostFormBody(const std::string& url, const std::string& content_type,
                            const std::string& user_agent, const std::string& body,
                            const std::atomic<bool>* cancel) {
   FormPostReply reply;
-  UrlOrigin origin;
-  if (!ParseUrlOrigin(url, &origin)) {
-    reply.error = "not an http or https address";
-    return reply;
-  }
   const TransferLibrary& lib = library();
   if (!lib.why.empty()) {
     reply.error = lib.why;
+    return reply;
+  }
+  UrlOrigin origin;
+  if (!ParseUrlOrigin(url, &origin)) {
+    reply.error = "not an http or https address";
     return reply;
   }
   std::unique_ptr<CURL, void (*)(CURL*)> easy(lib.curl_easy_init(), lib.curl_easy_cleanup);
@@ -174,7 +199,7 @@ bool ParseUrlOrigin(const std::string& url, UrlOrigin* origin) {
   if (parsed == nullptr ||
       lib.curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
     return false;
-  UrlPart scheme, host, port;
+  UrlPart scheme{lib}, host{lib}, port{lib};
   if (lib.curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme.text, 0) != CURLUE_OK ||
       lib.curl_url_get(parsed.get(), CURLUPART_HOST, &host.text, 0) != CURLUE_OK ||
       lib.curl_url_get(parsed.get(), CURLUPART_PORT, &port.text, CURLU_DEFAULT_PORT) != CURLUE_OK)

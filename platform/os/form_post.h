@@ -37,4 +37,9 @@ bool ParseUrlOrigin(const std::string& url, UrlOrigin* origin);
 // True for "localhost" and addresses of the loopback networks (127/8, ::1).
 bool IsLoopbackHost(const std::string& host);
 
+// Tests: from the next call on, the transfer library (loaded by the first
+// address parsed or form sent) is looked for under `name` (empty: the usual
+// one). Without it no address parses and a send answers why.
+void SetTransferLibraryNameForTests(const std::string& name);
+
 }  // namespace bw::platform

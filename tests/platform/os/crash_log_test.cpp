@@ -92,5 +92,21 @@ TEST(FormPostAddresses, OnlyHttpAndHttpsAddressesHaveAnOrigin) {
     EXPECT_FALSE(bp::IsLoopbackHost(host)) << host;
 }
 
+// Without the transfer library no address parses and a send answers why;
+// the usual name loads it again.
+TEST(FormPostAddresses, WithoutTheTransferLibraryNothingParsesAndASendSaysWhy) {
+  bp::SetTransferLibraryNameForTests("libbw-no-such-transfer-library.so.0");
+  bp::UrlOrigin origin;
+  EXPECT_FALSE(bp::ParseUrlOrigin("https://reports.example.org/submit", &origin));
+  const bp::FormPostReply reply =
+      bp::PostFormBody("https://reports.example.org/submit", "text/plain", "test", "body");
+  bp::SetTransferLibraryNameForTests("");
+  EXPECT_FALSE(reply.answered);
+  EXPECT_NE(reply.error.find("libbw-no-such-transfer-library.so.0"), std::string::npos)
+      << reply.error;
+  EXPECT_TRUE(bp::ParseUrlOrigin("https://reports.example.org/submit", &origin));
+  EXPECT_EQ(origin.host, "reports.example.org");
+}
+
 }  // namespace
 }  // namespace crash_log_test
