@@ -4,10 +4,8 @@
 #include <vector>
 
 #include "app/shell/HeadlessRunner.h"
-#include "platform/os/large_blocks.h"
 
 int main(int argc, char** argv) {
-  bw::platform::MapLargeBlocksApart();
   std::vector<std::string> args(argv + 1, argv + argc);
   RunnerOptions options;
   std::string error;
