@@ -1415,11 +1415,12 @@ bool KeepOnHeldTiles(const PlaneRequest& request) {
   int32_t n = 0;
   for (int32_t row = range.r0; row <= range.r1; ++row) {
     for (int32_t col = range.c0; col <= range.c1; ++col) {
+      // (a depth dab's cell, not the layer dab's beside it on the same tile)
       auto it = std::find_if(g_run.cells.begin(), g_run.cells.end(), [&](const HeldCell& c) {
-        return c.view.column == col && c.view.row == row;
+        return c.view.column == col && c.view.row == row && c.view.kind == request.kind;
       });
       if (it == g_run.cells.end() || it->save != save || it->saved != saved ||
-          it->view.kind != request.kind || !SamePlanes(it->view, planes))
+          !SamePlanes(it->view, planes))
         return false;
       found[n++] = uint16_t(it - g_run.cells.begin());
     }

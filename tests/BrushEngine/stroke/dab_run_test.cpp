@@ -374,6 +374,34 @@ TEST_F(DabRunTest, StrokesPaintTheSameBytesAtOneTwoAndEightThreads) {
   }
 }
 
+// A depth dab over the tiles its run holds takes them as its layer dab
+// does, without walking and saving them again: in each stroke its depth
+// tiles are saved no more often than the layer dabs' colour tiles.
+TEST_F(DabRunTest, DepthDabsOverHeldTilesAreNotSavedAgain) {
+  const Case k{"opacity and depth",  row_proc_plain, paint_opacity, 1, kMaskNone, 0, true, false,
+               depth_merge_pen_limit};
+  const Result oracle = Paint(k, kDabRunsOff, 1);
+  for (const int threads : {1, 8}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    const Result r = Paint(k, kDabRunsTeam, threads);
+    EXPECT_EQ(r.pixels, oracle.pixels);
+    EXPECT_TRUE(SameSaves(r.saves, oracle.saves));
+    const TilePicture* colour = layers_.back()->colour_plane.GetPicture();
+    const TilePicture* depth = layers_.back()->depth_plane.GetPicture();
+    int strokes = 0, colour_saves = 0, depth_saves = 0;
+    for (const enginetest::SaveCall& c : r.saves) {
+      colour_saves += c.plane == colour ? 1 : 0;
+      depth_saves += c.plane == depth ? 1 : 0;
+      if (c.plane != nullptr || c.column != -1) continue;
+      ++strokes;
+      EXPECT_GT(depth_saves, 0) << "stroke " << strokes << " raised no depth";
+      EXPECT_LE(depth_saves, colour_saves) << "stroke " << strokes;
+      colour_saves = depth_saves = 0;
+    }
+    EXPECT_EQ(strokes, 4);
+  }
+}
+
 // Runs of a team whose threads slept between strokes, and runs painted
 // again and again by the same threads, paint the bytes of one thread.
 TEST_F(DabRunTest, TeamRunsPaintTheSameAfterTheThreadsSleptAndWhenRepeated) {
