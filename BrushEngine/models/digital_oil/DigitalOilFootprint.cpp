@@ -348,10 +348,14 @@ namespace {
 // Fills of fewer pixels (their box) than this are painted on the calling
 // thread: waking the team costs more than it gains. A filbert's footprint
 // between two stamps is some 250 pixels over 24 rows, each pixel averaging
-// the bristles under it, and takes 16 us on one thread, 10 us on eight in
-// bands of four rows (bands of two or six rows took longer).
+// the bristles under it, and takes 16 us on one thread. Its rows go in
+// bands of at least three, one a helper: along a stroke's path the calling
+// thread takes none of them (it goes on to the next stamp), so there are
+// no more bands than helpers, as a second band for one of them would hold
+// the fill up by a band's time (four rows a band, or as many bands as
+// threads, was slower).
 constexpr int64_t kTeamOilPixels = 128;
-constexpr int32_t kOilRowsPerBand = 4;
+constexpr int32_t kOilRowsPerBand = 3;
 // The bristles a job readies at a time.
 constexpr int32_t kOilSliceBristles = 16;
 // An undo copy is made in this many pieces of rows, so that one tile's
@@ -735,9 +739,10 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
   // (the selection under a layer is composited from the layers below by a
   // host call made for one thread; a mask stroke's rows are bytes)
   const bool shareable = !q.selection && mask_plane_ == nullptr;
-  int32_t bands = team >= 2 && shareable && int64_t(n) * (y1 - y0) >= kTeamOilPixels
-                      ? std::min(team, (y1 - y0) / kOilRowsPerBand)
-                      : 1;
+  int32_t bands =
+      team >= 2 && shareable && int64_t(n) * (y1 - y0) >= kTeamOilPixels
+          ? std::min(overlap_fills_ ? std::max(2, team - 1) : team, (y1 - y0) / kOilRowsPerBand)
+          : 1;
   const int32_t bristles = std::clamp(count_, 1, kOilMaxBristles);
   if (bands >= 2 && !team_fill_) {
     try {
