@@ -408,6 +408,9 @@ struct InkBatch {
   // each locked): made before any dab is painted, by the team's slices
   // when it steps the bristles, else on the calling thread.
   std::vector<DeferredTileCopy> copies;
+  // The next point's undo copies, prepared while this point's bands paint
+  // behind (prepare_liquid_ink_undo_ahead): the next batch makes them.
+  std::vector<DeferredTileCopy> ahead;
   // Its bands may be left painting behind when the point's bristles are
   // stepped (begin_liquid_ink_batch), and are (FinishInkBehind waits).
   bool behind_allowed = false;
@@ -996,7 +999,14 @@ void begin_liquid_ink_batch(PaintTarget* layer, bool paint_behind) {
   InkBatch& b = Batch();
   if (omp_in_parallel()) return;
   FinishInkBehind();
-  if (b.open || layer == nullptr) return;
+  if (b.open || layer == nullptr) {
+    // (copies prepared ahead for a batch that does not open are made now)
+    for (const DeferredTileCopy& c : b.ahead) finish_deferred_tile_copy(c);
+    b.ahead.clear();
+    return;
+  }
+  b.copies.insert(b.copies.end(), b.ahead.begin(), b.ahead.end());
+  b.ahead.clear();
   b.open = true;
   b.layer = layer;
   b.lists = 1;
@@ -1299,11 +1309,14 @@ void prepare_liquid_ink_undo_for_dab(PaintTarget* layer, float cx, float cy, flo
   SaveRectForUndo(layer, cx - half, cy - half, cx + half, cy + half);
 }
 
-void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* records, int32_t count,
-                                          size_t record_size, float radius) {
+namespace {
+
+// Saves the tiles of every plane of `layer` the bristles' dabs may reach
+// (prepare_liquid_ink_undo_for_bristles), their copies' pixels left to
+// `copies` when given.
+void SaveBristlesForUndo(PaintTarget* layer, const void* records, int32_t count, size_t record_size,
+                         float radius, std::vector<DeferredTileCopy>* copies) {
   const brush_variant* v = engine_current_variant();
-  if (layer == nullptr || records == nullptr || count <= 0) return;
-  FinishInkBehind();
   float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
   const unsigned char* p = static_cast<const unsigned char*>(records);
   for (int32_t i = 0; i < count; ++i) {
@@ -1315,12 +1328,39 @@ void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* record
     b = std::max({b, s[1], s[3]});
   }
   const float m = radius * (1.0f + (v ? v->smoothness : 0.0f));
+  if (copies != nullptr) set_deferred_tile_copies(copies);
+  SaveRectForUndo(layer, l - m, t - m, r + m, b + m);
+  if (copies != nullptr) set_deferred_tile_copies(nullptr);
+}
+
+}  // namespace
+
+void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* records, int32_t count,
+                                          size_t record_size, float radius) {
+  if (layer == nullptr || records == nullptr || count <= 0) return;
+  FinishInkBehind();
   // The batch open on this layer paints nothing before its copies are
   // made: their pixels are left to it (to the team's slices when it steps
   // the bristles).
   InkBatch& batch = Batch();
   const bool defer = batch.open && batch.layer == layer && !omp_in_parallel();
-  if (defer) set_deferred_tile_copies(&batch.copies);
-  SaveRectForUndo(layer, l - m, t - m, r + m, b + m);
-  if (defer) set_deferred_tile_copies(nullptr);
+  SaveBristlesForUndo(layer, records, count, record_size, radius, defer ? &batch.copies : nullptr);
+}
+
+void prepare_liquid_ink_undo_ahead(PaintTarget* layer, const void* records, int32_t count,
+                                   size_t record_size, float radius) {
+  if (layer == nullptr || records == nullptr || count <= 0) return;
+  InkBatch& batch = Batch();
+  if (omp_in_parallel() || batch.open) {
+    prepare_liquid_ink_undo_for_bristles(layer, records, count, record_size, radius);
+    return;
+  }
+  // A point of another layer is finished first, and one holding tiles
+  // for copies of its own (their tiles are let go when it ends, and a
+  // full tile budget may need them); one of this layer goes on painting
+  // meanwhile: its bands write only tiles its own undo saved, whose copies
+  // stay as they are, and the copies made here take their pixels only once
+  // the next batch has finished it.
+  if (batch.layer != layer || !batch.copies.empty()) FinishInkBehind();
+  SaveBristlesForUndo(layer, records, count, record_size, radius, &batch.ahead);
 }

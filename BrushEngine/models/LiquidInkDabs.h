@@ -142,6 +142,12 @@ int64_t liquid_ink_batches_painted_by_teams();
 // the team's slices when the team steps the bristles.
 void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* records, int32_t count,
                                           size_t record_size, float radius);
+// The same for the point whose batch begin_liquid_ink_batch opens next on
+// `layer` (main thread): the last point, when it paints behind on the same
+// layer, is not waited for, and the copies' pixels are made by that batch
+// once it has finished the last point.
+void prepare_liquid_ink_undo_ahead(PaintTarget* layer, const void* records, int32_t count,
+                                   size_t record_size, float radius);
 
 // At most this many dabs per segment.
 inline constexpr int32_t kMaxInkDabsPerSegment = 10001;

@@ -1000,11 +1000,16 @@ void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
   // A clone source is read between dabs: those are painted as they come.
   const bool keep = v != nullptr && !(v->clone_sample != 0 && engine_clone_source() != nullptr);
   // (the point's last bands may paint on behind it: the next point's
-  // set-up reads none of the layer's pixels)
-  if (keep) begin_liquid_ink_batch(ink_layer_, true);
-  // (the open batch makes the undo copies' pixels before it paints)
-  prepare_liquid_ink_undo_for_bristles(ink_layer_, set_.bristles.get(), count, sizeof(Bristle),
-                                       v != nullptr ? v->radius : 0.0f);
+  // set-up reads none of the layer's pixels, and its undo is prepared
+  // while they paint; the batch makes the copies' pixels before it paints)
+  const float radius = v != nullptr ? v->radius : 0.0f;
+  if (keep) {
+    prepare_liquid_ink_undo_ahead(ink_layer_, set_.bristles.get(), count, sizeof(Bristle), radius);
+    begin_liquid_ink_batch(ink_layer_, true);
+  } else {
+    prepare_liquid_ink_undo_for_bristles(ink_layer_, set_.bristles.get(), count, sizeof(Bristle),
+                                         radius);
+  }
   // Each bristle's step reads its own bristle and inputs and moves its own
   // path state only: the bristles may be stepped apart.
   struct Step {

@@ -312,11 +312,12 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
   omp_set_num_threads(kept_threads);
 }
 
-// A point's undo copies, taken with its batch open: their pixels are made
-// before any dab of the batch is painted, by the team's slices when the
-// team steps the bristles, so each copy holds its tile as it was before
-// the point, every word of it, at every team size, and the point paints
-// what it paints on one thread.
+// A point's undo copies, taken with its batch open, or ahead of it while
+// the last point's bands still paint behind: their pixels are made before
+// any dab of the batch is painted and after the last point is finished, by
+// the team's slices when the team steps the bristles, so each copy holds
+// its tile as it was before the point, every word of it, at every team
+// size, and the point paints what it paints on one thread.
 TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
   UseCrossingBristleInk();
   host_.variant.liquid_ink_type = 1;
@@ -369,7 +370,7 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
   struct Painted {
     std::vector<uint32_t> before, copied, after;
   };
-  auto paint = [&] {
+  auto paint = [&](bool ahead) {
     make_planes();
     Painted out;
     std::vector<liquid_ink_bristle_state> states(kBristles);
@@ -386,9 +387,11 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
       }
       // (the first point's bands may paint on behind it until the second
       // begins)
+      if (point == 1 && ahead)
+        prepare_liquid_ink_undo_ahead(layer_, records.data(), kBristles, 4 * sizeof(float), 2.0f);
       begin_liquid_ink_batch(layer_, true);
       if (point == 1) out.before = rows_of({Depth(), layer_->wet_plane.GetPicture()});
-      if (point == 1)
+      if (point == 1 && !ahead)
         prepare_liquid_ink_undo_for_bristles(layer_, records.data(), kBristles, 4 * sizeof(float),
                                              2.0f);
       auto step = [&](int i) {
@@ -415,20 +418,23 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
   // (the team's helpers are asked however the machine's load has them
   // paced, so that both points are stepped by the team)
   bristle_team::use_helpers_always_for_tests(true);
-  omp_set_num_threads(1);
-  const Painted alone = paint();
-  // (the second point's paths cross every tile of the layer)
-  EXPECT_EQ(alone.copied, alone.before);
-  EXPECT_NE(alone.after, alone.before);
-  for (const int threads : {2, 3, 8}) {
-    SCOPED_TRACE(threads);
-    omp_set_num_threads(threads);
-    const int64_t steps = liquid_ink_steps_taken_by_teams();
-    const Painted teamed = paint();
-    EXPECT_EQ(liquid_ink_steps_taken_by_teams(), steps + 2);
-    EXPECT_EQ(teamed.before, alone.before);
-    EXPECT_EQ(teamed.copied, alone.before);
-    EXPECT_EQ(teamed.after, alone.after);
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "prepared ahead" : "prepared in the batch");
+    omp_set_num_threads(1);
+    const Painted alone = paint(ahead);
+    // (the second point's paths cross every tile of the layer)
+    EXPECT_EQ(alone.copied, alone.before);
+    EXPECT_NE(alone.after, alone.before);
+    for (const int threads : {2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      omp_set_num_threads(threads);
+      const int64_t steps = liquid_ink_steps_taken_by_teams();
+      const Painted teamed = paint(ahead);
+      EXPECT_EQ(liquid_ink_steps_taken_by_teams(), steps + 2);
+      EXPECT_EQ(teamed.before, alone.before);
+      EXPECT_EQ(teamed.copied, alone.before);
+      EXPECT_EQ(teamed.after, alone.after);
+    }
   }
   omp_set_num_threads(kept_threads);
   bristle_team::use_helpers_always_for_tests(false);
