@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 #include <vector>
 
 #include "BrushEngine/dabs/BristleTeam.h"
@@ -96,32 +97,51 @@ WetTileMap WetTileMap::grown(int32_t grow) const {
 
 bool WetTileMap::save_for_undo(picture* l, TilePicture* plane) const {
   if (l == nullptr || plane == nullptr) return false;
-  // A pass over many tiles (a dry, a wash, a whole rebuild) has its undo
-  // copies made by the team: the tiles are saved here one by one, as ever,
-  // each copy's pixels left to be made (both tiles held) and made together,
-  // a batch of copies at a time so that few tiles are held at once. Each
-  // copy is a tile of its own; none is read or written before it is made.
+  // A pass over many tiles (a dry, a wash, a whole rebuild) has the team
+  // bring its tiles into memory and make their undo copies, a run of tiles
+  // (one a member) at a time so that few tiles are held at once: the run's
+  // tiles and their copies. The team first loads the run's tiles, for
+  // writing as their saves load them (a tile of one value is filled, a
+  // quarter of a megabyte, which the calling thread did alone before); the
+  // tiles are then saved here one by one, as ever, each copy's pixels left
+  // to be made (both tiles held), and made together. Each copy is a tile of
+  // its own; none is read or written before it is made.
   const int32_t team = wet_row_slices(int64_t(marked_count()) * kTileSize * kTileSize);
+  std::vector<std::pair<int16_t, int16_t>> cells;  // (column, row)
+  for (int32_t r = 0; r < rows_; ++r)
+    for (int32_t c = 0; c < columns_; ++c)
+      if (marks_[Index(c, r)] != 0)
+        cells.emplace_back(int16_t(first_column_ + c), int16_t(first_row_ + r));
+  const size_t run = team > 1 ? size_t(team) : cells.size();
+  std::vector<Tile*> held;
   std::vector<DeferredTileCopy> copies;
-  const auto make_copies = [&] {
-    const int32_t n = int32_t(copies.size());
-    run_wet_row_slices(0, n, std::min(team, n), [&](int32_t, int32_t i0, int32_t i1) {
+  bool ok = true;
+  for (size_t at = 0; at < cells.size(); at += run) {
+    const size_t end = std::min(cells.size(), at + run);
+    const int32_t n = int32_t(end - at);
+    if (team > 1) {
+      held.assign(size_t(n), nullptr);
+      run_wet_row_slices(0, n, std::min(team, n), [&](int32_t, int32_t i0, int32_t i1) {
+        for (int32_t i = i0; i < i1; ++i) {
+          const auto [column, row] = cells[at + size_t(i)];
+          held[size_t(i)] = load_tile(plane, column, row, true, false);
+        }
+      });
+    }
+    for (size_t i = at; i < end; ++i) {
+      if (team > 1) set_deferred_tile_copies(&copies);
+      ok = save_plane_tile_for_undo(l, plane, nullptr, cells[i].first, cells[i].second) && ok;
+      set_deferred_tile_copies(nullptr);
+    }
+    const int32_t m = int32_t(copies.size());
+    run_wet_row_slices(0, m, std::min(team, m), [&](int32_t, int32_t i0, int32_t i1) {
       for (int32_t i = i0; i < i1; ++i) finish_deferred_tile_copy(copies[size_t(i)]);
     });
     copies.clear();
-  };
-  bool ok = true;
-  for (int32_t r = 0; r < rows_; ++r)
-    for (int32_t c = 0; c < columns_; ++c) {
-      if (marks_[Index(c, r)] == 0) continue;
-      if (team > 1) set_deferred_tile_copies(&copies);
-      ok = save_plane_tile_for_undo(l, plane, nullptr, int16_t(first_column_ + c),
-                                    int16_t(first_row_ + r)) &&
-           ok;
-      set_deferred_tile_copies(nullptr);
-      if (int32_t(copies.size()) >= team) make_copies();
-    }
-  if (!copies.empty()) make_copies();
+    for (Tile* t : held)
+      if (t != nullptr) UnlockTile(t);
+    held.clear();
+  }
   return ok;
 }
 
