@@ -117,9 +117,6 @@ void CDigitalOilTool::BuildBristleTerms(int32_t first, int32_t last, BristleTerm
     t.amount_before = float(uint32_t(amount_before_[k]));
     t.depth = draws_depth ? float(depth_[k]) : 0.0f;
     t.depth_before = draws_depth ? float(depth_before_[k]) : 0.0f;
-    t.profile = profile_[k];
-    t.factor = bristle_factor_[k];
-    t.fade = edge_fade_[k];
   }
 }
 
@@ -163,11 +160,15 @@ bool CDigitalOilTool::SampleBristles(BristleSample* s, const OilPoint& point,
   float profile_sum = 0, bf_sum = 0, fade_sum = 0;
   float amount_sum = 0, amount_before_sum = 0, depth_sum = 0, depth_before_sum = 0;
   float A = 0, CR = 0, CG = 0, CB = 0, Ab = 0, CRb = 0, CGb = 0, CBb = 0;
+  // (the shape factors are the stroke's, unchanged while a fill paints)
+  const float* profile = profile_.data();
+  const float* factor = bristle_factor_.data();
+  const float* fade = edge_fade_.data();
   auto add = [&](int32_t i, float w) {
     const BristleTerms& t = terms_[size_t(i)];
-    profile_sum += w * t.profile;
-    bf_sum += w * t.factor;
-    fade_sum += w * t.fade;
+    profile_sum += w * profile[i];
+    bf_sum += w * factor[i];
+    fade_sum += w * fade[i];
     amount_sum += w * t.amount;
     amount_before_sum += w * t.amount_before;
     depth_sum += w * t.depth;

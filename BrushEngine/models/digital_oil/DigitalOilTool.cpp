@@ -254,6 +254,8 @@ float CDigitalOilTool::BristleJitter(int32_t i) const {
 }
 
 void CDigitalOilTool::BuildProfiles() {
+  // (a fill's rows read the shape factors)
+  FinishPendingFill();
   const brush_variant* v = engine_current_variant();
   const int32_t count = std::clamp(count_, 2, kOilMaxBristles);
   const int32_t half = count / 2;

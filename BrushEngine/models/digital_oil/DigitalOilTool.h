@@ -149,11 +149,13 @@ class CDigitalOilTool : public CBitmapBrush {
   void SmoothBristles();
 
   // Per bristle: coverage and coverage-weighted colour after and before the
-  // pick-up, amounts, heights and the shape factors, as a fill's pixels
-  // read them.
+  // pick-up, amounts and heights, as a fill's pixels read them (with the
+  // shape factors, which change only when the bristles are set up: the
+  // fewer lines the painting thread rewrites for each fill, the fewer it
+  // takes back from the team that read them in the fill before).
   struct BristleTerms {
     float a, r, g, b, a_before, r_before, g_before, b_before;
-    float amount, amount_before, depth, depth_before, profile, factor, fade;
+    float amount, amount_before, depth, depth_before;
   };
 
   // The pick-up along a new edge (DigitalOilPickUp.cpp).
