@@ -1,7 +1,6 @@
 #include "app/document/render/CanvasComposite.h"
 
 #include <omp.h>
-#include <sys/mman.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -35,6 +34,7 @@
 #include "app/document/selectionops/ChannelDisplay.h"
 #include "app/document/view/ViewState.h"
 #include "platform/os/threads.h"
+#include "platform/os/zeroed_buffer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/FixedMath.h"
 #include "rip/RIPGlobals.h"
@@ -52,51 +52,18 @@ constexpr int32_t kViewTileSide = 256;
 // machine.
 constexpr int64_t kBandPixelsPerThread = 262144;
 
-// A zeroed buffer whose pages become resident only when they are written:
-// only frame stacks, wet layers and layer masks use a thread's tile-sized
-// buffers, and zeroing them touched every page of every thread's (about
-// 11 MB at 15 threads, headless too). The pages are mapped for the buffer
-// alone: calloc hands back memory the heap had used before, zeroed page by
-// page, once a large free has raised its threshold for mapping (the
-// buffers still held some 7 MB resident in a headless run).
+// A thread's tile-sized buffers are zeroed buffers, each mapped for itself,
+// so their pages become resident only when written: only frame stacks, wet
+// layers and layer masks use them, and zeroing heap memory touched every
+// page of every thread's (about 11 MB at 15 threads, headless too).
 template <class T>
-class UntouchedBuffer {
- public:
-  UntouchedBuffer() = default;
-  UntouchedBuffer(UntouchedBuffer&& other) noexcept
-      : data_(std::exchange(other.data_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
-  UntouchedBuffer& operator=(UntouchedBuffer&& other) noexcept {
-    if (this != &other) {
-      release();
-      data_ = std::exchange(other.data_, nullptr);
-      bytes_ = std::exchange(other.bytes_, 0);
-    }
-    return *this;
-  }
-  ~UntouchedBuffer() { release(); }
+using UntouchedBuffer = bw::platform::ZeroedBuffer<T>;
 
-  bool empty() const { return data_ == nullptr; }
-  T* data() const { return data_; }
-  // Throws std::bad_alloc as a vector's assign does.
-  void assign_zeros(size_t n) {
-    if (n == 0 || n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    void* p =
-        mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    release();
-    data_ = static_cast<T*>(p);
-    bytes_ = n * sizeof(T);
-  }
-
- private:
-  void release() {
-    if (data_ != nullptr) munmap(data_, bytes_);
-    data_ = nullptr;
-    bytes_ = 0;
-  }
-  T* data_ = nullptr;
-  size_t bytes_ = 0;
-};
+// Zeroed at first use; std::bad_alloc when memory is short.
+template <class T>
+void need_zeros(UntouchedBuffer<T>& buffer, size_t n) {
+  if (buffer.empty() && !buffer.assign_zeroed(n)) throw std::bad_alloc();
+}
 
 struct ThreadScratch {
   std::vector<uint32_t> row;
@@ -141,11 +108,10 @@ bool ensure_scratch(int32_t pixels, bool tiles) {
     for (ThreadScratch& t : s.per) {
       if (int32_t(t.row.size()) < pixels) t.row.assign(size_t(pixels), 0);
       if (tiles) {
-        if (t.onion.empty()) t.onion.assign_zeros(kTileWords);
-        for (auto& w : t.wet)
-          if (w.empty()) w.assign_zeros(kTileWords);
-        if (t.mask_block.empty()) t.mask_block.assign_zeros(kTileWords);
-        if (t.cell.empty()) t.cell.assign_zeros(size_t(kViewTileSide) * kViewTileSide);
+        need_zeros(t.onion, kTileWords);
+        for (auto& w : t.wet) need_zeros(w, kTileWords);
+        need_zeros(t.mask_block, kTileWords);
+        need_zeros(t.cell, size_t(kViewTileSide) * kViewTileSide);
       }
     }
   } catch (const std::bad_alloc&) {
