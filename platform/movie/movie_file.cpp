@@ -1,14 +1,9 @@
 #include "platform/movie/movie_file.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <climits>
-#include <list>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -20,6 +15,8 @@ extern "C" {
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
+
+#include "platform/os/loaded_library.h"
 
 namespace bw::platform {
 
@@ -102,42 +99,34 @@ struct Libraries {
 #undef BW_MOVIE_FUNCTION_POINTER
 };
 
-void load_libraries(const std::array<std::string, kMovieLibraryCount>& names, Libraries* av) {
+Libraries load_libraries(const std::array<std::string, kMovieLibraryCount>& names) {
+  constexpr const char* kWhat = "movie libraries";
+  Libraries av;
   void* handles[kMovieLibraryCount] = {};
-  auto fail = [&](std::string why) {
-    av->why = std::move(why);
-    for (void* handle : handles)
-      if (handle != nullptr) dlclose(handle);
+  auto fail = [&] {
+    for (void* handle : handles) close_library(handle);
+    return std::move(av);
   };
   for (int i = 0; i < kMovieLibraryCount; ++i) {
-    handles[i] = dlopen(names[size_t(i)].c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handles[i] == nullptr) {
-      const char* error = dlerror();
-      return fail("the movie libraries cannot be loaded: " +
-                  std::string(error != nullptr ? error : names[size_t(i)]));
-    }
+    handles[i] = open_library(names[size_t(i)], kWhat, &av.why);
+    if (handles[i] == nullptr) return fail();
   }
-#define BW_MOVIE_FUNCTION_LOOKUP(library, name)                                   \
-  if (void* found = dlsym(handles[library], #name)) {                             \
-    av->name = std::bit_cast<decltype(av->name)>(found);                          \
-  } else {                                                                        \
-    return fail("the movie libraries cannot be used: " + names[size_t(library)] + \
-                " has no " #name);                                                \
-  }
+#define BW_MOVIE_FUNCTION_LOOKUP(library, name)                                                \
+  if (!find_library_function(handles[library], names[size_t(library)], #name, kWhat, &av.name, \
+                             &av.why))                                                         \
+    return fail();
   BW_MOVIE_FUNCTIONS(BW_MOVIE_FUNCTION_LOOKUP)
 #undef BW_MOVIE_FUNCTION_LOOKUP
   // The libraries print to standard error unless told not to; every
   // failure here travels to the caller in words instead.
-  av->av_log_set_level(AV_LOG_QUIET);
+  av.av_log_set_level(AV_LOG_QUIET);
+  return av;
 }
 
 struct LibraryState {
-  std::mutex mutex;
+  // The libraries' names, changed only under the loads' lock.
   std::array<std::string, kMovieLibraryCount> names = default_library_names();
-  // Every load kept (a reader or writer holds on to the one it began with);
-  // the last is the current one, null until the first call.
-  std::list<Libraries> loads;
-  const Libraries* current = nullptr;
+  LoadedOnce<Libraries> loads;
 };
 
 LibraryState& library_state() {
@@ -149,12 +138,7 @@ LibraryState& library_state() {
 // when they cannot be used.
 const Libraries& libraries() {
   LibraryState& state = library_state();
-  std::lock_guard lock(state.mutex);
-  if (state.current == nullptr) {
-    load_libraries(state.names, &state.loads.emplace_back());
-    state.current = &state.loads.back();
-  }
-  return *state.current;
+  return state.loads.get([&state] { return load_libraries(state.names); });
 }
 
 std::string library_error(const Libraries& av, const char* what, int code) {
@@ -194,10 +178,11 @@ bool MovieLibrariesAvailable(std::string* why) {
 
 void SetMovieLibraryNamesForTests(const std::vector<std::string>& names) {
   LibraryState& state = library_state();
-  std::lock_guard lock(state.mutex);
-  state.names = default_library_names();
-  for (size_t i = 0; i < std::min(names.size(), state.names.size()); ++i) state.names[i] = names[i];
-  state.current = nullptr;
+  state.loads.reload([&] {
+    state.names = default_library_names();
+    for (size_t i = 0; i < std::min(names.size(), state.names.size()); ++i)
+      state.names[i] = names[i];
+  });
 }
 
 bool ProbeMovieFile(const std::string& path, MovieStreamInfo* info) {

@@ -1,20 +1,18 @@
 #include "platform/os/form_post.h"
 
 #include <arpa/inet.h>
-#include <dlfcn.h>
 // The calls go through pointers to the library's functions, which the
 // header's checking macros (named as the functions) would not let through.
 #define CURL_DISABLE_TYPECHECK 1
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstdlib>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <string>
+
+#include "platform/os/loaded_library.h"
 
 namespace bw::platform {
 
@@ -57,20 +55,13 @@ struct TransferLibrary {
 };
 
 TransferLibrary load_transfer_library(const std::string& soname) {
+  constexpr const char* kWhat = "transfer library";
   TransferLibrary lib;
-  void* handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* error = dlerror();
-    lib.why =
-        "the transfer library cannot be loaded: " + std::string(error != nullptr ? error : soname);
-    return lib;
-  }
+  void* handle = open_library(soname, kWhat, &lib.why);
+  if (handle == nullptr) return lib;
 #define BW_TRANSFER_FUNCTION_LOOKUP(name)                                          \
-  if (void* found = dlsym(handle, #name)) {                                        \
-    lib.name = std::bit_cast<decltype(lib.name)>(found);                           \
-  } else {                                                                         \
-    dlclose(handle);                                                               \
-    lib.why = "the transfer library cannot be used: " + soname + " has no " #name; \
+  if (!find_library_function(handle, soname, #name, kWhat, &lib.name, &lib.why)) { \
+    close_library(handle);                                                         \
     return lib;                                                                    \
   }
   BW_TRANSFER_FUNCTIONS(BW_TRANSFER_FUNCTION_LOOKUP)
@@ -81,12 +72,9 @@ TransferLibrary load_transfer_library(const std::string& soname) {
 }
 
 struct TransferState {
-  std::mutex mutex;
+  // The library's name, changed only under the loads' lock.
   std::string name = kTransferLibrary;
-  // Every load kept (a send in progress holds on to the one it began with);
-  // the last is the current one, null until the first call.
-  std::list<TransferLibrary> loads;
-  const TransferLibrary* current = nullptr;
+  LoadedOnce<TransferLibrary> loads;
 };
 
 TransferState& transfer_state() {
@@ -97,10 +85,7 @@ TransferState& transfer_state() {
 // The library, loaded and set up by the first call of any thread.
 const TransferLibrary& library() {
   TransferState& state = transfer_state();
-  std::lock_guard lock(state.mutex);
-  if (state.current == nullptr)
-    state.current = &state.loads.emplace_back(load_transfer_library(state.name));
-  return *state.current;
+  return state.loads.get([&state] { return load_transfer_library(state.name); });
 }
 
 constexpr long kConnectTimeoutSeconds = 10;
@@ -130,9 +115,7 @@ struct UrlPart {
 
 void SetTransferLibraryNameForTests(const std::string& name) {
   TransferState& state = transfer_state();
-  std::lock_guard lock(state.mutex);
-  state.name = name.empty() ? kTransferLibrary : name;
-  state.current = nullptr;
+  state.loads.reload([&] { state.name = name.empty() ? kTransferLibrary : name; });
 }
 
 FormPostReply PostFormBody(const std::string& url, const std::string& content_type,
