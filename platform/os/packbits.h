@@ -44,6 +44,63 @@ inline __attribute__((always_inline)) void fill_run(uint8_t* dst, uint8_t value)
   const Block32 v = value - Block32{};
   for (size_t i = 0; i < 128; i += 32) *reinterpret_cast<Block32*>(dst + i) = v;
 }
+// A run near the end of either buffer (1 to 128 bytes), moved exactly: in
+// blocks from its start and one more that ends with it, overlapping the
+// one before. The variable-length memcpy GCC makes of it instead is a
+// string move with a start-up cost of its own, paid on every row's last
+// run. The source and the destination never overlap.
+template <class Block>
+inline __attribute__((always_inline)) void copy_block(uint8_t* dst, const uint8_t* src) {
+  Block b;
+  std::memcpy(&b, src, sizeof b);
+  std::memcpy(dst, &b, sizeof b);
+}
+inline __attribute__((always_inline)) void copy_part(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n >= 32) {
+    for (size_t i = 0; i + 32 < n; i += 32) copy_block<Block32>(dst + i, src + i);
+    copy_block<Block32>(dst + n - 32, src + n - 32);
+  } else if (n >= 8) {
+    using Block16 = uint8_t __attribute__((vector_size(16), aligned(1), may_alias));
+    if (n >= 16) {
+      copy_block<Block16>(dst, src);
+      copy_block<Block16>(dst + n - 16, src + n - 16);
+    } else {
+      copy_block<uint64_t>(dst, src);
+      copy_block<uint64_t>(dst + n - 8, src + n - 8);
+    }
+  } else if (n >= 4) {
+    copy_block<uint32_t>(dst, src);
+    copy_block<uint32_t>(dst + n - 4, src + n - 4);
+  } else {
+    dst[0] = src[0];
+    dst[n / 2] = src[n / 2];
+    dst[n - 1] = src[n - 1];
+  }
+}
+// The same for a repeat run: whole blocks of the byte, the last ending with
+// the run.
+inline __attribute__((always_inline)) void fill_part(uint8_t* dst, uint8_t value, size_t n) {
+  const Block32 v = value - Block32{};
+  if (n >= 32) {
+    for (size_t i = 0; i + 32 < n; i += 32) std::memcpy(dst + i, &v, 32);
+    std::memcpy(dst + n - 32, &v, 32);
+  } else if (n >= 8) {
+    const uint64_t word = value * uint64_t{0x0101010101010101u};
+    const size_t half = n >= 16 ? 16 : 8;
+    for (size_t i = 0; i < half; i += 8) {
+      std::memcpy(dst + i, &word, 8);
+      std::memcpy(dst + n - half + i, &word, 8);
+    }
+  } else if (n >= 4) {
+    const uint32_t word = value * 0x01010101u;
+    std::memcpy(dst, &word, 4);
+    std::memcpy(dst + n - 4, &word, 4);
+  } else {
+    dst[0] = value;
+    dst[n / 2] = value;
+    dst[n - 1] = value;
+  }
+}
 }  // namespace packbits_detail
 
 // The same decoder for callers that work on the destination while it fills
@@ -76,7 +133,7 @@ inline __attribute__((always_inline)) int64_t unpack_bits_with(const uint8_t* sr
       if (room && available >= kLongestRun)
         packbits_detail::copy_run(dst + out, src + in);
       else
-        std::memcpy(dst + out, src + in, count);
+        packbits_detail::copy_part(dst + out, src + in, count);
       in += count;
       out += count;
       after_run(out);
@@ -86,7 +143,7 @@ inline __attribute__((always_inline)) int64_t unpack_bits_with(const uint8_t* sr
       if (room)
         packbits_detail::fill_run(dst + out, src[in++]);
       else
-        std::memset(dst + out, src[in++], count);
+        packbits_detail::fill_part(dst + out, src[in++], count);
       out += count;
       after_run(out);
     }

@@ -6,6 +6,8 @@
 #include <hwy/cache_control.h>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
+#include <algorithm>
+#include <array>
 
 #include "app/formats/tiff/TiffPixelRows.h"
 #include "platform/os/packbits.h"
@@ -28,20 +30,28 @@ HWY_INLINE void FetchAhead(const uint8_t* p) {
   hwy::Prefetch(reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(p) + kPrefetchAhead));
 }
 
-// Each 16-byte block of pixels takes its samples from 12 bytes of the row:
-// with 128-bit vectors one load holds them (and 4 bytes more); wider ones
-// load 3/4 of their width of samples at once and spread each 12 bytes into
-// its own block by 32-bit lanes. One shuffle within each block then puts the
-// samples in place. A load reads `kLoadBytes` from its first sample, up to
-// 16 bytes past its pixels, which the callers keep inside the row.
+// Each 16-byte block of pixels takes its samples from 12 bytes of the row,
+// and one shuffle within each block puts them in place. With 128-bit
+// vectors one load holds them (and 4 bytes more). With 256-bit ones a load
+// from 4 bytes before the pixels' samples holds the first block's 12 bytes
+// at its bytes 4..15 and the second block's at 16..27: one load and one
+// shuffle, where a shuffle across the blocks first took twice as long a
+// vector. The row's first vector has no bytes before it and takes the
+// spread by 32-bit lanes that wider vectors always take: they load 3/4 of
+// their width of samples at once and spread each 12 bytes into its own
+// block. A load reads at most `load_bytes()` from its first sample, up to
+// 16 bytes past its pixels, which the callers keep inside the row; no load
+// reads before the row's first sample.
 class RgbExpand {
  public:
   explicit RgbExpand(uint8_t fill)
       : place_(hn::LoadDup128(d_, kPlace)),
-        top_(hn::BitCast(d_, hn::Set(d32_, uint32_t{fill} << 24)))
-#if HWY_CAP_GE256
+        top_(hn::BitCast(d_, hn::Set(d32_, uint32_t{fill} << 24))),
+        spread_(hn::SetTableIndices(d32_, kSpread)),
+        spread_last_(hn::SetTableIndices(d32_, kSpreadLast.data()))
+#if HWY_MAX_BYTES == 32
         ,
-        spread_(hn::SetTableIndices(d32_, kSpread))
+        behind_(hn::LoadU(d_, kPlaceBehind))
 #endif
   {
   }
@@ -52,7 +62,8 @@ class RgbExpand {
   size_t load_bytes() const {
     return hn::Lanes(d_);
   }
-  HWY_INLINE void operator()(const uint8_t* p, uint8_t* o) const {
+  // The first vector of a row: reads nothing before `p`.
+  HWY_INLINE void first(const uint8_t* p, uint8_t* o) const {
 #if HWY_CAP_GE256
     const auto v =
         hn::BitCast(d_, hn::TableLookupLanes(hn::BitCast(d32_, hn::LoadU(d_, p)), spread_));
@@ -60,6 +71,25 @@ class RgbExpand {
     const auto v = hn::LoadU(d_, p);
 #endif
     hn::StoreU(hn::Or(hn::TableLookupBytesOr0(v, place_), top_), d_, o);
+  }
+  // The `step()` pixels that end at pixel `end` (at least `step()` in and
+  // `load_bytes()` into the samples), from a load that ends with their
+  // samples: the same spread, from 32-bit lanes a quarter of the vector
+  // further on. It may store pixels again that are already stored, with
+  // their own values.
+  HWY_INLINE void ending_at(const uint8_t* in, size_t end, uint8_t* o) const {
+    const auto v = hn::BitCast(
+        d_, hn::TableLookupLanes(hn::BitCast(d32_, hn::LoadU(d_, in + 3 * end - hn::Lanes(d_))),
+                                 spread_last_));
+    hn::StoreU(hn::Or(hn::TableLookupBytesOr0(v, place_), top_), d_, o + 4 * (end - step()));
+  }
+  // Any later vector of the row: may read the 4 bytes before `p`.
+  HWY_INLINE void operator()(const uint8_t* p, uint8_t* o) const {
+#if HWY_MAX_BYTES == 32
+    hn::StoreU(hn::Or(hn::TableLookupBytesOr0(hn::LoadU(d_, p - 4), behind_), top_), d_, o);
+#else
+    first(p, o);
+#endif
   }
 
  private:
@@ -71,21 +101,35 @@ class RgbExpand {
   D32 d32_;
   hn::Vec<D> place_;
   hn::Vec<D> top_;
-#if HWY_CAP_GE256
   alignas(64) static constexpr int32_t kSpread[16] = {0, 1, 2, 2, 3, 4,  5,  5,
                                                       6, 7, 8, 8, 9, 10, 11, 11};
-  decltype(hn::SetTableIndices(D32(), kSpread)) spread_;
+  // The last vector's spread starts a quarter of the vector's 32-bit lanes
+  // on.
+  alignas(64) static constexpr std::array<int32_t, 16> kSpreadLast = [] {
+    std::array<int32_t, 16> lanes{};
+    for (size_t i = 0; i < lanes.size(); ++i)
+      lanes[i] = kSpread[i] + static_cast<int32_t>(HWY_MAX_BYTES / 16);
+    return lanes;
+  }();
+  using Indices = decltype(hn::SetTableIndices(D32(), kSpread));
+  Indices spread_;
+  Indices spread_last_;
+#if HWY_MAX_BYTES == 32
+  alignas(32) static constexpr uint8_t kPlaceBehind[32] = {
+      6, 5, 4, 128, 9, 8, 7, 128, 12, 11, 10, 128, 15, 14, 13, 128,
+      2, 1, 0, 128, 5, 4, 3, 128, 8,  7,  6,  128, 11, 10, 9,  128};
+  hn::Vec<D> behind_;
 #endif
 };
 
-// Two vectors a step (four with 128-bit ones) keep more of the row's loads
-// under way.
-size_t RgbRowTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t fill,
-                    uint8_t* HWY_RESTRICT out) {
-  const RgbExpand expand(fill);
+// The row's pixels from `x` on, `x` at least one vector in (so that its
+// loads may read before their samples) in a row of at least a load's worth
+// of samples; answers `pixels`. Two vectors a step (four with 128-bit ones)
+// keep more of the row's loads under way.
+HWY_INLINE size_t RgbRowFrom(const RgbExpand& expand, const uint8_t* HWY_RESTRICT in, size_t x,
+                             size_t pixels, uint8_t* HWY_RESTRICT out) {
   const size_t step = expand.step(), lanes = expand.load_bytes();
   const size_t samples = 3 * pixels;
-  size_t x = 0;
 #if HWY_CAP_GE256
   for (; 3 * (x + step) + lanes <= samples; x += 2 * step) {
     FetchAhead(in + 3 * x);
@@ -100,7 +144,18 @@ size_t RgbRowTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t fill,
   }
 #endif
   for (; 3 * x + lanes <= samples; x += step) expand(in + 3 * x, out + 4 * x);
-  return x;
+  // The last few pixels, fewer than a load's worth of samples, from loads
+  // that end inside the row.
+  for (; x < pixels; x += step) expand.ending_at(in, std::min(x + step, pixels), out);
+  return pixels;
+}
+
+size_t RgbRowTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t fill,
+                    uint8_t* HWY_RESTRICT out) {
+  const RgbExpand expand(fill);
+  if (expand.load_bytes() > 3 * pixels) return 0;
+  expand.first(in, out);
+  return RgbRowFrom(expand, in, expand.step(), pixels, out);
 }
 
 // How far behind the unpacking the conversion reads: a load that spans
@@ -123,10 +178,17 @@ int64_t PackBitsRgbRowTarget(const uint8_t* HWY_RESTRICT src, size_t src_size,
         // where each run ends: 6 to 13 % faster over rows of literal runs.
         constexpr size_t kChunk = 16;
         while (3 * (x + kChunk * step) + lanes + kSettledBytes <= ready) {
+          if (x == 0) {
+            expand.first(samples, out);
+            x = step;
+          }
           for (size_t k = 0; k < kChunk; ++k, x += step) expand(samples + 3 * x, out + 4 * x);
         }
       });
-  if (used >= 0) x += RgbRowTarget(samples + 3 * x, pixels - x, fill, out + 4 * x);
+  if (used >= 0) {
+    x = x == 0 ? RgbRowTarget(samples, pixels, fill, out)
+               : RgbRowFrom(expand, samples, x, pixels, out);
+  }
   *done = x;
   return used;
 }

@@ -2,7 +2,8 @@
 // the file to pixels 0xTTRRGGBB, and the undoing of the horizontal
 // predictor. Each has a vector form (Highway, run-time dispatch) and the
 // scalar form it is held to byte for byte; the reader calls the vector one.
-// Rows are read and written exactly: nothing past the last sample or pixel.
+// Rows are read and written exactly: nothing before the first or past the
+// last sample or pixel.
 #pragma once
 
 #include <cstddef>

@@ -18,24 +18,26 @@ using namespace tiff_pixel_rows;
 
 constexpr uint32_t kGuard = 0xA5A5A5A5u;
 
-// Four pages of samples followed by a page that cannot be read: a read past
-// the samples' end faults.
+// Four pages of samples between two pages that cannot be read: a read
+// before the samples' start or past their end faults.
 struct GuardedSpan {
   const size_t page = size_t(sysconf(_SC_PAGESIZE));
   const size_t span = 4 * page;
   uint8_t* base = nullptr;
   GuardedSpan() {
     void* map =
-        mmap(nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mmap(nullptr, span + 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) return;
-    base = static_cast<uint8_t*>(map);
-    if (mprotect(base + span, page, PROT_NONE) != 0) {
-      munmap(map, span + page);
-      base = nullptr;
+    auto* first = static_cast<uint8_t*>(map);
+    if (mprotect(first, page, PROT_NONE) != 0 ||
+        mprotect(first + page + span, page, PROT_NONE) != 0) {
+      munmap(map, span + 2 * page);
+      return;
     }
+    base = first + page;
   }
   ~GuardedSpan() {
-    if (base != nullptr) munmap(base, span + page);
+    if (base != nullptr) munmap(base - page, span + 2 * page);
   }
   GuardedSpan(const GuardedSpan&) = delete;
   GuardedSpan& operator=(const GuardedSpan&) = delete;
@@ -82,11 +84,12 @@ TEST(TiffPixelRows, EveryTargetConvertsAsTheScalarForm) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
-// Rows are read in place from a file in memory, so the last row may end
-// where the file's memory ends: the vector forms, which load more than they
-// use, must read nothing past the row. The samples end at a page that cannot
-// be read (the vector forms are built without the address checker).
-TEST(TiffPixelRows, EveryTargetReadsNothingPastTheRow) {
+// Rows are read in place from a file in memory, so a row may start or end
+// where the file's memory does: the vector forms, which load more than they
+// use and may load the bytes before a vector's samples, must read nothing
+// outside the row. The samples start or end at a page that cannot be read
+// (the vector forms are built without the address checker).
+TEST(TiffPixelRows, EveryTargetReadsNothingOutsideTheRow) {
   const GuardedSpan guarded;
   ASSERT_TRUE(guarded.ready());
   uint8_t* const base = guarded.base;
@@ -97,18 +100,21 @@ TEST(TiffPixelRows, EveryTargetReadsNothingPastTheRow) {
     hwy::SetSupportedTargetsForTest(target);
     SCOPED_TRACE(hwy::TargetName(target));
     for (size_t n : lengths()) {
-      const uint8_t* rgb = base + span - 3 * n;
-      const uint8_t* rgba = base + span - 4 * n;
-      std::vector<uint32_t> fast(n + 1, kGuard), oracle(n + 1, kGuard);
-      rgb_row(rgb, n, 255, fast.data());
-      rgb_row_scalar(rgb, n, 255, oracle.data());
-      ASSERT_EQ(fast, oracle) << "rgb " << n;
-      rgba_row(rgba, n, fast.data());
-      rgba_row_scalar(rgba, n, oracle.data());
-      ASSERT_EQ(fast, oracle) << "rgba " << n;
-      grey_row(base + span - n, n, 0, fast.data());
-      grey_row_scalar(base + span - n, n, 0, oracle.data());
-      ASSERT_EQ(fast, oracle) << "grey " << n;
+      for (bool at_end : {true, false}) {
+        const uint8_t* rgb = at_end ? base + span - 3 * n : base;
+        const uint8_t* rgba = at_end ? base + span - 4 * n : base;
+        const uint8_t* grey = at_end ? base + span - n : base;
+        std::vector<uint32_t> fast(n + 1, kGuard), oracle(n + 1, kGuard);
+        rgb_row(rgb, n, 255, fast.data());
+        rgb_row_scalar(rgb, n, 255, oracle.data());
+        ASSERT_EQ(fast, oracle) << "rgb " << n << " at end " << at_end;
+        rgba_row(rgba, n, fast.data());
+        rgba_row_scalar(rgba, n, oracle.data());
+        ASSERT_EQ(fast, oracle) << "rgba " << n << " at end " << at_end;
+        grey_row(grey, n, 0, fast.data());
+        grey_row_scalar(grey, n, 0, oracle.data());
+        ASSERT_EQ(fast, oracle) << "grey " << n << " at end " << at_end;
+      }
     }
   }
   hwy::SetSupportedTargetsForTest(0);
@@ -117,8 +123,9 @@ TEST(TiffPixelRows, EveryTargetReadsNothingPastTheRow) {
 // A PackBits row unpacked and converted in one pass gives what unpacking it
 // whole and then converting gives, and fails where that fails: rows of runs
 // and literals, cut, damaged, or shorter or longer than the row wanted. The
-// scratch samples end at an unreadable page, so the conversion, which reads
-// them while later runs are still being unpacked, reads none past them.
+// scratch samples start or end at an unreadable page, so the conversion,
+// which reads them while later runs are still being unpacked, reads none
+// outside them.
 TEST(TiffPixelRows, EveryTargetDecodesPackBitsRowsAsUnpackingThenConverting) {
   const GuardedSpan guarded;
   ASSERT_TRUE(guarded.ready());
@@ -143,7 +150,7 @@ TEST(TiffPixelRows, EveryTargetDecodesPackBitsRowsAsUnpackingThenConverting) {
         if (round == 3) in.resize(rng() % (in.size() + 1));
         if (round == 5) in.insert(in.begin() + long(rng() % (in.size() + 1)), 0x80);
         const uint8_t fill = round % 2 == 0 ? 255 : 0;
-        uint8_t* scratch = base + span - 3 * n;
+        uint8_t* scratch = round % 3 == 0 ? base : base + span - 3 * n;
         std::vector<uint32_t> fast(n + 1, kGuard), oracle(n + 1, kGuard);
         const int64_t used = packbits_rgb_row(in.data(), in.size(), scratch, n, fill, fast.data());
         std::vector<uint8_t> samples(3 * n);

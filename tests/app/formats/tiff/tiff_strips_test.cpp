@@ -141,6 +141,29 @@ TEST(PackBits, DecodesBoundedOnBothSides) {
   EXPECT_EQ(bw::platform::unpack_bits(packed.data(), packed.size(), back.data(), back.size()),
             int64_t(packed.size()));
   EXPECT_EQ(back, raw);
+  // Every length of literal and repeat run as the last run of both the row
+  // and the source, after a short first run: runs that end there are moved
+  // exactly, and nothing past the row is written.
+  for (size_t n = 1; n <= 128; ++n) {
+    for (const bool repeat : {false, true}) {
+      if (repeat && n == 1) continue;
+      std::vector<uint8_t> source = {2, 11, 12, 13};
+      std::vector<uint8_t> want = {11, 12, 13};
+      source.push_back(uint8_t(repeat ? 1 - int(n) : int(n) - 1));
+      for (size_t i = 0; i < n; ++i) {
+        const auto b = uint8_t(repeat ? 0x5A : 40 + 7 * i);
+        if (!repeat || i == 0) source.push_back(b);
+        want.push_back(b);
+      }
+      const size_t row = want.size();
+      want.resize(row + 40, 0xEE);
+      std::vector<uint8_t> out(row + 40, 0xEE);
+      EXPECT_EQ(bw::platform::unpack_bits(source.data(), source.size(), out.data(), row),
+                int64_t(source.size()))
+          << n << " repeat " << repeat;
+      EXPECT_EQ(out, want) << n << " repeat " << repeat;
+    }
+  }
 }
 
 }  // namespace
