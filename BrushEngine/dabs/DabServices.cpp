@@ -20,10 +20,15 @@ constexpr uint32_t kDsRandomGrainLookup = 0x4;
 std::array<std::vector<uint8_t>, bw::platform::kMaxTeamThreads> g_ds_grain_rows;
 uint32_t g_ds_last_clone_jitter_tick = 0;
 
-// The offset of a GrainOffsetScope on this thread.
+// What the grain rows of a GrainOffsetScope on this thread read: its
+// offset, and the texture and the layer's origin as they were when it
+// began.
 struct ScopedGrainOffset {
   bool on = false;
   int16_t x = 0, y = 0;
+  const uint8_t* texture = nullptr;
+  int32_t width = 0, height = 0, stride = 0;
+  int32_t left = 0, top = 0;
 };
 thread_local ScopedGrainOffset t_scoped_grain;
 
@@ -39,23 +44,42 @@ int32_t DsWrap(int32_t a, int32_t b) {
   return r < 0 ? r + b : r;
 }
 
+// The grain texture and the stroke layer's origin, as the host gives them
+// now.
+void HostGrain(ScopedGrainOffset* out) {
+  const engine_host_globals& g = engine_state().globals;
+  out->width = DsGet(g.grain_width);
+  out->height = DsGet(g.grain_height);
+  out->stride = DsGet(g.grain_row_bytes);
+  out->texture = g.grain_pixels && *g.grain_pixels ? **g.grain_pixels : nullptr;
+  const PaintTarget* layer = engine_stroke_layer();
+  out->left = layer ? layer->target_facts().origin_h : 0;
+  out->top = layer ? layer->target_facts().origin_v : 0;
+}
+
 }  // namespace
 
 const uint8_t* grain_row(int16_t x, int16_t y, int16_t count) {
-  const engine_host_globals& g = engine_state().globals;
-  const int32_t width = DsGet(g.grain_width), height = DsGet(g.grain_height);
-  const int32_t stride = DsGet(g.grain_row_bytes);
-  const uint8_t* texture = g.grain_pixels && *g.grain_pixels ? **g.grain_pixels : nullptr;
+  // Inside a scope nothing of the host's is read: the placing thread
+  // rewrites the grain offset and the dab size, on the lines of the host's
+  // variables beside the texture's, at every dab.
+  ScopedGrainOffset host;
+  const ScopedGrainOffset* grain = &t_scoped_grain;
+  if (!grain->on) {
+    HostGrain(&host);
+    const engine_host_globals& g = engine_state().globals;
+    host.x = DsGet(g.grain_offset_x);
+    host.y = DsGet(g.grain_offset_y);
+    grain = &host;
+  }
+  const int32_t width = grain->width, height = grain->height, stride = grain->stride;
+  const uint8_t* texture = grain->texture;
   if (count <= 0 || texture == nullptr || width <= 0 || height <= 0 || stride < width)
     return nullptr;
   const int slot = bw::platform::team_slot();
   if (slot < 0) return nullptr;
-  const PaintTarget* layer = engine_stroke_layer();
-  const int32_t left = layer ? layer->target_facts().origin_h : 0,
-                top = layer ? layer->target_facts().origin_v : 0;
-  const ScopedGrainOffset& scoped = t_scoped_grain;
-  const int32_t ox = scoped.on ? scoped.x : DsGet(g.grain_offset_x);
-  const int32_t oy = scoped.on ? scoped.y : DsGet(g.grain_offset_y);
+  const int32_t left = grain->left, top = grain->top;
+  const int32_t ox = grain->x, oy = grain->y;
   const int32_t tx = DsWrap(x + ox + left, width);
   const int32_t ty = DsWrap(y + oy + top, height);
   // Every row goes through the thread's buffer, wrapped at the texture's
@@ -74,7 +98,12 @@ const uint8_t* grain_row(int16_t x, int16_t y, int16_t count) {
 }
 
 GrainOffsetScope::GrainOffsetScope(int16_t x, int16_t y) {
-  t_scoped_grain = {true, x, y};
+  ScopedGrainOffset scoped;
+  HostGrain(&scoped);
+  scoped.on = true;
+  scoped.x = x;
+  scoped.y = y;
+  t_scoped_grain = scoped;
 }
 
 GrainOffsetScope::~GrainOffsetScope() {

@@ -18,7 +18,10 @@ const uint8_t* grain_row(int16_t x, int16_t y, int16_t count);
 // The grain offset the calling thread's grain rows read while the scope
 // lasts, in place of the host's: a dab run painted by helpers behind the
 // placing keeps the offset its dabs were kept with while the main thread
-// chooses the next dabs' (choose_grain_offset). Scopes do not nest.
+// chooses the next dabs' (choose_grain_offset). The texture and the stroke
+// layer's origin are read once, when the scope begins: the rows of a scope
+// read nothing of the host's, whose variables beside the texture's the
+// placing thread rewrites at every dab. Scopes do not nest.
 class GrainOffsetScope {
  public:
   GrainOffsetScope(int16_t x, int16_t y);

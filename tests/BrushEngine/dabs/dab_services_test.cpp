@@ -99,6 +99,26 @@ TEST_F(DabServicesTest, GrainRowsWrapAtTheTextureEdges) {
   EXPECT_EQ(grain_row(0, 0, 4), nullptr);
 }
 
+// A scope's rows read its own offset and the texture and layer origin of
+// its start, whatever the host's variables become meanwhile; after it the
+// host's are read again.
+TEST_F(DabServicesTest, GrainRowsInsideAScopeReadWhatTheScopeBeganWith) {
+  grain_offset_x_ = 1;
+  {
+    const GrainOffsetScope scope(3, 2);
+    grain_offset_x_ = 9;
+    grain_offset_y_ = 4;
+    layer_->origin_h = 6;
+    layer_->origin_v = 1;
+    uint8_t other[kGrainWidth * kGrainHeight] = {};
+    texture_ptr_ = other;
+    EXPECT_EQ(grain_row(1, 1, 1)[0], uint8_t(3 * 16 + 4));
+    EXPECT_EQ(grain_row(-5, 0, 2)[1], uint8_t(2 * 16 + 15));
+    texture_ptr_ = texture_;
+  }
+  EXPECT_EQ(grain_row(0, 0, 1)[0], uint8_t(5 * 16 + 15));
+}
+
 TEST_F(DabServicesTest, GrainRowsAreTheSameOnEveryThread) {
   const std::vector<uint8_t> one(grain_row(3, 4, 300), grain_row(3, 4, 300) + 300);
   std::vector<std::vector<uint8_t>> rows(4);
