@@ -10,10 +10,16 @@
 // the same row function and packed into samples as an application would.
 // BM_TiffFileRead copies the PackBits file's bytes without decoding them:
 // the pace of main memory that any decoder of that file is held to.
+// BM_TiffDecodeFromDisk reads the same files from a file on disk, as the
+// application does.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #if BW_HAVE_LIBTIFF
@@ -22,6 +28,7 @@
 
 #include "app/formats/tiff/TiffReader.h"
 #include "app/formats/tiff/TiffWriter.h"
+#include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
 #include "platform/os/packbits.h"
 #include "tests/app/formats/tiff/tiff_builder.h"
@@ -94,6 +101,45 @@ BENCHMARK(BM_TiffDecode)
     ->Args({12, 32773, 0})
     ->Args({1, 5, 0})
     ->Args({1, 32773, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The same files read from disk as the application opens them: through a
+// file stream with its 64 KB buffer, strips copied out of it. The file is
+// in the page cache after the first pass, so this is the reader's own cost
+// beside BM_TiffDecode's file held in memory.
+void BM_TiffDecodeFromDisk(benchmark::State& state) {
+  const uint32_t width = state.range(0) == 12 ? 4000 : 1000;
+  const uint32_t height = state.range(0) == 12 ? 3000 : 1000;
+  const std::vector<uint8_t> file = MakeFile(width, height, uint16_t(state.range(1)));
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tiff_bench_" + std::to_string(getpid()) + ".tif");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    if (!out) {
+      state.SkipWithError("the file could not be written");
+      return;
+    }
+  }
+  std::vector<uint32_t> row(width);
+  for (auto _ : state) {
+    TVXfstream s(TVXStringUTF8(path.c_str()), TVXiostream::kRead | TVXiostream::kNoCreate, 65536);
+    TiffImageReader reader(s);
+    if (s.fail() || reader.Open(false) != 0 || !reader.Prepare()) {
+      state.SkipWithError("the file was refused");
+      break;
+    }
+    for (uint32_t y = 0; y < height; ++y) reader.ReadRow(row.data());
+    benchmark::DoNotOptimize(row.data());
+  }
+  std::filesystem::remove(path);
+  state.SetBytesProcessed(int64_t(state.iterations()) * width * height * 3);
+}
+BENCHMARK(BM_TiffDecodeFromDisk)
+    ->ArgNames({"mp", "compression"})
+    ->Args({1, 32773})
+    ->Args({12, 1})
+    ->Args({12, 32773})
     ->Unit(benchmark::kMillisecond);
 
 #if BW_HAVE_LIBTIFF

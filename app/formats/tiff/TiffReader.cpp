@@ -21,6 +21,7 @@
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXiostream.h"
+#include "foundation/VXFile.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -103,6 +104,15 @@ class TiffSource {
     if (auto* memory = dynamic_cast<TVXstrstream*>(&s_);
         memory != nullptr && memory->Start() != nullptr)
       memory_ = reinterpret_cast<const uint8_t*>(memory->Start());
+    // A file read from disk: strips are read from the file into the
+    // reader's buffer, not through the stream's buffer, which would copy
+    // every byte once more. Only for a file opened without writing, whose
+    // stream buffer holds nothing the file does not.
+    if (auto* disk = dynamic_cast<TVXfstream*>(&s_); disk != nullptr && disk->File() != nullptr) {
+      uint8_t mode = 0;
+      disk->File()->GetAccessMode(mode);
+      if ((mode & TVXiostream::kWrite) == 0) file_ = disk->File();
+    }
   }
   uint64_t size() const { return size_; }
   // The `n` bytes at `offset` in place, for a file held in memory; null for
@@ -124,6 +134,15 @@ class TiffSource {
     if (s_.fail()) return false;
     s_.Read(out, static_cast<int32_t>(n));
     return !s_.fail() && s_.LastCount() == static_cast<int32_t>(n);
+  }
+  // The same for a whole strip: straight from the file where it can be.
+  bool ReadStrip(uint64_t offset, void* out, size_t n) {
+    if (file_ == nullptr || offset > size_ || n > size_ - offset || n == 0 || n > UINT32_MAX)
+      return Read(offset, out, n);
+    uint32_t got = 0;
+    const VXStatus status =
+        file_->ReadAt(static_cast<uint32_t>(offset), out, static_cast<uint32_t>(n), &got);
+    return (status == kVXNoErr || status == kVXErrEndOfFile) && got == n;
   }
   bool big_endian = false;
   // Set once something the file points at lies beyond its end: the file
@@ -191,6 +210,7 @@ class TiffSource {
   TVXiostream& s_;
   uint64_t size_ = 0;
   const uint8_t* memory_ = nullptr;
+  IVXFile* file_ = nullptr;
 };
 
 // The tags of one directory, with their defaults.
@@ -640,7 +660,7 @@ bool TiffImageReader::State::LoadStrip(uint16_t compression, uint32_t height) {
     const uint64_t n = strip_bytes(p, index);
     const uint8_t* strip_data = src.View(offset, n);
     if (strip_data == nullptr) {
-      if (!src.Read(offset, compressed[p].data(), n)) return false;
+      if (!src.ReadStrip(offset, compressed[p].data(), n)) return false;
       strip_data = compressed[p].data();
     }
     if (compression == kCompressionLzw || compression == kCompressionDeflate ||

@@ -557,3 +557,40 @@ TEST_F(TiffReaderTest, FilesOnDiskDecodeAsFilesInMemory) {
     }
   }
 }
+
+// A file shrunk on disk by another program while it is read: its strips,
+// read straight from the file, fail at the same row as through the stream's
+// own buffer (the path of a stream that may write), with the same rows
+// before it, and no row decodes after it.
+TEST_F(TiffReaderTest, AFileShrunkWhileReadFailsAtTheSameRowAsThroughTheStreamBuffer) {
+  const uint32_t width = 1000, height = 40;
+  std::vector<uint8_t> raw(size_t{width} * height * 3);
+  uint32_t seed = 7;
+  for (uint8_t& b : raw) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 23);
+  const std::vector<uint8_t> bytes = NoiseFile(width, height, 3, 32773, raw, 4);
+  const std::filesystem::path dir = bwtest::FreshDir("tiff_shrunk_while_read");
+  std::vector<uint32_t> rows[2];
+  int failed[2] = {-1, -1};
+  for (int writable = 0; writable < 2; ++writable) {
+    SCOPED_TRACE(writable ? "read and write" : "read only");
+    const std::filesystem::path path = dir / ("f" + std::to_string(writable) + ".tif");
+    bwtest::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+    const uint8_t mode = TVXiostream::kRead | TVXiostream::kNoCreate |
+                         (writable != 0 ? TVXiostream::kWrite : uint8_t{0});
+    TVXfstream disk(TVXStringUTF8(path.c_str()), mode, 4096);
+    ASSERT_FALSE(disk.fail());
+    TiffImageReader r(disk);
+    ASSERT_EQ(r.Open(false), 0);
+    ASSERT_TRUE(r.Prepare());
+    std::filesystem::resize_file(path, bytes.size() / 2);
+    rows[writable].assign(size_t{width} * height, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+      const bool ok = r.ReadRow(rows[writable].data() + size_t{y} * width);
+      if (!ok && failed[writable] < 0) failed[writable] = int(y);
+      EXPECT_TRUE(!ok || failed[writable] < 0) << "row " << y << " decoded after a failed row";
+    }
+  }
+  EXPECT_GT(failed[0], 0);
+  EXPECT_EQ(failed[0], failed[1]);
+  EXPECT_EQ(rows[0], rows[1]);
+}
