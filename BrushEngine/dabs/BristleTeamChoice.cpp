@@ -312,20 +312,27 @@ struct alignas(64) Claim {
 // of a point that is over. A helper therefore reads the other fields only
 // while it holds a job, and the calling thread rewrites them only when
 // every job is done.
+//
+// What every member reads at each job (the point's procedure, members and
+// spin) is written only at the post, and the two counters every job
+// raises each have a line of their own: members watching one counter, or
+// starting a job, do not take the line from those raising the other, nor
+// from the calling thread noting its own jobs' times in the pace.
 struct Team {
   std::atomic<uint64_t> current{0};
   std::array<Claim, 2 * size_t(bw::platform::kMaxTeamThreads)> claims;
-  std::atomic<int32_t> members{0};         // the threads that take the point's jobs
-  std::atomic<int32_t> painted{0};         // paint jobs done
-  std::atomic<int32_t> done{0};            // jobs done
-  std::atomic<bool> caller_asleep{false};  // waits for `done` to move
+  alignas(64) std::atomic<int32_t> members{0};  // the threads that take the point's jobs
   job_proc_t proc = nullptr;
   void* user = nullptr;
-  HelperPace pace;  // the poster's
-  std::atomic<bool> always{false};
   // How long a wait for others' bands spins: twice what a band of the
   // point costs the calling thread, within kSpinNs .. 10 kSpinNs.
   std::atomic<int64_t> spin_ns{kSpinNs};
+  std::atomic<int32_t> woken{1};                // the members the point wakes (`processors` below)
+  alignas(64) std::atomic<int32_t> painted{0};  // paint jobs done
+  alignas(64) std::atomic<int32_t> done{0};     // jobs done
+  std::atomic<bool> caller_asleep{false};       // waits for `done` to move
+  alignas(64) HelperPace pace;                  // the poster's
+  std::atomic<bool> always{false};
   std::atomic<bool> running{false};  // the helpers are started
 
   std::array<Bell, bw::platform::kMaxTeamThreads> bells;
@@ -338,7 +345,6 @@ struct Team {
   // processor this process may run on, since more could only take
   // processors from those painting; the bands go to those awake.
   int32_t processors = 1;
-  std::atomic<int32_t> woken{1};
 
   ~Team() {
     if (!opener.joinable()) return;
@@ -471,11 +477,16 @@ void Helper(Team& t, int32_t member) {
     if (t.done.load(std::memory_order_acquire) < 2 * bands)
       RingNext(t, member, t.woken.load(std::memory_order_relaxed));
     Work(t, current >> 8, member);
+    // A watching member the next point wakes takes it as soon as it is
+    // posted, not once the ringing reaches it down the tree: every watcher
+    // sees the post's store of `current` at once.
     bool rung = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kWatchNs);
     for (int spins = 1; !rung; ++spins) {
       bw::platform::spin_pause();
-      rung = bell.rings.load(std::memory_order_acquire) != seen;
+      rung = bell.rings.load(std::memory_order_acquire) != seen ||
+             (t.current.load(std::memory_order_acquire) != current &&
+              member < t.woken.load(std::memory_order_relaxed));
       if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
     }
     if (!rung) {
