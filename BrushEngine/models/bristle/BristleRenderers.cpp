@@ -626,6 +626,8 @@ void init_bristle_paint_context(bristle_paint_context* context) {
   context->row_owners = nullptr;
   context->row_owners_top = context->row_owners_count = 0;
   context->sequence = 0;
+  context->point_tiles = nullptr;
+  context->known_box = nullptr;
 }
 
 int16_t bristle_target_kind(const bristle_paint_context* context, bool depth) {
@@ -715,6 +717,24 @@ void RunSlices(int32_t count, int32_t slices, bristle_slice_proc_t proc, void* u
 // A point's segment boxes: each slice writes the rows of its own segments
 // and the union of their boxes, and the unions are joined once all are
 // done; a caller's preparation of the slice's records runs first.
+// A record's segment as its point was boxed, and the box segment_box gave
+// it: a pure function of the ends (and the contexts' common bounds), so the
+// reading and the painting of the same segment take it as it is.
+struct KnownBox {
+  float x0, y0, x1, y1;
+  IntRect box;
+  bool Fits(float a0, float b0, float a1, float b1) const {
+    return a0 == x0 && b0 == y0 && a1 == x1 && b1 == y1;
+  }
+};
+
+// The box of a segment, from the known one when the ends are its own.
+IntRect BoxOf(const bristle_paint_context* ctx, const KnownBox* known, float x0, float y0, float x1,
+              float y1) {
+  return known != nullptr && known->Fits(x0, y0, x1, y1) ? known->box
+                                                         : segment_box(ctx, x0, y0, x1, y1);
+}
+
 struct SegmentBoxJobs {
   const bristle_paint_context* context = nullptr;
   const unsigned char* records = nullptr;
@@ -724,6 +744,7 @@ struct SegmentBoxJobs {
   IntRect* unions = nullptr;  // one a slice
   bristle_slice_proc_t prepare = nullptr;
   void* prepare_user = nullptr;
+  KnownBox* known = nullptr;  // null, or one a record: each segment and box
 };
 
 void SegmentBoxSlice(void* user, int32_t begin, int32_t end, int32_t slice) {
@@ -734,6 +755,7 @@ void SegmentBoxSlice(void* user, int32_t begin, int32_t end, int32_t slice) {
     float seg[4];
     std::memcpy(seg, w.records + size_t(i) * w.record_size, sizeof seg);
     const IntRect box = segment_box(w.context, seg[0], seg[1], seg[2], seg[3]);
+    if (w.known != nullptr) w.known[i] = {seg[0], seg[1], seg[2], seg[3], box};
     if (box.right <= box.left) continue;
     union_int_rect(&all, box);
     w.rows[i] = box.top + (box.bottom - box.top) / 2;
@@ -757,7 +779,7 @@ void LockUnion(bristle_paint_context* context, const IntRect& all, bool depth);
 // shares them).
 void LockTiles(bristle_paint_context* context, const void* records, int32_t count,
                size_t record_size, bool depth, bristle_slice_proc_t prepare, void* prepare_user,
-               int32_t slices_given) {
+               int32_t slices_given, KnownBox* known = nullptr) {
   if (context == nullptr || context->target == nullptr) {
     if (prepare != nullptr && count > 0) prepare(prepare_user, 0, count, 0);
     return;
@@ -777,8 +799,8 @@ void LockTiles(bristle_paint_context* context, const void* records, int32_t coun
                                             : SliceCount(count);
     std::array<IntRect, bw::platform::kMaxTeamThreads> unions{};
     SegmentBoxJobs jobs{
-        context,       p,       record_size, rows.data(), context->segment_columns.data(),
-        unions.data(), prepare, prepare_user};
+        context,       p,       record_size,  rows.data(), context->segment_columns.data(),
+        unions.data(), prepare, prepare_user, known};
     RunSlices(count, slices, &SegmentBoxSlice, &jobs);
     for (int32_t k = 0; k < slices; ++k) union_int_rect(&all, unions[size_t(k)]);
   } else if (prepare != nullptr && count > 0) {
@@ -797,15 +819,17 @@ void lock_bristle_tiles(bristle_paint_context* context, const void* records, int
 
 namespace {
 
+// The lock's box for `all`, the union of a point's segment boxes.
+QDRect LockRectOf(const IntRect& all) {
+  return all.right <= all.left ? QDRect{0, 0, 0, 0} : clamped_qd_rect(all);
+}
+
 // Locks, and saves for undo, the tiles under `all`, the union of the
 // point's segment boxes.
 void LockUnion(bristle_paint_context* context, const IntRect& all, bool depth) {
   InitPlaneRequest(&context->lock_request);
-  if (all.right <= all.left) {
-    context->lock_rect = {0, 0, 0, 0};
-    return;
-  }
-  context->lock_rect = clamped_qd_rect(all);
+  context->lock_rect = LockRectOf(all);
+  if (all.right <= all.left) return;
   context->lock_request.target = context->target;
   context->lock_request.kind = bristle_target_kind(context, depth);
   // The painting threads read the watercolour density table: built here.
@@ -838,7 +862,7 @@ bool paint_bristle_segment(bristle_paint_context* context, float x0, float y0, f
   const auto* tiles = static_cast<const PointTiles*>(ctx->point_tiles);
   // (held only where the canvas does not wrap: one copy of the segment)
   if (locked && pickup && !depth && tiles != nullptr && tiles->pickup && tiles->kind == kind) {
-    const IntRect box = segment_box(ctx, x0, y0, x1, y1);
+    const IntRect box = BoxOf(ctx, static_cast<const KnownBox*>(ctx->known_box), x0, y0, x1, y1);
     const IntRect& held = tiles->box;
     if (box.right <= box.left) return FinishPickup(ctx, kind, depth);
     if (box.left >= held.left && box.top >= held.top && box.right <= held.right &&
@@ -978,6 +1002,7 @@ struct alignas(64) ThreadWrites {
   std::vector<int32_t> reach_lo, reach_hi;
   std::vector<int32_t> stripe_starts, stripe_counts;
   std::vector<StripeList> stripe_reaching;
+  std::vector<KnownBox> known_boxes;  // each record's, as its point was boxed
   bool busy = false;
 };
 // One record per team slot rather than per thread: a thread_local record
@@ -1333,6 +1358,9 @@ struct InPlacePoint {
   // puts in list j x stripes + s the segments (in order) that reach stripe
   // s, so that a stripe walks only its own, in segment order.
   StripeList* reaching;
+  // With boxed segments, null or one for each record: its segment and box
+  // as the point was locked.
+  const KnownBox* known = nullptr;
 };
 
 // The lock's box, widened by the pixel a joint may move a segment's start.
@@ -1349,14 +1377,25 @@ void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job
       p.reaching != nullptr ? p.reaching + size_t(job) * size_t(p.stripes) : nullptr;
   if (reaching != nullptr)
     for (int32_t k = 0; k < p.stripes; ++k) reaching[k].segments.clear();
+  // (the boxes were worked out through the first context: its bounds are
+  // every context's)
+  const KnownBox* known = p.known != nullptr && p.contexts[0]->bounds.left == ctx->bounds.left &&
+                                  p.contexts[0]->bounds.top == ctx->bounds.top &&
+                                  p.contexts[0]->bounds.right == ctx->bounds.right &&
+                                  p.contexts[0]->bounds.bottom == ctx->bounds.bottom
+                              ? p.known
+                              : nullptr;
   for (int32_t i = begin; i < end; ++i) {
     bristle_segment& s = p.segments[size_t(i)];
     s = bristle_segment{};
+    const KnownBox* boxed_as = known != nullptr ? known + i : nullptr;
+    ctx->known_box = boxed_as;
     p.read(p.user_data, ctx, i, &s);
+    ctx->known_box = nullptr;
     if (!p.boxed || !s.paints) continue;
     CorrectJoint(s.has_previous ? s.previous : nullptr, &s.x0, &s.y0, s.x1, s.y1);
     s.has_previous = false;
-    const IntRect box = segment_box(ctx, s.x0, s.y0, s.x1, s.y1);
+    const IntRect box = BoxOf(ctx, boxed_as, s.x0, s.y0, s.x1, s.y1);
     if (box.right <= box.left) {
       s.paints = false;
       continue;
@@ -1469,13 +1508,12 @@ void RunInPlaceJob(void* user, int32_t job, int32_t member) {
 // plane's) would take the line from each other at every write.
 constexpr int32_t kStripeColumnStep = 64;
 
-// Splits the point into `stripes` stripes of rows, or of columns where its
-// box is many cache lines wide and only a few rows high, holding about as
-// many segment centres each (the rows and columns lock_bristle_tiles
-// noted); false when it noted none.
-bool PlanStripes(const bristle_paint_context& main, int32_t count, int32_t stripes,
-                 ThreadWrites& plan, bool* columns) {
-  const QDRect& box = main.lock_rect;
+// Splits the point locked under `box` into `stripes` stripes of rows, or of
+// columns where its box is many cache lines wide and only a few rows high,
+// holding about as many segment centres each (the rows and columns
+// lock_bristle_tiles noted); false when it noted none.
+bool PlanStripes(const bristle_paint_context& main, const QDRect& box, int32_t count,
+                 int32_t stripes, ThreadWrites& plan, bool* columns) {
   const int32_t width = box.right - box.left, height = box.bottom - box.top;
   *columns = width / kStripeColumnStep > height;
   const int32_t step = *columns ? kStripeColumnStep : 1;
@@ -1538,8 +1576,10 @@ ReadingTeam ReadingTeamFor(bristle_paint_context* const* contexts, int32_t conte
   return {own, plan.may_team, plan.threads, paced_alone, stripes};
 }
 
+// (`known`: null, or each record's segment and box, as the lock boxed them)
 void ReadThenPaint(bristle_paint_context* const* contexts, int32_t count, bristle_read_proc_t read,
-                   void* user_data, IntRect* dirty, const ReadingTeam& chosen, int64_t start) {
+                   void* user_data, IntRect* dirty, const ReadingTeam& chosen, int64_t start,
+                   const KnownBox* known) {
   ThreadWrites* own = chosen.own;
   const bool may_team = chosen.may_team;
   const int32_t threads = chosen.threads;
@@ -1560,7 +1600,8 @@ void ReadThenPaint(bristle_paint_context* const* contexts, int32_t count, bristl
   }
   bool columns = true;
   const int32_t stripes = chosen.stripes;
-  const bool planned = stripes > 1 && PlanStripes(main, count, stripes, tw, &columns);
+  const bool planned =
+      stripes > 1 && PlanStripes(main, main.lock_rect, count, stripes, tw, &columns);
   static const int32_t kWhole[2] = {INT32_MIN, INT32_MAX};
   std::vector<IntRect> rects(size_t(planned ? stripes : 1), kNoRect);
   InPlacePoint point{contexts,
@@ -1577,6 +1618,7 @@ void ReadThenPaint(bristle_paint_context* const* contexts, int32_t count, bristl
                      boxed ? tw.reach_hi.data() : nullptr,
                      rects.data(),
                      nullptr};
+  if (boxed) point.known = known;
   if (planned && boxed) {
     const size_t lists = size_t(stripes) * size_t(stripes);
     if (tw.stripe_reaching.size() < lists) tw.stripe_reaching.resize(lists);
@@ -1611,7 +1653,14 @@ void ReadThenPaint(bristle_paint_context* const* contexts, int32_t count, bristl
 // into stripes, and only then do the jobs read. The stripes follow as
 // ever. Only the calling thread locks and plans, so the jobs wait for it
 // (it takes the first job, as it takes its own band first, and no member
-// takes another's job before its own is done).
+// takes another's job before its own is done). The stripes are planned
+// meanwhile, beside the lock, by the first member to have boxed its slice
+// (the calling thread, when none has: it takes the plan once it has
+// locked).
+//
+// The counters every member changes, and the flags the members wait on,
+// each have a line of their own: the waiters' reads would otherwise take
+// the line from the members still boxing at every change.
 struct FoldedPoint {
   InPlacePoint* point;
   bristle_paint_context* main;
@@ -1620,15 +1669,19 @@ struct FoldedPoint {
   int32_t count, stripes;
   std::array<IntRect, bw::platform::kMaxTeamThreads> unions;
   std::array<std::atomic<bool>, bw::platform::kMaxTeamThreads> taken;
-  std::atomic<int32_t> boxed{0};
-  std::atomic<int32_t> locked{0};
+  alignas(64) std::atomic<int32_t> boxed{0};
+  alignas(64) std::atomic<bool> plan_taken{false};
+  std::atomic<bool> planned{false};
+  alignas(64) std::atomic<int32_t> locked{0};
   std::atomic<int32_t> sleepers{0};
 };
 
-// Boxes slice `first`, then any slice not yet taken.
+// Boxes slice `first`, then any slice not yet taken (looked at before it
+// is asked for: most are by then).
 void BoxFolded(FoldedPoint& f, int32_t first) {
   for (int32_t k = 0; k < f.stripes; ++k) {
     const int32_t slice = (first + k) % f.stripes;
+    if (k > 0 && f.taken[size_t(slice)].load(std::memory_order_relaxed)) continue;
     if (f.taken[size_t(slice)].exchange(true, std::memory_order_acq_rel)) continue;
     SegmentBoxSlice(&f.boxes, SliceBegin(f.count, f.stripes, slice),
                     SliceBegin(f.count, f.stripes, slice + 1), slice);
@@ -1654,24 +1707,40 @@ void WaitFolded(FoldedPoint& f, Done done, bool sleep) {
   }
 }
 
-// The calling thread's step between the boxes and the reads.
-void LockFolded(FoldedPoint& f) {
+// Every slice's boxes, once all are boxed.
+IntRect FoldedUnion(FoldedPoint& f) {
   const int32_t slices = f.stripes;
   WaitFolded(
       f, [&] { return f.boxed.load(std::memory_order_acquire) >= slices; }, false);
   IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (int32_t k = 0; k < slices; ++k) union_int_rect(&all, f.unions[size_t(k)]);
+  return all;
+}
+
+// The stripes of the point, planned by whichever thread took the plan.
+void PlanFolded(FoldedPoint& f, const IntRect& all) {
+  bool columns = true;
+  if (PlanStripes(*f.main, LockRectOf(all), f.count, f.stripes, *f.plan, &columns)) {
+    f.point->starts = f.plan->stripe_starts.data();
+    f.point->columns = columns;
+  }
+  f.planned.store(true, std::memory_order_release);
+}
+
+// The calling thread's step between the boxes and the reads.
+void LockFolded(FoldedPoint& f) {
+  const IntRect all = FoldedUnion(f);
   {
     // The helpers hold no tiles while they wait here: the lock loads and
     // makes room as the calling thread's lock before a point does.
     const bw::rip::HelpersHoldNoTiles alone;
     LockUnion(f.main, all, false);
   }
-  bool columns = true;
-  if (PlanStripes(*f.main, f.count, f.stripes, *f.plan, &columns)) {
-    f.point->starts = f.plan->stripe_starts.data();
-    f.point->columns = columns;
-  }
+  if (!f.plan_taken.exchange(true, std::memory_order_acq_rel))
+    PlanFolded(f, all);
+  else
+    WaitFolded(
+        f, [&] { return f.planned.load(std::memory_order_acquire); }, false);
   f.locked.store(1, std::memory_order_seq_cst);
   if (f.sleepers.load(std::memory_order_seq_cst) > 0) f.locked.notify_all();
 }
@@ -1680,11 +1749,17 @@ void RunFoldedJob(void* user, int32_t job, int32_t member) {
   auto& f = *static_cast<FoldedPoint*>(user);
   if (job < f.stripes) {
     BoxFolded(f, job);
-    if (member == 0 && f.locked.load(std::memory_order_acquire) == 0)
+    if (member == 0 && f.locked.load(std::memory_order_acquire) == 0) {
       LockFolded(f);
-    else
+    } else {
+      // (a plan taken here is done before the calling thread's lock, which
+      // waits for it, is published)
+      if (member != 0 && !f.plan_taken.load(std::memory_order_relaxed) &&
+          !f.plan_taken.exchange(true, std::memory_order_acq_rel))
+        PlanFolded(f, FoldedUnion(f));
       WaitFolded(
           f, [&] { return f.locked.load(std::memory_order_acquire) != 0; }, true);
+    }
   }
   RunInPlaceJob(f.point, job, member);
 }
@@ -1716,6 +1791,7 @@ void BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
   fit(tw.read_boxes);
   fit(tw.reach_lo);
   fit(tw.reach_hi);
+  fit(tw.known_boxes);
   main->segment_rows.assign(size_t(count), INT32_MIN);
   main->segment_columns.assign(size_t(count), INT32_MIN);
   const size_t lists = size_t(stripes) * size_t(stripes);
@@ -1734,13 +1810,14 @@ void BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
                      tw.reach_lo.data(),
                      tw.reach_hi.data(),
                      rects.data(),
-                     tw.stripe_reaching.data()};
+                     tw.stripe_reaching.data(),
+                     tw.known_boxes.data()};
   FoldedPoint f{
       &point,
       main,
       &tw,
       {main, static_cast<const unsigned char*>(records), record_size, main->segment_rows.data(),
-       main->segment_columns.data(), nullptr, prepare, prepare_user},
+       main->segment_columns.data(), nullptr, prepare, prepare_user, tw.known_boxes.data()},
       count,
       stripes,
       {},
@@ -1762,7 +1839,7 @@ void paint_bristles_reading_first(bristle_paint_context* const* contexts, int32_
       contexts[0] == nullptr)
     return;
   const ReadingTeam chosen = ReadingTeamFor(contexts, context_count, count);
-  ReadThenPaint(contexts, count, read, user_data, dirty, chosen, NowNs());
+  ReadThenPaint(contexts, count, read, user_data, dirty, chosen, NowNs(), nullptr);
 }
 
 void lock_and_paint_bristles_reading_first(bristle_paint_context* const* contexts,
@@ -1790,9 +1867,17 @@ void lock_and_paint_bristles_reading_first(bristle_paint_context* const* context
                    dirty, chosen, start);
     return;
   }
+  // (the records' boxes kept for the reads where the point's records are
+  // its own: ReadThenPaint paints from chosen.own's then)
+  ThreadWrites* own = chosen.own != nullptr && !chosen.own->busy ? chosen.own : nullptr;
+  KnownBox* known = nullptr;
+  if (own != nullptr && records != nullptr && main->target != nullptr) {
+    if (own->known_boxes.size() < size_t(count)) own->known_boxes.resize(size_t(count));
+    known = own->known_boxes.data();
+  }
   LockTiles(main, records, count, record_size, false, prepare, prepare_user,
-            chosen.stripes > 1 ? chosen.stripes : 0);
-  ReadThenPaint(contexts, count, read, user_data, dirty, chosen, start);
+            chosen.stripes > 1 ? chosen.stripes : 0, known);
+  ReadThenPaint(contexts, count, read, user_data, dirty, chosen, start, known);
 }
 
 uint8_t lerp_byte(uint8_t new_byte, uint8_t destination, int32_t weight) {

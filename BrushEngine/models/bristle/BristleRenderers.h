@@ -100,6 +100,10 @@ struct alignas(64) bristle_paint_context {
   // each pick-up then takes instead of looking its tiles up again.
   // (BristleRenderers.cpp's PointTiles)
   const void* point_tiles = nullptr;
+  // Set there too while a bristle is read: the segment its point was boxed
+  // with and that box, which a pick-up along the same segment takes rather
+  // than work it out again. (BristleRenderers.cpp's KnownBox)
+  const void* known_box = nullptr;
 };
 
 void init_bristle_paint_context(bristle_paint_context* context);

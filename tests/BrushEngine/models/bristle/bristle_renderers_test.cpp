@@ -350,18 +350,24 @@ struct ReadingPoint {
   std::vector<float> segs;      // x0 y0 x1 y1 per bristle
   std::vector<float> previous;  // the bristle's last segment, ending at x0 y0
   std::vector<EnginePixel> colours;
+  // Some bristles pick up along, or paint, another segment than their
+  // record's (the one the point is boxed and locked with), a few pixels off.
+  bool moves = false;
 };
 
 bristle_segment ReadingSegment(const ReadingPoint& p, bristle_paint_context* ctx, int32_t i) {
   const float* s = &p.segs[size_t(i) * 4];
+  const float pick = p.moves && i % 7 == 2 ? 1.5f : 0.0f;
+  const float paint = p.moves && i % 5 == 1 ? -1.25f : 0.0f;
   EnginePixel picked = 0;
   ctx->result = &picked;
-  const bool found = paint_bristle_segment(ctx, s[0], s[1], 1.0f, 0, s[2], s[3], 1.0f, 0, nullptr,
-                                           true, false, true);
+  const bool found = paint_bristle_segment(ctx, s[0] + pick, s[1], 1.0f, 0, s[2] + pick, s[3], 1.0f,
+                                           0, nullptr, true, false, true);
   ctx->result = nullptr;
   const EnginePixel colour =
       found ? lerp_pixel(p.colours[size_t(i)], picked, 128, false) : p.colours[size_t(i)];
-  bristle_segment out{s[0], s[1], 0.9f, s[2], s[3], 0.5f, colour, p.colours[size_t(i)]};
+  bristle_segment out{s[0],         s[1] + paint, 0.9f,   s[2],
+                      s[3] + paint, 0.5f,         colour, p.colours[size_t(i)]};
   std::copy_n(&p.previous[size_t(i) * 4], 4, out.previous);
   out.has_previous = i % 3 != 0;
   out.paints = i % 17 != 5;
@@ -383,10 +389,12 @@ void ReadOnly(void* user, bristle_paint_context* ctx, int32_t i, bristle_segment
 }
 
 TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint) {
-  // (kNone: every segment a point, so there is nothing to lock or split)
-  enum Shape { kFewRows, kFewColumns, kSpread, kNone };
-  for (const Shape shape : {kFewRows, kFewColumns, kSpread, kNone}) {
+  // (kNone: every segment a point, so there is nothing to lock or split;
+  // kMoved: spread, some bristles reading or painting off their records)
+  enum Shape { kFewRows, kFewColumns, kSpread, kNone, kMoved };
+  for (const Shape shape : {kFewRows, kFewColumns, kSpread, kNone, kMoved}) {
     SCOPED_TRACE(shape);
+    const bool spread = shape == kSpread || shape == kMoved;
     std::mt19937 rng(11);
     // Along a few rows the point is many cache lines wide: its stripes are
     // of columns.
@@ -394,14 +402,15 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
     std::uniform_real_distribution<float> along(wide ? 20.0f : 200.0f, wide ? 480.0f : 280.0f),
         across(wide ? 238.0f : 236.0f, wide ? 239.0f : 240.0f), step(-3.0f, 3.0f);
     ReadingPoint point;
+    point.moves = shape == kMoved;
     constexpr int kSegments = 6000;
     for (int i = 0; i < kSegments; ++i) {
-      const float a = along(rng), b = shape == kSpread ? along(rng) : across(rng);
+      const float a = along(rng), b = spread ? along(rng) : across(rng);
       const float x = shape == kFewColumns ? b : a, y = shape == kFewColumns ? a : b;
       // Short segments along the point's long side (across it too when
       // spread), the last one along the other axis: half of them turn
       // the way a joint is corrected.
-      const float dl = step(rng), dc = (shape == kSpread ? 1.0f : 0.3f) * step(rng);
+      const float dl = step(rng), dc = (spread ? 1.0f : 0.3f) * step(rng);
       float dx = shape == kFewColumns ? dc : dl, dy = shape == kFewColumns ? dl : dc;
       if (shape == kNone) dx = dy = 0.0f;
       point.segs.insert(point.segs.end(), {x, y, x + dx, y + dy});
