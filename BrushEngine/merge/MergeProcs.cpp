@@ -336,6 +336,26 @@ void depth_merge_pen(merge_run* run, dab_state* s) {
 void depth_merge_pen_limit(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == kModeNothing || !DepthRunOk(run)) return;
+  if (mode == kMaskNone && s->smoothing <= 0) {
+    // Neither a selection nor smoothing: each word moves towards the middle
+    // by (c x H x 257) >> 15 alone, which an uncovered pixel (c = 0) and a
+    // depth of 0 or less leave where it is. c x H x 257 stays below 2^31
+    // for every coverage byte and 16-bit depth, so the loop needs no wider
+    // words and no branch, and is the impasto strokes' busiest.
+    const int32_t h = s->depth_8_8;
+    if (h <= 0) return;
+    const int32_t k = h * 257;
+    const uint8_t* coverage = run->coverage;
+    uint32_t* words = run->destination_words;
+    for (int32_t i = 0; i < run->count; ++i) {
+      const int32_t a = (int32_t(coverage[i]) * k) >> 15;
+      const uint32_t word = words[i];
+      const auto d = int32_t(word & 0xFFFF);
+      const int32_t to = d <= 32768 ? std::min(d + a, 32768) : std::max(d - a, 32768);
+      words[i] = (word & 0xFFFF0000u) | uint32_t(to);
+    }
+    return;
+  }
   for (int32_t i = 0; i < run->count; ++i) {
     const int32_t c = run->coverage[i];
     if (c == 0) continue;

@@ -157,6 +157,40 @@ TEST_F(MergeProcsTest, DepthMergesKeepHighBitsAndRange) {
   }
 }
 
+// The pen-limit merge without a selection or smoothing takes a shorter
+// way; it must write the words the general way writes, which a smoothing
+// that pulls by nothing (smoothing on, its 8.8 factor 0) takes: every
+// coverage byte, depths of either sign up to the largest, words on both
+// sides of the middle.
+TEST_F(MergeProcsTest, PenLimitWithoutSmoothingWritesWhatTheGeneralWayWrites) {
+  constexpr uint32_t kDepths[] = {0, 1, 32767, 32768, 32769, 40000, 65535};
+  for (const int16_t h :
+       {int16_t(-300), int16_t(0), int16_t(1), int16_t(255), int16_t(0x4000), int16_t(0x7FFF)}) {
+    s_->depth_8_8 = h;
+    for (const uint32_t depth : kDepths) {
+      uint8_t cov[256];
+      uint32_t fast[256], general[256];
+      for (int c = 0; c < 256; ++c) {
+        cov[c] = uint8_t(c);
+        fast[c] = general[c] = 0xABCD0000u | depth;
+      }
+      merge_run run;
+      run.mode = kMaskNone;
+      run.count = 256;
+      run.coverage = cov;
+      run.destination_words = fast;
+      s_->smoothing = 0;
+      s_->smoothing_8_8 = 0;
+      depth_merge_pen_limit(&run, s_);
+      run.destination_words = general;
+      s_->smoothing = 1;
+      depth_merge_pen_limit(&run, s_);
+      for (int c = 0; c < 256; ++c)
+        ASSERT_EQ(fast[c], general[c]) << "depth " << h << ", word " << depth << ", coverage " << c;
+    }
+  }
+}
+
 TEST_F(MergeProcsTest, DepthRowHelpers) {
   s_->depth = 65536 * 2;  // r = 32
   uint32_t row[3] = {0xFFFF0010u, 65530, 32760};
