@@ -24,7 +24,10 @@ size_t packed_bits_bound(size_t size);
 size_t pack_bits(const uint8_t* src, size_t size, uint8_t* dst);
 
 namespace packbits_detail {
-constexpr uintptr_t kPrefetchAhead = 8192;
+// A source in main memory is fetched this far ahead of the runs: with the
+// TIFF reader's row conversion running between them, 4 KB kept a strip's
+// decode about 5 % faster than 8 KB.
+constexpr uintptr_t kPrefetchAhead = 4096;
 // The address is formed as a number: it may lie past the source's buffer
 // (a prefetch never faults).
 inline __attribute__((always_inline)) void fetch_ahead(const uint8_t* p) {
