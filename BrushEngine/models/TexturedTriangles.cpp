@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "BrushEngine/dabs/Animators.h"
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/LockedTiles.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/stroke/CBrush.h"
+#include "platform/os/threads.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -159,9 +163,38 @@ int16_t TriangleKind(bool depth) {
   return kind >= kChannelLayerBound && kind <= kChannelLayerMask ? kTargetChannel : kTargetLayer;
 }
 
+// Scans triangle (p, t), in picture coordinates, into the view's tile,
+// rows `row_top` to `row_bottom` of the picture only.
+void ScanInTile(triangle_rasteriser* r, PaintTarget* target, const PlaneTileView& view,
+                const FloatPoint p_in[3], const FloatPoint t[3], bool depth, int32_t row_top,
+                int32_t row_bottom) {
+  const int slot = view.kind == kTargetDepth ? 2 : 0;
+  r->pixels = nullptr;
+  r->bytes = nullptr;
+  r->top_byte_only = 0;
+  uint32_t* words = GetTilePixels(view.tiles[slot]);
+  if (view.kind == kTargetChannel && view.tile_width == kTileByteRow) {
+    r->bytes = reinterpret_cast<uint8_t*>(words);
+  } else {
+    r->pixels = words;
+    r->top_byte_only = view.kind == kTargetChannel ? 1 : 0;
+  }
+  r->clip = tile_clip_in_picture(view, target->target_facts().width, target->target_facts().height);
+  r->clip.top = int32_t(std::max<int64_t>(r->clip.top, int64_t(row_top) - view.y_origin));
+  r->clip.bottom = int32_t(std::min<int64_t>(r->clip.bottom, int64_t(row_bottom) - view.y_origin));
+  if (r->clip.right <= 0 || r->clip.bottom <= r->clip.top) return;
+  FloatPoint p[3];
+  for (int i = 0; i < 3; ++i)
+    p[i] = {p_in[i].x - float(view.x_origin), p_in[i].y - float(view.y_origin)};
+  // Shading positions are in canvas pixels: tile origin plus the target's
+  // own origin (0 for the canvas).
+  r->shade_offset_x = view.x_origin + target->target_facts().origin_h;
+  r->shade_offset_y = view.y_origin + target->target_facts().origin_v;
+  ScanTriangle(r, p, t, depth);
+}
+
 int32_t RasteriseTriangleTile(PlaneRequest* request, PlaneTileView* view) {
   const TriangleJob* job = static_cast<const TriangleJob*>(request->dab_source);
-  triangle_rasteriser* r = job->r;
   const int slot = view->kind == kTargetDepth ? 2 : 0;
   Tile* tile = view->tiles[slot];
   if (tile == nullptr) return 0;
@@ -169,29 +202,220 @@ int32_t RasteriseTriangleTile(PlaneRequest* request, PlaneTileView* view) {
   // takes the whole ribbon back; a tile that cannot be saved is not painted.
   if (!save_plane_tile_for_undo(request->target, view->planes[slot], tile, view->column, view->row))
     return 0;
-  r->pixels = nullptr;
-  r->bytes = nullptr;
-  r->top_byte_only = 0;
-  uint32_t* words = GetTilePixels(tile);
-  if (view->kind == kTargetChannel && view->tile_width == kTileByteRow) {
-    r->bytes = reinterpret_cast<uint8_t*>(words);
-  } else {
-    r->pixels = words;
-    r->top_byte_only = view->kind == kTargetChannel ? 1 : 0;
-  }
-  PaintTarget* target = request->target;
-  r->clip =
-      tile_clip_in_picture(*view, target->target_facts().width, target->target_facts().height);
-  if (r->clip.right <= 0 || r->clip.bottom <= 0) return 0;
-  FloatPoint p[3];
-  for (int i = 0; i < 3; ++i)
-    p[i] = {job->p[i].x - float(view->x_origin), job->p[i].y - float(view->y_origin)};
-  // Shading positions are in canvas pixels: tile origin plus the target's
-  // own origin (0 for the canvas).
-  r->shade_offset_x = view->x_origin + target->target_facts().origin_h;
-  r->shade_offset_y = view->y_origin + target->target_facts().origin_v;
-  ScanTriangle(r, p, job->t, job->depth);
+  ScanInTile(job->r, request->target, *view, job->p, job->t, job->depth, INT32_MIN, INT32_MAX);
   return 0;
+}
+
+// ---- Kept triangles ----------------------------------------------------------
+
+struct KeptTriangle {
+  FloatPoint p[3];
+  FloatPoint t[3];
+  bool depth = false;
+  int32_t top = 0, bottom = 0;            // picture rows of its box
+  uint32_t first_view = 0, end_view = 0;  // its tiles, in `views`
+  uint32_t shade = 0;                     // its shading record, in `shades`
+};
+
+struct TriangleBatch {
+  // The rasteriser that kept the first triangle, as it was: the target,
+  // the settings and the shading procedures of the whole batch.
+  triangle_rasteriser first{};
+  int16_t kind = 0;
+  std::vector<KeptTriangle> triangles;
+  std::vector<uint8_t> shades;  // the shading records, first.kept_shade_bytes each
+  std::vector<PlaneTileView> views;
+  // The cells held: (kind, column, row) and the view that holds them.
+  struct Cell {
+    int16_t kind = 0, column = 0, row = 0;
+    uint32_t view = 0;
+  };
+  std::vector<Cell> cells;
+  std::vector<Tile*> held;  // locked until the batch is painted
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
+  int64_t area = 0;  // the triangles' boxes' pixels, by which a team is judged
+};
+
+TriangleBatch& KeptTriangles() {
+  static TriangleBatch batch;
+  return batch;
+}
+
+// A batch holding this many triangles or tiles is painted: the tile store
+// must keep room for everything else.
+constexpr size_t kKeptTriangles = 4096;
+constexpr size_t kTriangleHeldTiles = 16;
+// Below this many pixels under its triangles' boxes a batch is painted on
+// the calling thread: waking the team costs more than it saves.
+constexpr int64_t kTriangleTeamPixels = 1024;
+
+struct TriangleBands {
+  const TriangleBatch* batch = nullptr;
+  int32_t bands = 1;
+};
+
+// Band `job` of a batch (bristle_team::run_judged_jobs): its share of the
+// batch's rows; the second half of the jobs has nothing to apply.
+void TriangleBand(void* user, int32_t job, int32_t) {
+  const auto& work = *static_cast<const TriangleBands*>(user);
+  if (job < 0 || job >= work.bands) return;
+  const TriangleBatch& b = *work.batch;
+  const int64_t rows = int64_t(b.bottom) - b.top;
+  const int32_t y0 = int32_t(b.top + rows * job / work.bands);
+  const int32_t y1 = int32_t(b.top + rows * (job + 1) / work.bands);
+  triangle_rasteriser r = b.first;
+  const size_t shade_bytes = b.first.kept_shade_bytes;
+  for (const KeptTriangle& k : b.triangles) {
+    if (k.bottom <= y0 || k.top >= y1) continue;
+    r.shader_user_data = const_cast<uint8_t*>(b.shades.data()) + size_t(k.shade) * shade_bytes;
+    for (uint32_t i = k.first_view; i < k.end_view; ++i)
+      ScanInTile(&r, b.first.target, b.views[i], k.p, k.t, k.depth, y0, y1);
+  }
+}
+
+void PaintTriangleBatch() {
+  TriangleBatch& b = KeptTriangles();
+  set_kept_model_work(nullptr);
+  if (!b.triangles.empty()) {
+    const int32_t team = bristle_team::sharing_team();
+    const int64_t rows = int64_t(b.bottom) - b.top;
+    const bool teamed = team >= 2 && rows >= 2 && b.area >= kTriangleTeamPixels;
+    TriangleBands work{&b, teamed ? int32_t(std::min<int64_t>(team, rows)) : 1};
+    if (work.bands >= 2)
+      bristle_team::run_judged_jobs(work.bands, &TriangleBand, &work);
+    else
+      TriangleBand(&work, 0, 0);
+  }
+  for (Tile* t : b.held) UnlockTile(t);
+  b.held.clear();
+  b.cells.clear();
+  b.views.clear();
+  b.triangles.clear();
+  b.shades.clear();
+  b.first = triangle_rasteriser{};
+  b.top = INT32_MAX;
+  b.bottom = INT32_MIN;
+  b.area = 0;
+}
+
+// The kept triangle's walk: a cell the batch holds gives its view again;
+// any other is saved for undo (a failed save leaves it unpainted, and the
+// next triangle tries again) and its tiles are locked for the batch.
+int32_t KeepTriangleTile(PlaneRequest* request, PlaneTileView* view) {
+  TriangleBatch& b = KeptTriangles();
+  for (const TriangleBatch::Cell& cell : b.cells) {
+    if (cell.kind == view->kind && cell.column == view->column && cell.row == view->row) {
+      b.views.push_back(b.views[cell.view]);
+      return 0;
+    }
+  }
+  const int slot = view->kind == kTargetDepth ? 2 : 0;
+  Tile* tile = view->tiles[slot];
+  if (tile == nullptr ||
+      !save_plane_tile_for_undo(request->target, view->planes[slot], tile, view->column, view->row))
+    return 0;
+  // The walk lets its tiles go as it moves on: the batch takes a lock of
+  // its own until it is painted.
+  for (Tile* t : view->tiles) {
+    if (t == nullptr) continue;
+    LockTile(t);
+    b.held.push_back(t);
+  }
+  b.cells.push_back({view->kind, view->column, view->row, uint32_t(b.views.size())});
+  b.views.push_back(*view);
+  return 0;
+}
+
+// The views of a kept triangle (box `q`) whose every cell the batch holds,
+// added as the walk would add them (row by row) without loading a tile
+// again. False, with nothing added, when a cell is not held or other work
+// is kept beside the batch, whose painting the walk comes after.
+bool KeepTriangleOnHeldCells(PaintTarget* target, int16_t kind, const QDRect& q) {
+  TriangleBatch& b = KeptTriangles();
+  if (b.cells.empty() || (kind != kTargetLayer && kind != kTargetDepth)) return false;
+  if (kept_dab_count() != 0 || run_painting_behind()) return false;
+  const TilePicture* colour = target->plane_tiles(TargetPlane::colour);
+  if (colour == nullptr) return false;
+  const PlaneTileRange range = plane_tile_range(q, kTileSize, colour);
+  if (range.empty()) return false;
+  const size_t start = b.views.size();
+  for (int32_t row = range.r0; row <= range.r1; ++row) {
+    for (int32_t col = range.c0; col <= range.c1; ++col) {
+      const auto cell = std::find_if(b.cells.begin(), b.cells.end(), [&](const auto& c) {
+        return c.kind == kind && c.column == col && c.row == row;
+      });
+      if (cell == b.cells.end()) {
+        b.views.resize(start);
+        return false;
+      }
+      b.views.push_back(b.views[cell->view]);
+    }
+  }
+  return true;
+}
+
+// Whether a triangle of `r` may be kept: a shading record to keep, a team
+// to paint it, and not inside a parallel region.
+bool MayKeepTriangle(const triangle_rasteriser* r) {
+  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  return r->kept_shade_bytes != 0 && r->shader_user_data != nullptr && team >= 2 &&
+         !omp_in_parallel();
+}
+
+// Keeps one triangle (box `rect`), painting the batch first when it holds
+// another picture's, plane's or shading's, and after when it is full.
+void KeepTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoint t[3],
+                  const QDRect& rect, int16_t kind, bool depth) {
+  TriangleBatch& b = KeptTriangles();
+  if (!b.triangles.empty() &&
+      (b.first.target != r->target || b.kind != kind || b.first.shade_pixel != r->shade_pixel ||
+       b.first.shade_byte != r->shade_byte || b.first.kept_shade_bytes != r->kept_shade_bytes))
+    PaintTriangleBatch();
+  // Whatever else is kept (another model's work, kept dabs) is painted
+  // before the first triangle; the batch's own walks must not paint it.
+  if (b.triangles.empty()) finish_painting_behind();
+  set_kept_model_work(nullptr);
+  if (b.triangles.empty()) {
+    b.first = *r;
+    b.kind = kind;
+  }
+  KeptTriangle k;
+  for (int i = 0; i < 3; ++i) {
+    k.p[i] = p[i];
+    k.t[i] = t[i];
+  }
+  k.depth = depth;
+  k.top = rect.top;
+  k.bottom = rect.bottom;
+  k.first_view = uint32_t(b.views.size());
+  if (!KeepTriangleOnHeldCells(r->target, kind, rect)) {
+    PlaneRequest req;
+    InitPlaneRequest(&req);
+    req.target = r->target;
+    req.kind = kind;
+    req.rect = &rect;
+    req.flag = depth ? 1 : 0;
+    resolve_paint_target(&req, &KeepTriangleTile);
+  }
+  k.end_view = uint32_t(b.views.size());
+  if (k.end_view > k.first_view) {
+    // Triangles of one piece share its record: a new one only when it
+    // changed.
+    const size_t n = r->kept_shade_bytes;
+    const auto* record = static_cast<const uint8_t*>(r->shader_user_data);
+    if (b.shades.size() < n || std::memcmp(b.shades.data() + b.shades.size() - n, record, n) != 0)
+      b.shades.insert(b.shades.end(), record, record + n);
+    k.shade = uint32_t(b.shades.size() / n - 1);
+    b.triangles.push_back(k);
+    b.top = std::min<int32_t>(b.top, rect.top);
+    b.bottom = std::max<int32_t>(b.bottom, rect.bottom);
+    b.area += (int64_t(rect.bottom) - rect.top) * (int64_t(rect.right) - rect.left);
+  }
+  if (b.triangles.empty()) return;
+  if (b.triangles.size() >= kKeptTriangles || b.held.size() >= kTriangleHeldTiles)
+    PaintTriangleBatch();
+  else
+    set_kept_model_work(&PaintTriangleBatch);
 }
 
 void DrawOneTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoint t[3],
@@ -215,8 +439,12 @@ void DrawOneTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatP
     return;
   ++r->triangles_drawn;
   if (out) union_int_rect(out, box);
-  TriangleJob job{r, {p[0], p[1], p[2]}, {t[0], t[1], t[2]}, depth};
   const QDRect rect = clamped_qd_rect(box);
+  if (MayKeepTriangle(r)) {
+    KeepTriangle(r, p, t, rect, TriangleKind(depth), depth);
+    return;
+  }
+  TriangleJob job{r, {p[0], p[1], p[2]}, {t[0], t[1], t[2]}, depth};
   PlaneRequest req;
   InitPlaneRequest(&req);
   req.target = target;
@@ -276,6 +504,14 @@ void draw_textured_triangle(triangle_rasteriser* r, const FloatPoint p[3], const
         {p[0].x + dx, p[0].y + dy}, {p[1].x + dx, p[1].y + dy}, {p[2].x + dx, p[2].y + dy}};
     DrawOneTriangle(r, q, t, out, depth);
   }
+}
+
+void paint_kept_triangles() {
+  if (!KeptTriangles().triangles.empty() || !KeptTriangles().held.empty()) PaintTriangleBatch();
+}
+
+int32_t kept_triangle_count() {
+  return int32_t(KeptTriangles().triangles.size());
 }
 
 void point_to_model_input(const int32_t point[8], model_point* out) {

@@ -12,9 +12,24 @@
 // the source at normalised coordinates, report a model's affected rectangle
 // and step through the copies that wrap-around painting needs.
 //
+// Kept triangles: a rasteriser whose shading reads nothing but a small
+// record of its own (kept_shade_bytes at shader_user_data) and the pixel it
+// shades may keep its triangles instead of painting each as it comes, when
+// the engine has a team. Each kept triangle carries a copy of the record as
+// it was, its tiles are saved for undo and locked the first time a kept
+// triangle reaches them, and the batch is painted a band of picture rows at
+// a time by each member of the engine's standing team, every band applying
+// every triangle in drawing order to its own rows: each pixel meets the
+// same triangles in the same order as when each is painted as it comes, so
+// the bytes are the same at any team size. The batch is painted when it is
+// full, when a triangle of another picture, plane or shading comes, before
+// any other writer addresses a picture or the stroke is shown
+// (set_kept_model_work, PaintTargets.h), and at paint_kept_triangles.
+//
 // Threads: the rasteriser runs on the calling thread, one thread per
-// rasteriser. The helpers only read shared state and may be called from the
-// bristle models' parallel regions.
+// rasteriser; kept triangles are kept and painted from the main thread.
+// The helpers only read shared state and may be called from the bristle
+// models' parallel regions.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +68,10 @@ struct triangle_rasteriser {
   shade_pixel_proc_t shade_pixel = nullptr;
   shade_byte_proc_t shade_byte = nullptr;
   void* shader_user_data = nullptr;
+  // Non-zero: the shading procedures read only these many bytes at
+  // shader_user_data besides the pixel they shade, and the triangles may be
+  // kept (see above). The caller sets it for each piece it draws.
+  uint32_t kept_shade_bytes = 0;
   // Triangles drawn since set-up (diagnostics).
   int32_t triangles_drawn = 0;
 };
@@ -69,6 +88,10 @@ void draw_textured_quad(triangle_rasteriser* r, const FloatPoint picture_quad[4]
                         const FloatPoint texture_quad[4], IntRect* out, bool depth);
 void draw_textured_triangle(triangle_rasteriser* r, const FloatPoint picture_points[3],
                             const FloatPoint texture_points[3], IntRect* out, bool depth);
+// Paints the kept triangles, if any, and lets their tiles go. Main thread.
+void paint_kept_triangles();
+// Triangles kept and not yet painted (tests).
+int32_t kept_triangle_count();
 
 // The float inputs of the models (model_point, StrokeRecords.h). `point` is
 // the stroke core's point record: eight 16.16 values (x, y, a value not read

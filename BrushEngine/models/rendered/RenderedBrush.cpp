@@ -112,6 +112,10 @@ void CRenderedBrush::PaintNextPoint(const stroke_point* from, const stroke_point
                                            v->direction_opacity, &at_to, kRenderedChannelOpacity)) /
                      65536.0f * v->opacity;
   const EnginePixel old = paint_color_;
+  // The pickup (when it bleeds in) and the clone colour are read from
+  // pictures the triangles the ribbon keeps may cover: those are painted
+  // first.
+  if (v->bleed != 0.0f || v->clone_sample != 0) paint_kept_triangles();
   EnginePixel pickup = 0;
   if (e.callbacks.sample_layer_bilinear && target() != nullptr)
     pickup = e.callbacks.sample_layer_bilinear(target(), to->x, to->y);

@@ -45,14 +45,24 @@ struct SideCorners {
 
 void SetPiece(rendered_ribbon* r) {
   const rendered_ribbon_state& s = r->state;
-  r->piece_half_width[0] = s.previous_half_width;
-  r->piece_half_width[1] = s.current_half_width;
-  r->piece_opacity[0] = s.previous_opacity;
-  r->piece_opacity[1] = s.current_opacity;
-  r->piece_colour[0] = s.previous_colour;
-  r->piece_colour[1] = s.current_colour;
-  r->piece_v[0] = s.previous_v;
-  r->piece_v[1] = s.current_v;
+  rendered_ribbon_shade& shade = r->shade;
+  shade.piece_half_width[0] = s.previous_half_width;
+  shade.piece_half_width[1] = s.current_half_width;
+  shade.piece_opacity[0] = s.previous_opacity;
+  shade.piece_opacity[1] = s.current_opacity;
+  shade.piece_colour[0] = s.previous_colour;
+  shade.piece_colour[1] = s.current_colour;
+  shade.piece_v[0] = s.previous_v;
+  shade.piece_v[1] = s.current_v;
+  shade.use_detail_levels = s.use_detail_levels;
+  shade.target = r->rasteriser.target;
+  // A plain colour without a selection to weigh by reads nothing but the
+  // pixel it shades: the piece's triangles may be kept.
+  const brush_variant* v = engine_current_variant();
+  const dab_state* dab = engine_state().dab;
+  const bool local = (v == nullptr || v->brush_source == kSourceColour) &&
+                     (dab == nullptr || dab->mask_mode == kMaskNone);
+  r->rasteriser.kept_shade_bytes = local ? uint32_t(sizeof(rendered_ribbon_shade)) : 0;
 }
 
 // The half-quads of the piece from the kept corners to the corners at Z.
@@ -61,7 +71,7 @@ void DrawPiece(rendered_ribbon* r, FloatPoint z, FloatPoint end_left, FloatPoint
   rendered_ribbon_state& s = r->state;
   const float width_n = r->source ? float(r->source->target_facts().width) : 1.0f;
   const float height_n = r->source ? float(r->source->target_facts().height) : 1.0f;
-  const float along_t = std::fabs(r->piece_v[1] - r->piece_v[0]);
+  const float along_t = std::fabs(r->shade.piece_v[1] - r->shade.piece_v[0]);
   s.detail_levels[0] = DetailLevel(Length({end_left.x - s.kept_left.x, end_left.y - s.kept_left.y}),
                                    along_t, width_n);
   s.detail_levels[1] = DetailLevel(
@@ -70,8 +80,8 @@ void DrawPiece(rendered_ribbon* r, FloatPoint z, FloatPoint end_left, FloatPoint
       Length({s.kept_left.x - s.kept_centre.x, s.kept_left.y - s.kept_centre.y}), 0.5f, height_n);
   s.detail_levels[3] = DetailLevel(Length({end_left.x - z.x, end_left.y - z.y}), 0.5f, height_n);
   // The level at a = 0 is the across edge at the piece's first point.
-  r->piece_level[0] = s.use_detail_levels ? s.detail_levels[2] : 0.0f;
-  r->piece_level[1] = s.use_detail_levels ? s.detail_levels[3] : 0.0f;
+  r->shade.piece_level[0] = s.use_detail_levels ? s.detail_levels[2] : 0.0f;
+  r->shade.piece_level[1] = s.use_detail_levels ? s.detail_levels[3] : 0.0f;
   const FloatPoint left[4] = {s.kept_left, s.kept_centre, z, end_left};
   const FloatPoint left_uv[4] = {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}};
   const FloatPoint right[4] = {s.kept_centre, s.kept_right, end_right, z};
@@ -118,11 +128,14 @@ rendered_ribbon* create_rendered_ribbon(PaintTarget* target, PaintTarget* source
   r->source = source;
   init_triangle_rasteriser(&r->rasteriser);
   set_rasteriser_pictures(&r->rasteriser, target, source, settings, r->state.flatness);
-  set_rasteriser_shaders(&r->rasteriser, r, shade_rendered_pixel, shade_rendered_byte);
+  r->shade.target = target;
+  set_rasteriser_shaders(&r->rasteriser, &r->shade, shade_rendered_pixel, shade_rendered_byte);
   return r;
 }
 
 void destroy_rendered_ribbon(rendered_ribbon* ribbon) {
+  // What it kept is painted while its picture is surely there.
+  if (ribbon != nullptr) paint_kept_triangles();
   delete ribbon;
 }
 
@@ -234,7 +247,11 @@ void extend_rendered_ribbon(rendered_ribbon* r, FloatPoint A, FloatPoint B, floa
 }
 
 void finish_rendered_ribbon(rendered_ribbon* r, IntRect* out, bool depth_pass) {
-  if (r == nullptr || r->state.first) return;
+  if (r == nullptr) return;
+  if (r->state.first) {
+    paint_kept_triangles();
+    return;
+  }
   r->depth_pass = depth_pass;
   rendered_ribbon_state& s = r->state;
   const FloatPoint B = s.current_point;
@@ -243,6 +260,7 @@ void finish_rendered_ribbon(rendered_ribbon* r, IntRect* out, bool depth_pass) {
   DrawPiece(r, B, Add(B, n, s.current_half_width), Add(B, n, -s.current_half_width), out);
   s.fan_pending_left = s.fan_pending_right = 0;
   s.first = true;
+  paint_kept_triangles();
 }
 
 float ribbon_profile(int32_t profile, float q, float k) {
@@ -281,12 +299,12 @@ int32_t MaskScale(int32_t e, PaintTarget* mask, int32_t x, int32_t y, int mode) 
   return int32_t((int64_t(e) * t + ((int64_t(e) * t) >> 8)) >> 8);
 }
 
-PaintTarget* MaskPicture(const rendered_ribbon* r) {
+PaintTarget* MaskPicture(const rendered_ribbon_shade* r) {
   PaintTarget* c = engine_stroke_canvas();
-  return (c != nullptr && r->rasteriser.target != c) ? c : nullptr;
+  return (c != nullptr && r->target != c) ? c : nullptr;
 }
 
-ShadeResult Shade(rendered_ribbon* r, float u, float a, int32_t x, int32_t y) {
+ShadeResult Shade(const rendered_ribbon_shade* r, float u, float a, int32_t x, int32_t y) {
   ShadeResult res;
   const brush_variant* v = engine_current_variant();
   const int16_t source = v ? v->brush_source : kSourceColour;
@@ -301,8 +319,8 @@ ShadeResult Shade(rendered_ribbon* r, float u, float a, int32_t x, int32_t y) {
       lerp_rgb(r->piece_colour[0], r->piece_colour[1], uint16_t(std::min(65535.0f, a * 65536.0f)));
   const float tex_v = at(r->piece_v);
   auto pattern = [&]() {
-    return r->state.use_detail_levels ? sample_source_uv_level(t, tex_v, at(r->piece_level))
-                                      : sample_source_uv(t, tex_v);
+    return r->use_detail_levels ? sample_source_uv_level(t, tex_v, at(r->piece_level))
+                                : sample_source_uv(t, tex_v);
   };
   EnginePixel colour = mixed;
   switch (source) {
@@ -360,7 +378,7 @@ void stamp_rendered_depth(uint32_t* word, int32_t c, int32_t mask_mode, uint8_t 
 
 void shade_rendered_pixel(void* user, EnginePixel* pixel, float u, float a, int32_t x, int32_t y,
                           bool depth) {
-  rendered_ribbon* r = static_cast<rendered_ribbon*>(user);
+  const auto* r = static_cast<const rendered_ribbon_shade*>(user);
   const ShadeResult s = Shade(r, u, a, x, y);
   if (s.write) {
     *pixel = blend_bristle_pixel(s.colour, *pixel, s.coverage, depth);
@@ -396,7 +414,7 @@ void shade_rendered_pixel(void* user, EnginePixel* pixel, float u, float a, int3
 }
 
 void shade_rendered_byte(void* user, uint8_t* byte, float u, float a, int32_t x, int32_t y, bool) {
-  rendered_ribbon* r = static_cast<rendered_ribbon*>(user);
+  const auto* r = static_cast<const rendered_ribbon_shade*>(user);
   const ShadeResult s = Shade(r, u, a, x, y);
   if (s.write) *byte = lerp_byte(uint8_t(s.colour), *byte, s.coverage);
 }

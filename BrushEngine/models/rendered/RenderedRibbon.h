@@ -7,7 +7,8 @@
 // the inner side and closed by a fan of at most 100 triangles on the outer
 // side. Each extension lags one joint behind the input: the piece before
 // the newest point is drawn once the next point fixes its join, and
-// finish_rendered_ribbon draws the last piece.
+// finish_rendered_ribbon draws the last piece and paints the triangles
+// kept.
 //
 // One ribbon per rendered brush, used on the main thread.
 #pragma once
@@ -38,17 +39,25 @@ struct rendered_ribbon_state {
   uint8_t use_detail_levels = 1;
 };
 
-struct rendered_ribbon {
-  rendered_ribbon_state state;
-  triangle_rasteriser rasteriser;
-  PaintTarget* source = nullptr;
-  bool depth_pass = false;
-  // The piece being drawn: values at its two points.
+// What the shading procedures read of the ribbon: the piece being drawn,
+// its values at its two points. A plain record, so that the rasteriser can
+// keep a copy of it with the piece's triangles.
+struct rendered_ribbon_shade {
   float piece_half_width[2] = {0.5f, 0.5f};
   float piece_opacity[2] = {0, 0};
   EnginePixel piece_colour[2] = {0, 0};
   float piece_v[2] = {0, 0};
   float piece_level[2] = {0, 0};
+  uint8_t use_detail_levels = 1;
+  PaintTarget* target = nullptr;  // the rasteriser's
+};
+
+struct rendered_ribbon {
+  rendered_ribbon_state state;
+  triangle_rasteriser rasteriser;
+  PaintTarget* source = nullptr;
+  bool depth_pass = false;
+  rendered_ribbon_shade shade;
 };
 
 rendered_ribbon* create_rendered_ribbon(PaintTarget* target, PaintTarget* source,
@@ -68,11 +77,14 @@ void restore_ribbon_state(rendered_ribbon* ribbon, const rendered_ribbon_state* 
 // line), k the half-width.
 float ribbon_profile(int32_t profile, float q, float k);
 
-// Shading procedures installed in the ribbon's rasteriser; `v` is the
-// fraction along the piece being drawn.
-void shade_rendered_pixel(void* ribbon, EnginePixel* pixel, float u, float a, int32_t x, int32_t y,
+// Shading procedures installed in the ribbon's rasteriser, `shade` its
+// rendered_ribbon_shade; `v` is the fraction along the piece being drawn.
+// A plain colour without a selection to weigh by reads nothing else but the
+// pixel shaded, and the ribbon's triangles are then kept
+// (TexturedTriangles.h).
+void shade_rendered_pixel(void* shade, EnginePixel* pixel, float u, float a, int32_t x, int32_t y,
                           bool depth);
-void shade_rendered_byte(void* ribbon, uint8_t* byte, float u, float a, int32_t x, int32_t y,
+void shade_rendered_byte(void* shade, uint8_t* byte, float u, float a, int32_t x, int32_t y,
                          bool depth);
 // One-pixel depth stamp of the pattern-opacity source.
 void stamp_rendered_depth(uint32_t* word, int32_t coverage, int32_t mask_mode, uint8_t mask_top);

@@ -1,8 +1,12 @@
 #include "BrushEngine/models/rendered/RenderedRibbon.h"
 
+#include <omp.h>
+
 #include <climits>
 #include <cmath>
+#include <vector>
 
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/paint_layer_fixture.h"
 
 namespace {
@@ -24,6 +28,19 @@ class RenderedRibbonTest : public enginetest::PaintLayerTest {
     extend_rendered_ribbon(ribbon_, a, b, w, w, 1.0f, 1.0f, 0, 0, &out_, false);
   }
   int Darkness(int16_t x, int16_t y) { return 255 - int(Pixel(x, y) & 0xFF); }
+  // The whole 500x300 plane, row by row, after white paper.
+  std::vector<uint32_t> Plane(TilePicture* plane) {
+    std::vector<uint32_t> out(size_t(500) * 300);
+    for (int16_t y = 0; y < 300; ++y) GetPictureRow(plane, y, 0, 500, out.data() + size_t(y) * 500);
+    return out;
+  }
+  void Clear() {
+    const std::vector<uint32_t> white(500, 0x00FFFFFF), flat(500, 0x080000);
+    for (int16_t y = 0; y < 300; ++y) {
+      ASSERT_TRUE(PutPictureRow(Colour(), y, 0, 500, white.data()));
+      ASSERT_TRUE(PutPictureRow(Depth(), y, 0, 500, flat.data()));
+    }
+  }
   rendered_ribbon* ribbon_ = nullptr;
   IntRect out_{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 };
@@ -97,6 +114,73 @@ TEST_F(RenderedRibbonTest, AFanNeverUsesMoreThanAHundredTriangles) {
   const int32_t drawn = ribbon_->rasteriser.triangles_drawn - before;
   EXPECT_GT(drawn, 4);
   EXPECT_LE(drawn, 100 + 2 * 2 * 4096);
+}
+
+// A ribbon that overlaps itself, turns both ways (fans on both sides) and
+// crosses the corner four tiles share, with one tile's undo save refused,
+// drawn in its colour and its depth pass at team sizes 1, 2, 3 and 8: its
+// triangles are kept and painted by the team's row bands, and the bytes are
+// those of one thread painting each triangle as it comes, the refused tile
+// untouched.
+TEST_F(RenderedRibbonTest, AStrokePaintsTheSameBytesAtAnyTeamSize) {
+  const int saved_threads = omp_get_max_threads();
+  bristle_team::use_helpers_always_for_tests(true);
+  host_.dab.depth_8_8 = 0x180;
+  refused.insert({Colour(), 0, 1});
+  const FloatPoint path[] = {{30, 200},  {120, 210}, {200, 236}, {250, 244}, {300, 200},
+                             {260, 150}, {200, 180}, {236, 250}, {280, 290}, {420, 260},
+                             {430, 120}, {380, 60},  {60, 250},  {20, 280}};
+  std::vector<uint32_t> colour, depth;
+  for (int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    Clear();
+    for (bool depth_pass : {false, true}) {
+      destroy_rendered_ribbon(ribbon_);
+      ribbon_ = create_rendered_ribbon(layer_, nullptr, nullptr, 0x00603010);
+      float w = 3.0f;
+      for (size_t i = 0; i + 1 < std::size(path); ++i) {
+        const float next = 3.0f + float((i * 7) % 11);
+        extend_rendered_ribbon(ribbon_, path[i], path[i + 1], w, next, 0.8f, 0.5f, 0x00603010,
+                               0x00104080, &out_, depth_pass);
+        w = next;
+      }
+      if (threads > 1) {
+        EXPECT_GT(kept_triangle_count(), 0);
+      }
+      finish_rendered_ribbon(ribbon_, &out_, depth_pass);
+      EXPECT_EQ(kept_triangle_count(), 0);
+    }
+    if (threads == 1) {
+      colour = Plane(Colour());
+      depth = Plane(Depth());
+      EXPECT_GE(Darkness(120, 210), 100);
+      EXPECT_EQ(Pixel(60, 250), 0x00FFFFFFu);  // tile (0, 1): its save was refused
+      EXPECT_NE(DepthAt(120, 210), 0x080000u);
+    } else {
+      EXPECT_EQ(Plane(Colour()), colour);
+      EXPECT_EQ(Plane(Depth()), depth);
+    }
+  }
+  omp_set_num_threads(saved_threads);
+  bristle_team::reset_helpers_for_tests();
+}
+
+// Shading that reads more than the pixel it shades (a gradient, a selection
+// to weigh by) paints each triangle as it comes.
+TEST_F(RenderedRibbonTest, ShadingThatReadsOtherPixelsIsNotKept) {
+  const int saved_threads = omp_get_max_threads();
+  omp_set_num_threads(4);
+  for (int16_t source : {int16_t(1), int16_t(0)}) {
+    SCOPED_TRACE(source);
+    host_.variant.brush_source = source;
+    host_.dab.mask_mode = source == 0 ? kMaskSelection : kMaskNone;
+    Extend({20, 50.0f}, {60, 50.0f});
+    Extend({60, 50.0f}, {100, 50.0f});
+    EXPECT_EQ(kept_triangle_count(), 0);
+    finish_rendered_ribbon(ribbon_, &out_, false);
+  }
+  omp_set_num_threads(saved_threads);
 }
 
 }  // namespace
