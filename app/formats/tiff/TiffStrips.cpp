@@ -75,8 +75,11 @@ void tiff_lzw_reset_table(tiff_lzw_table* table) {
   std::memset(table->length + 256, 0, sizeof(table->length) - 256 * sizeof(table->length[0]));
 }
 
-bool tiff_lzw_decode_strip(tiff_lzw_table* t, const uint8_t* in, size_t in_size, uint8_t* out,
-                           size_t capacity, size_t* produced) {
+// On a cache line of its own: its loop's speed moved by 3 % with where the
+// code before it happened to end.
+__attribute__((aligned(64))) bool tiff_lzw_decode_strip(tiff_lzw_table* t, const uint8_t* in,
+                                                        size_t in_size, uint8_t* out,
+                                                        size_t capacity, size_t* produced) {
   CodeReader reader{in, in_size};
   size_t written = 0;
   *produced = 0;
