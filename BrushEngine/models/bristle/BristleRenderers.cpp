@@ -1361,12 +1361,22 @@ struct InPlacePoint {
   // With boxed segments, null or one for each record: its segment and box
   // as the point was locked.
   const KnownBox* known = nullptr;
+  // The first context's bounds (the known boxes'), and its lock's box
+  // widened (LockBoxWidened) once locked: copied here, since the calling
+  // thread rewrites the lines of its context beside them at every segment
+  // it paints.
+  IntRect bounds{0, 0, 0, 0};
+  IntRect held{0, 0, 0, 0};
 };
 
 // The lock's box, widened by the pixel a joint may move a segment's start.
 IntRect LockBoxWidened(const bristle_paint_context& main) {
   return {main.lock_rect.left - 2, main.lock_rect.top - 2, main.lock_rect.right + 2,
           main.lock_rect.bottom + 2};
+}
+
+bool SameRect(const IntRect& a, const IntRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // Reads bristles begin .. end - 1 and, when boxed, joins and boxes their
@@ -1379,12 +1389,7 @@ void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job
     for (int32_t k = 0; k < p.stripes; ++k) reaching[k].segments.clear();
   // (the boxes were worked out through the first context: its bounds are
   // every context's)
-  const KnownBox* known = p.known != nullptr && p.contexts[0]->bounds.left == ctx->bounds.left &&
-                                  p.contexts[0]->bounds.top == ctx->bounds.top &&
-                                  p.contexts[0]->bounds.right == ctx->bounds.right &&
-                                  p.contexts[0]->bounds.bottom == ctx->bounds.bottom
-                              ? p.known
-                              : nullptr;
+  const KnownBox* known = p.known != nullptr && SameRect(p.bounds, ctx->bounds) ? p.known : nullptr;
   for (int32_t i = begin; i < end; ++i) {
     bristle_segment& s = p.segments[size_t(i)];
     s = bristle_segment{};
@@ -1420,7 +1425,7 @@ void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job
 // does for each, less the set-up it shares.
 void PaintBoxedStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t stripe) {
   const int32_t own_lo = ctx->owned_lo, own_hi = ctx->owned_hi;
-  IntRect rect = LockBoxWidened(*p.contexts[0]);
+  IntRect rect = p.held;
   int32_t& rect_lo = p.columns ? rect.left : rect.top;
   int32_t& rect_hi = p.columns ? rect.right : rect.bottom;
   rect_lo = std::max(rect_lo, own_lo);
@@ -1488,7 +1493,7 @@ void RunInPlaceJob(void* user, int32_t job, int32_t member) {
     // than for every segment (the widened lock box, as the stripes').
     thread_local PointTiles tiles;
     if (p.boxed) {
-      CollectPointTiles(ctx, LockBoxWidened(*p.contexts[0]), true, &tiles);
+      CollectPointTiles(ctx, p.held, true, &tiles);
       ctx->point_tiles = &tiles;
     }
     ReadSegments(p, ctx, job, begin, end, &local);
@@ -1619,6 +1624,8 @@ void ReadThenPaint(bristle_paint_context* const* contexts, int32_t count, bristl
                      rects.data(),
                      nullptr};
   if (boxed) point.known = known;
+  point.bounds = main.bounds;
+  point.held = LockBoxWidened(main);
   if (planned && boxed) {
     const size_t lists = size_t(stripes) * size_t(stripes);
     if (tw.stripe_reaching.size() < lists) tw.stripe_reaching.resize(lists);
@@ -1736,6 +1743,7 @@ void LockFolded(FoldedPoint& f) {
     const bw::rip::HelpersHoldNoTiles alone;
     LockUnion(f.main, all, false);
   }
+  f.point->held = LockBoxWidened(*f.main);
   if (!f.plan_taken.exchange(true, std::memory_order_acq_rel))
     PlanFolded(f, all);
   else
@@ -1811,7 +1819,8 @@ void BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
                      tw.reach_hi.data(),
                      rects.data(),
                      tw.stripe_reaching.data(),
-                     tw.known_boxes.data()};
+                     tw.known_boxes.data(),
+                     main->bounds};
   FoldedPoint f{
       &point,
       main,
