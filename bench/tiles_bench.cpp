@@ -14,6 +14,7 @@
 
 #include "platform/os/scratch_file.h"
 #include "rip/PicDB.h"
+#include "rip/PictureRowBands.h"
 #include "rip/Tiles.h"
 
 namespace {
@@ -84,6 +85,48 @@ void BM_GetPictureRow(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * n);
 }
 BENCHMARK(BM_GetPictureRow)->Arg(kBig)->Arg(240);
+
+// Rows in order a band at a time, against memcpy of the same rows into the
+// same band buffer: each tile gives one run of kBandRows rows. An
+// iteration is a band; "per_row" is the time a row.
+constexpr int kBandRows = kPictureRowBand;
+
+void CountRows(benchmark::State& st, int n) {
+  st.SetItemsProcessed(st.iterations() * kBandRows * n);
+  st.counters["per_row"] =
+      benchmark::Counter(double(st.iterations()) * kBandRows,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_MemcpyRows(benchmark::State& st) {
+  int n = int(st.range(0));
+  static std::vector<uint32_t> src(size_t(kBig) * kBig, 1);
+  std::vector<uint32_t> band(size_t(n) * kBandRows);
+  int y = 0;
+  for (auto _ : st) {
+    for (int i = 0; i < kBandRows; ++i)
+      std::memcpy(band.data() + size_t(i) * size_t(n), src.data() + size_t(y + i) * kBig,
+                  size_t(n) * 4);
+    benchmark::DoNotOptimize(band.data());
+    y = (y + kBandRows) % kBig;
+  }
+  CountRows(st, n);
+}
+BENCHMARK(BM_MemcpyRows)->Arg(kBig)->Arg(240);
+
+void BM_GetPictureRows(benchmark::State& st) {
+  TilePicture* p = Resident();
+  int n = int(st.range(0));
+  std::vector<uint32_t> band(size_t(n) * kBandRows);
+  int y = 0;
+  for (auto _ : st) {
+    GetPictureRows(p, y, kBandRows, 0, int16_t(n), band.data(), n);
+    benchmark::DoNotOptimize(band.data());
+    y = (y + kBandRows) % kBig;
+  }
+  CountRows(st, n);
+}
+BENCHMARK(BM_GetPictureRows)->Arg(kBig)->Arg(240);
 
 // The floor of the row reads above: the same parts of the same tiles copied
 // straight from their pixels, with none of the store's checks. A whole-width

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "rip/PicDB.h"
+#include "rip/PictureRowBands.h"
 #include "rip/TileLoadWaits.h"
 #include "rip/TileSections.h"
 #include "rip/Tiles.h"
@@ -442,6 +443,80 @@ bool CopyColumnOut(TilePicture* p, int y, int x, int count, bool reserve, uint32
 
 bool GetPictureRow(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf) {
   return CopyRowOut(p, y, x, count, true, buf);
+}
+
+namespace {
+
+// Rows y0 .. y0 + rows - 1 of one tile row, all inside the grid, from x
+// (count pixels) into buf, `stride` words a row: cell by cell, each cell's
+// run of rows at once, so that a tile gives one long run instead of a short
+// one per row. As many GetPictureRow calls would answer, and leave the same
+// words; a tile row with cells to load is read row by row, as those reserve
+// their tiles first.
+bool CopyBandOut(TilePicture* p, int y0, int rows, int x, int count, uint32_t* buf,
+                 ptrdiff_t stride) {
+  const int r = y0 / kTileSize;
+  const int last = x + count - 1;
+  const int k0 = x / kTileSize, k1 = last / kTileSize;
+  TileSlot* line = &p->slots[ptrdiff_t{r} * p->tiles_across];
+  bool load = false;
+  for (int k = k0; k <= k1 && !load; ++k) load = NeedsTile(&line[k]);
+  if (load) {
+    bool ok = true;
+    for (int i = 0; i < rows; ++i)
+      if (!CopyRowOut(p, y0 + i, x, count, true, buf + i * stride)) ok = false;
+    return ok;
+  }
+  const int first = (y0 - r * kTileSize) * kTileSize;
+  bool ok = true;
+  uint32_t* out = buf;
+  for (int k = k0; k <= k1; ++k) {
+    const int s = k == k0 ? x - k0 * kTileSize : 0;
+    const int n = std::min(kTileSize, last + 1 - k * kTileSize) - s;
+    TileSlot* slot = &line[k];
+    if (slot->flags.load(std::memory_order_acquire) & kSlotConstant) {
+      const uint32_t v = slot->value.load(std::memory_order_acquire);
+      for (int i = 0; i < rows; ++i) FillWords(out + i * stride, n, v);
+    } else if (!ReadResidentTile(slot, [&](const uint32_t* px) {
+                 const uint32_t* from = px + first + s;
+                 for (int i = 0; i < rows; ++i)
+                   CopyTileWords(out + i * stride, from + ptrdiff_t{i} * kTileSize, n);
+               })) {
+      // Taken away since the check above: its rows are loaded again, alone.
+      for (int i = 0; i < rows; ++i)
+        if (!CopyRowPartsOut(p, y0 + i, k * kTileSize + s, n, false, out + i * stride)) ok = false;
+    }
+    out += n;
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool GetPictureRows(TilePicture* p, int32_t top, int32_t rows, int16_t x, int16_t count,
+                    uint32_t* buf, ptrdiff_t stride) {
+  if (rows <= 0) return true;
+  const int32_t end = top + rows;
+  // What the band way cannot serve as a whole is answered row by row.
+  if (!p || !p->valid || count <= 0 || top < 0 || x < 0 ||
+      (x + count - 1) / kTileSize >= p->tiles_across) {
+    bool ok = true;
+    for (int32_t y = top; y < end; ++y)
+      if (!GetPictureRow(p, Narrow(y), x, count, buf + (y - top) * stride)) ok = false;
+    return ok;
+  }
+  const int32_t height = int32_t{p->tiles_down} * kTileSize;
+  bool ok = true;
+  for (int32_t y = top; y < end;) {
+    if (y >= height) {
+      ok = false;  // rows below the grid: nothing read
+      break;
+    }
+    const int32_t n = std::min(end, (y / kTileSize + 1) * kTileSize) - y;
+    if (!CopyBandOut(p, y, n, x, count, buf + (y - top) * stride, stride)) ok = false;
+    y += n;
+  }
+  return ok;
 }
 
 bool ReadPictureRow(TilePicture* p, int32_t y, int32_t x, int32_t count, uint32_t* buf) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "rip/PictureRowBands.h"
 #include "rip/TileLoadWaits.h"
 #include "tile_test_support.h"
 
@@ -81,6 +82,151 @@ TEST_F(TileStoreTest, WholeRowsOverMixedCellsMatchTheirPixels) {
   // Reads leave constant cells without tiles.
   EXPECT_EQ(p->slots[1].tile.load(), nullptr);
   EXPECT_EQ(p->slots[4].tile.load(), nullptr);
+}
+
+// A picture of 6 x 3 cells for the band reads: in every tile row cells 1
+// and 4 constant, cells 2 and 5 on file (OnFile), the others resident.
+struct BandPicture {
+  static constexpr int kWidth = 1440, kHeight = 720;
+  static uint32_t Value(int x, int y) { return Pattern(x, y, 11) | 1u; }
+  explicit BandPicture(TileManager* m)
+      : m_(m), p(CreateTilePicture(kWidth, kHeight, 0x33, kPixelARGB, 0, 0)) {
+    std::vector<uint32_t> line(kWidth);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) line[size_t(x)] = Value(x, y);
+      for (int c : {0, 2, 3, 5})
+        EXPECT_TRUE(PutPictureRow(p, int16_t(y), int16_t(c * 240), 240, line.data() + c * 240));
+    }
+  }
+  void OnFile() {
+    for (int r = 0; r < 3; ++r)
+      for (int c : {2, 5})
+        if (Tile* t = p->slots[r * 6 + c].tile.load()) {
+          EXPECT_TRUE(FlushTile(m_, t, true));
+        }
+  }
+  std::vector<bool> CellsWithTiles() const {
+    std::vector<bool> held;
+    for (int i = 0; i < 18; ++i) held.push_back(p->slots[i].tile.load() != nullptr);
+    return held;
+  }
+  TileManager* m_;
+  PicturePtr p;
+};
+
+// A band read leaves the words, the answer and the loaded cells that many
+// row reads leave: over resident, constant and written-back cells, partial
+// first and last cells, bands crossing a tile row, the last rows, requests
+// partly or wholly off the grid, and cells whose file cannot be read.
+TEST_F(TileStoreTest, BandReadsMatchRowByRowReads) {
+  BandPicture pic(m_);
+  struct Band {
+    int top, rows, x, n;
+  };
+  const Band bands[] = {
+      {0, 240, 0, 1440}, {230, 20, 0, 1440}, {100, 8, 100, 1300}, {470, 20, 239, 962},
+      {712, 8, 0, 1440}, {715, 10, 0, 1440}, {5, 30, 480, 240},   {300, 3, 250, 100},
+      {700, 4, 1439, 1}, {-2, 4, 0, 240},    {10, 2, 1400, 100},  {10, 0, 0, 10},
+      {239, 2, 700, 60}, {0, 720, 5, 1430},
+  };
+  enum Mode { kResident, kOnFile, kUnreadable };
+  for (const Band& b : bands) {
+    for (Mode mode : {kResident, kOnFile, kUnreadable}) {
+      const ptrdiff_t stride = b.n + 3;  // the words between rows stay as they were
+      auto read = [&](bool band, bool* answer) {
+        if (mode != kResident) pic.OnFile();
+        if (mode == kUnreadable) {
+          bw::platform::ScratchFaults f;
+          f.read_errno = 5;
+          bw::platform::SetScratchFaults(f);
+        }
+        std::vector<uint32_t> out(size_t(std::max(b.rows, 1)) * size_t(stride), 0xDEADBEEFu);
+        if (band) {
+          *answer =
+              GetPictureRows(pic.p, b.top, b.rows, int16_t(b.x), int16_t(b.n), out.data(), stride);
+        } else {
+          *answer = true;
+          for (int i = 0; i < b.rows; ++i)
+            if (!GetPictureRow(pic.p, int16_t(b.top + i), int16_t(b.x), int16_t(b.n),
+                               out.data() + i * stride))
+              *answer = false;
+        }
+        bw::platform::ClearScratchFaults();
+        return out;
+      };
+      bool by_rows = false, by_band = false;
+      const std::vector<uint32_t> rows = read(false, &by_rows);
+      const std::vector<bool> rows_held = pic.CellsWithTiles();
+      const std::vector<uint32_t> band = read(true, &by_band);
+      const std::string at = std::to_string(b.top) + "+" + std::to_string(b.rows) + " " +
+                             std::to_string(b.x) + "+" + std::to_string(b.n) + " mode " +
+                             std::to_string(int(mode));
+      EXPECT_EQ(by_band, by_rows) << at;
+      EXPECT_EQ(pic.CellsWithTiles(), rows_held) << at;
+      for (size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(band[i], rows[i]) << at << " word " << i;
+    }
+  }
+  // The reads really read: spot checks against the pixels written.
+  std::vector<uint32_t> out(size_t(20) * 1440);
+  ASSERT_TRUE(GetPictureRows(pic.p, 230, 20, 0, 1440, out.data(), 1440));
+  for (int y = 230; y < 250; ++y)
+    for (int x : {0, 239, 240, 480, 1000, 1439}) {
+      const int c = x / 240;
+      ASSERT_EQ(out[size_t(y - 230) * 1440 + size_t(x)],
+                c == 1 || c == 4 ? 0x33u : BandPicture::Value(x, y))
+          << x << "," << y;
+    }
+  for (int r = 0; r < 3; ++r)
+    for (int c : {1, 4}) EXPECT_EQ(pic.p->slots[r * 6 + c].tile.load(), nullptr);
+}
+
+// Rows handed out from bands are the rows a read into a row of the
+// `missing` value gives (read once more when it fails), in order across
+// tile rows, out of order, off the grid and from cells that cannot be had.
+TEST_F(TileStoreTest, RowBandsHandOutWhatRowReadsGive) {
+  BandPicture pic(m_);
+  const uint32_t missing = 0xFFFFFFFFu;
+  auto expected = [&](int y, int x, int n) {
+    std::vector<uint32_t> row(size_t(n), missing);
+    if (!GetPictureRow(pic.p, int16_t(y), int16_t(x), int16_t(n), row.data())) {
+      std::fill(row.begin(), row.end(), missing);
+      GetPictureRow(pic.p, int16_t(y), int16_t(x), int16_t(n), row.data());
+    }
+    return row;
+  };
+  struct Run {
+    int x, n, band;
+  };
+  for (const Run run : {Run{0, 1440, 7}, Run{100, 1300, kPictureRowBand}, Run{250, 100, 1}}) {
+    PictureRowBands bands(pic.p, run.x, run.n, missing, run.band);
+    std::vector<int> order;
+    for (int y = 0; y < BandPicture::kHeight; ++y) order.push_back(y);
+    for (int y : {500, 3, 239, 240, -1, 720, 719}) order.push_back(y);
+    for (int y = BandPicture::kHeight - 1; y >= -1; --y) order.push_back(y);  // bottom up
+    std::vector<uint32_t> copy(size_t(run.n));
+    for (int y : order) {
+      const std::vector<uint32_t> want = expected(y, run.x, run.n);
+      const uint32_t* got = bands.Row(y);
+      ASSERT_TRUE(std::equal(want.begin(), want.end(), got)) << y << " band " << run.band;
+      bands.Read(y, copy.data());
+      ASSERT_EQ(copy, want) << y;
+    }
+  }
+  // Cells whose file cannot be read come out as `missing`.
+  pic.OnFile();
+  bw::platform::ScratchFaults f;
+  f.read_errno = 5;
+  bw::platform::SetScratchFaults(f);
+  PictureRowBands bands(pic.p, 0, 1440, missing);
+  const uint32_t* row = bands.Row(250);
+  for (int x = 0; x < 1440; ++x) {
+    const int c = x / 240;
+    const uint32_t want = c == 2 || c == 5   ? missing
+                          : c == 1 || c == 4 ? 0x33u
+                                             : BandPicture::Value(x, 250);
+    ASSERT_EQ(row[x], want) << x;
+  }
+  bw::platform::ClearScratchFaults();
 }
 
 // Whole-row writes over constant, resident and written-back cells store
