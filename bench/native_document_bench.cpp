@@ -119,11 +119,18 @@ void BM_ReadThreeLayers(benchmark::State& state) {
   run_read(state, 3);
 }
 
+// 8000 x 8000: a whole picture far larger than the caches, its rows read
+// a band at a time.
 BENCHMARK(BM_WritePhotographic)
     ->Args({400, 300})
     ->Args({4000, 3000})
+    ->Args({8000, 8000})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteBlankWhite)->Args({400, 300})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBlankWhite)
+    ->Args({400, 300})
+    ->Args({4000, 3000})
+    ->Args({8000, 8000})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteThreeLayers)->Args({400, 300})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPhotographic)->Args({400, 300})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadThreeLayers)->Args({400, 300})->Args({4000, 3000})->Unit(benchmark::kMillisecond);

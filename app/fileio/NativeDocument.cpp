@@ -53,6 +53,7 @@
 #include "platform/os/endian.h"
 #include "platform/os/memory.h"
 #include "rip/PicDB.h"
+#include "rip/PictureRowBands.h"
 
 namespace bw::fileio {
 namespace {
@@ -231,13 +232,13 @@ class WriteProgress {
 
 // Writes every row of `plane` over rows/columns from (y, x) as stream `slot`.
 bool write_plane_stream(RiffWriter* w, TilePicture* plane, int16_t kind, int16_t slot, int32_t y,
-                        int32_t x, std::vector<uint32_t>* row, WriteProgress* progress) {
+                        int32_t x, WriteProgress* progress) {
   begin_riff_stream(w, kind, slot);
   const int16_t rows = w->header.rows, columns = w->header.columns;
+  // A part the tile store cannot supply is written as 0.
+  PictureRowBands bands(plane, x, columns, 0u);
   for (int32_t i = 0; i < rows; ++i) {
-    std::fill(row->begin(), row->end(), 0u);
-    ReadPictureRow(plane, y + i, x, columns, row->data());
-    encode_riff_row(w, row->data());
+    encode_riff_row(w, bands.Row(y + i));
     progress->row();
   }
   return !w->failed;
@@ -251,14 +252,10 @@ TilePicture* wet_plane_to_write(picture* p) {
   return p->wet_paint_plane.GetPicture();
 }
 
-void count_plane(RiffWriter* w, TilePicture* plane, int32_t y, int32_t x,
-                 std::vector<uint32_t>* row) {
+void count_plane(RiffWriter* w, TilePicture* plane, int32_t y, int32_t x) {
   uint32_t counts[256] = {};
-  for (int32_t i = 0; i < w->header.rows; ++i) {
-    std::fill(row->begin(), row->end(), 0u);
-    ReadPictureRow(plane, y + i, x, w->header.columns, row->data());
-    count_riff_row_bytes(w, row->data(), counts);
-  }
+  PictureRowBands bands(plane, x, w->header.columns, 0u);
+  for (int32_t i = 0; i < w->header.rows; ++i) count_riff_row_bytes(w, bands.Row(y + i), counts);
   w->row = 0;
   build_riff_section_code(w, counts);
 }
@@ -734,28 +731,28 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
   }
   if (row->size() < size_t(std::max(columns, 0))) row->resize(size_t(columns));
   const int32_t y = r.top - f->origin_v, x = r.left - f->origin_h;
-  if (has_rows && !raw) count_plane(w.get(), colour_plane_of(l), y, x, row);
+  if (has_rows && !raw) count_plane(w.get(), colour_plane_of(l), y, x);
   write_riff_section_start(w.get());
   if (has_rows) {
-    write_plane_stream(w.get(), colour_plane_of(l), kRiffPixels32, 0, y, x, row, progress);
+    write_plane_stream(w.get(), colour_plane_of(l), kRiffPixels32, 0, y, x, progress);
     // Watercolour and liquid-ink layers keep their second plane in slot 1;
     // a watercolour layer's water is its wet stream.
     const bool wet_media = f->kind == kFloaterWaterColour || f->kind == kFloaterLiquidInk;
     if (wet_media && l->wet_plane.IsValid())
-      write_plane_stream(w.get(), l->wet_plane.GetPicture(), kRiffPixels32, 1, y, x, row, progress);
+      write_plane_stream(w.get(), l->wet_plane.GetPicture(), kRiffPixels32, 1, y, x, progress);
     if (f->kind == kFloaterWaterColour) {
       const auto* wc = static_cast<const water_color_layer*>(l);
       if (l->wet_paint_plane.IsValid() && !wc->dry)
-        write_plane_stream(w.get(), l->wet_paint_plane.GetPicture(), kRiffPixels32, 2, y, x, row,
+        write_plane_stream(w.get(), l->wet_paint_plane.GetPicture(), kRiffPixels32, 2, y, x,
                            progress);
     } else if (TilePicture* wet = wet_plane_to_write(l)) {
-      write_plane_stream(w.get(), wet, kRiffPixels32, 2, y, x, row, progress);
+      write_plane_stream(w.get(), wet, kRiffPixels32, 2, y, x, progress);
     }
     std::vector<uint8_t> bytes;
     write_channel_streams(w.get(), l, m, y, x, &bytes, progress);
     if (depth)
       write_plane_stream(w.get(), l->depth_plane.GetPicture(), kRiffDepth32, int16_t(4 + m), y, x,
-                         row, progress);
+                         progress);
     write_channel_chunks(w.get(), l, m);
   }
   uint8_t record[kLayerRecordSize];
@@ -1195,7 +1192,7 @@ Status write_riff_stream(std::ostream* out, canvas* doc, bool write_records, boo
   w->header.resolution_high = int16_t(fixed >> 16);
   w->header.resolution_low = int16_t(fixed & 0xFFFF);
   w->header.extra = std::bit_cast<float>(kCanvasExtraBits);
-  if (!raw) count_plane(w.get(), colour, 0, 0, &row);
+  if (!raw) count_plane(w.get(), colour, 0, 0);
   write_riff_section_start(w.get());
   int64_t total = int64_t(rows) * (1 + m + (depth ? 1 : 0) + (wet_plane_to_write(doc) ? 1 : 0));
   for (const LayerVisit& v : layers) {
@@ -1204,14 +1201,14 @@ Status write_riff_stream(std::ostream* out, canvas* doc, bool write_records, boo
   }
   WriteProgress shown(total);
   WriteProgress* progress = &shown;
-  write_plane_stream(w.get(), colour, kRiffPixels32, 0, 0, 0, &row, progress);
+  write_plane_stream(w.get(), colour, kRiffPixels32, 0, 0, 0, progress);
   if (TilePicture* wet = wet_plane_to_write(doc))
-    write_plane_stream(w.get(), wet, kRiffPixels32, 2, 0, 0, &row, progress);
+    write_plane_stream(w.get(), wet, kRiffPixels32, 2, 0, 0, progress);
   std::vector<uint8_t> bytes;
   write_channel_streams(w.get(), doc, m, 0, 0, &bytes, progress);
   if (depth)
     write_plane_stream(w.get(), doc->depth_plane.GetPicture(), kRiffDepth32, int16_t(4 + m), 0, 0,
-                       &row, progress);
+                       progress);
   write_channel_chunks(w.get(), doc, m);
   if (write_records) {
     write_document_side_data(doc, w.get(), write_preview);

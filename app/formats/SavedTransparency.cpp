@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/document/compositing/CompositeRows.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -46,10 +47,16 @@ SavedTransparency::SavedTransparency(canvas* document, bool with_alpha) : docume
   mask_is_amount_ = channel->view_masked == 0;
 }
 
+SavedTransparency::~SavedTransparency() = default;
+
 void SavedTransparency::Row(int16_t y, int16_t count, uint32_t* row) const {
   // Drawn onto a transparent row, the layers leave their transparency in the
   // top bytes; over the opaque paper every top byte would be 255.
-  composite_layer_row(document_, y, 0, count, row, false, from_layers_, true);
+  if (rows_ == nullptr || rows_count_ != count) {
+    rows_ = std::make_unique<CompositeRows>(document_, 0, count, false, from_layers_, true);
+    rows_count_ = count;
+  }
+  rows_->Row(y, row);
   if (mask_ != nullptr) ReadByteRowIntoChannel(mask_, y, 0, count, row, 3, mask_is_amount_);
 }
 

@@ -10,9 +10,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "app/services/Status.h"
 
+class CompositeRows;
 class canvas;
 struct TilePicture;
 
@@ -21,13 +23,17 @@ class SavedTransparency {
   // Without `with_alpha`, or for a document with neither layers nor a mask
   // channel, there is no transparency to write.
   SavedTransparency(canvas* document, bool with_alpha);
+  ~SavedTransparency();
+  SavedTransparency(const SavedTransparency&) = delete;
+  SavedTransparency& operator=(const SavedTransparency&) = delete;
 
   bool present() const { return from_layers_ || mask_ != nullptr; }
 
   // `count` pixels of the composite's row y from column 0. With
   // transparency its top bytes hold it as a layer's do, 255 - alpha; the
   // colour under it is the layers' alone when it comes from them. Without,
-  // it is the opaque composite.
+  // it is the opaque composite. Rows asked for in order down the picture
+  // are read a band at a time where they can be.
   void Row(int16_t y, int16_t count, uint32_t* row) const;
 
  private:
@@ -36,6 +42,9 @@ class SavedTransparency {
   TilePicture* mask_ = nullptr;
   // The channel's bytes are the alpha itself (view_masked 0), not 255 - it.
   bool mask_is_amount_ = true;
+  // The rows, made for the count asked (again when another is asked).
+  mutable std::unique_ptr<CompositeRows> rows_;
+  mutable int16_t rows_count_ = 0;
 };
 
 // For the readers whose files hold one alpha a pixel: a new mask channel of

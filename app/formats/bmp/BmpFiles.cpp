@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/compositing/CompositeRows.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterGeometry.h"
@@ -190,8 +191,9 @@ Status write_bmp_file(canvas* c, OutputTarget& out, bool with_extras) {
   bool written = out.Write(head, sizeof head);
   begin_progress(localized_string_or(1, 136, "Saving BMP file"));
   reset_composite_cache();
+  CompositeRows rows(c, 0, int16_t(w), false, false, true);
   for (int32_t n = 0; n < h && written; ++n) {
-    composite_layer_row(c, int16_t(h - 1 - n), 0, int16_t(w), row.data(), false, false, true);
+    rows.Row(int16_t(h - 1 - n), row.data());
     uint8_t* o = bytes.data();
     for (const uint32_t p : row) {
       *o++ = uint8_t(p);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "app/document/compositing/CompositeRows.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/DocumentColour.h"
 #include "app/document/model/FloaterGeometry.h"
@@ -97,15 +98,6 @@ std::string embeddable_profile(canvas* c) {
   return bytes;
 }
 
-// Row y of the plane as the compositing reads it: a part the tile store
-// cannot supply is white.
-void read_plane_row(TilePicture* plane, int16_t y, int16_t w, uint32_t* row) {
-  if (!ReadPictureRow(plane, y, 0, w, row)) {
-    std::fill(row, row + w, 0xFFFFFFFFu);
-    ReadPictureRow(plane, y, 0, w, row);
-  }
-}
-
 // Encodes the composite of `c` through an open encoder; false when a row
 // was refused.
 bool encode_composite(JpegCodecHandle* h, canvas* c, bool progress) {
@@ -113,16 +105,11 @@ bool encode_composite(JpegCodecHandle* h, canvas* c, bool progress) {
   std::vector<uint32_t> row(static_cast<size_t>(w), 0u);
   if (progress) progress_begin(443, "Saving JPEG");
   reset_composite_cache();
-  // The encoder does not read the top byte, so where the composite is the
-  // colour plane the rows are read as they stand.
-  TilePicture* plane = composite_is_colour_plane(c) ? colour_plane_of(c) : nullptr;
+  CompositeRows rows(c, 0, w, false, false, true);
   bool ok = true;
   for (int16_t y = 0; y < c->height && ok; ++y) {
     if (progress) progress_update(y, c->height);
-    if (plane != nullptr)
-      read_plane_row(plane, y, w, row.data());
-    else
-      composite_layer_row(c, y, 0, w, row.data(), false, false, true);
+    rows.Row(y, row.data());
     ok = WriteJpegRow(h, row.data()) == 0;
   }
   if (progress) progress_end();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/compositing/CompositeRows.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterGeometry.h"
@@ -303,8 +304,9 @@ Status write_pcx_file(canvas* c, OutputTarget& out, bool with_extras) {
   bool written = out.Write(head, sizeof head);
   begin_progress(localized_string_or(1, 137, "Saving PCX file"));
   reset_composite_cache();
+  CompositeRows rows(c, 0, int16_t(w), false, false, true);
   for (int32_t y = 0; y < h && written; ++y) {
-    composite_layer_row(c, int16_t(y), 0, int16_t(w), row.data(), false, false, true);
+    rows.Row(int16_t(y), row.data());
     for (int32_t x = 0; x < w; ++x) {
       const uint32_t p = row[size_t(x)];
       planes[size_t(x)] = uint8_t(p >> 16);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/compositing/CompositeRows.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
@@ -309,8 +310,9 @@ Status write_pict_file(canvas* c, OutputTarget& out, bool with_extras) {
   bool written = writer.Write(zeros.data(), zeros.size()) && writer.Write(opening, sizeof opening);
   begin_progress(localized_string_or(1, 35, "Saving file"));
   reset_composite_cache();
+  CompositeRows rows(c, 0, int16_t(w), false, false, true);
   for (int32_t y = 0; y < h && written; ++y) {
-    composite_layer_row(c, int16_t(y), 0, int16_t(w), row.data(), false, false, true);
+    rows.Row(int16_t(y), row.data());
     // The first mask channel, as it is stored, is the alpha.
     if (mask != nullptr && GetPictureRowBytes(mask, int16_t(y), 0, int16_t(w), alpha.data(), false))
       for (int32_t x = 0; x < w; ++x)

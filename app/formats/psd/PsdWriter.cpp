@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/compositing/CompositeRows.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/DocumentAlerts.h"
@@ -676,9 +677,10 @@ Status write_photoshop_file(canvas* c, OutputTarget& output, bool with_alpha, bo
     const float total = float(planes) * float(h);
     for (int32_t p = 0; p < planes && ok && !cancelled; ++p) {
       if (p < 3) reset_composite_cache();
+      CompositeRows rows(c, 0, int16_t(w), false, false, false);
       for (int32_t y = 0; y < h && ok && !cancelled; ++y) {
         if (p < 3) {
-          composite_layer_row(c, int16_t(y), 0, int16_t(w), row.data(), false, false, false);
+          rows.Row(int16_t(y), row.data());
           const int shift = 16 - 8 * p;
           for (int32_t x = 0; x < w; ++x) bytes[size_t(x)] = uint8_t(row[size_t(x)] >> shift);
         } else if (!read_channel_bytes(alphas[size_t(p - 3)], int16_t(y), 0, int16_t(w),

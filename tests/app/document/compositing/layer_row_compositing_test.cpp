@@ -1,5 +1,6 @@
 // Row compositing of a picture over its layers, wet paint, combined depth
 // rows and impasto shading.
+#include "app/document/compositing/CompositeRows.h"
 #include "app/document/compositing_fixture.h"
 #include "app/document/selection/LayerMasks.h"
 
@@ -98,6 +99,46 @@ TEST_F(RowCompositingTest, ClippedRowsFillOutsideThePicture) {
   composite_layer_row_clipped(doc_ref().doc, 1, -10, 30, out.data());
   for (int i = 0; i < 30; ++i)
     EXPECT_EQ(out[size_t(i)], (i < 10 || i >= 25) ? 0x606060u : 0x00ABCDEFu) << i;
+}
+
+// A whole picture's rows read in order (down or up, as file writers read
+// them) are the rows composited one by one: a plain colour plane read a
+// band at a time, and pictures whose composite is more than their plane
+// (a layer over it, wet paint, a hidden base).
+TEST_F(RowCompositingTest, RowsInOrderAreTheCompositedRows) {
+  const int w = 500, h = 300;  // three by two tiles
+  enum Extra { kPlain, kLayer, kWet, kHidden };
+  for (Extra extra : {kPlain, kLayer, kWet, kHidden}) {
+    if (extra != kPlain) {  // a fresh document
+      TearDown();
+      SetUp();
+    }
+    canvas* c = Doc(w, h, 0x00FFFFFF);
+    for (int y = 0; y < h; ++y) {
+      Row line(static_cast<size_t>(w));
+      for (int x = 0; x < w; ++x) line[size_t(x)] = tiletest::Pattern(x, y, 4);
+      Put(c->colour_plane, y, 0, line);
+    }
+    if (extra == kLayer) Layer(c, 10, 20, 280, 470, 0x80102030);
+    if (extra == kWet) {
+      Plane(c->wet_paint_plane, w, h, 0x00FF0000);
+      c->wet_paint_state = WetRecord(false);
+    }
+    if (extra == kHidden) c->flags |= kFloaterHidden;
+    EXPECT_EQ(composite_is_colour_plane(c), extra == kPlain);
+    for (bool opaque : {false, true}) {
+      for (bool upwards : {false, true}) {
+        CompositeRows rows(c, 7, int16_t(w - 9), false, false, opaque);
+        Row got(static_cast<size_t>(w - 9));
+        for (int i = 0; i < h; ++i) {
+          const int y = upwards ? h - 1 - i : i;
+          rows.Row(int16_t(y), got.data());
+          ASSERT_EQ(got, Composite(y, 7, w - 9, false, false, opaque))
+              << extra << " " << opaque << " " << upwards << " row " << y;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(RowCompositingTest, WetPaintOnlyWhileWet) {
