@@ -82,11 +82,12 @@ const uint8_t* grain_row(int16_t x, int16_t y, int16_t count) {
   const int32_t ox = grain->x, oy = grain->y;
   const int32_t tx = DsWrap(x + ox + left, width);
   const int32_t ty = DsWrap(y + oy + top, height);
-  // Every row goes through the thread's buffer, wrapped at the texture's
-  // right edge: a short row read in place would run past the row's end.
+  const uint8_t* row = texture + size_t(ty) * size_t(stride);
+  // A row inside the texture is read where it is; one that runs past the
+  // texture's right edge goes through the thread's buffer, wrapped there.
+  if (tx + int32_t(count) <= width) return row + tx;
   std::vector<uint8_t>& buffer = g_ds_grain_rows[size_t(slot)];
   if (buffer.size() < size_t(count)) buffer.resize(size_t(count));
-  const uint8_t* row = texture + size_t(ty) * size_t(stride);
   int32_t column = tx;
   for (int32_t i = 0; i < count;) {
     const int32_t n = std::min<int32_t>(count - i, width - column);

@@ -10,8 +10,9 @@
 #include <cstdint>
 
 // `count` paper-grain bytes under dab columns x.. of row y, wrapped at the
-// texture's edges (negative coordinates too), in the calling thread's own
-// buffer, valid until that thread's next call. Null without a grain texture,
+// texture's edges (negative coordinates too): in the texture itself, or in
+// the calling thread's own buffer for a row that wraps; valid until that
+// thread's next call. Null without a grain texture,
 // for a count of 0 or less, or on a thread without a team slot.
 const uint8_t* grain_row(int16_t x, int16_t y, int16_t count);
 

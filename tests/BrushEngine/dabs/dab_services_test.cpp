@@ -76,11 +76,13 @@ class DabServicesTest : public enginetest::PaintLayerTest {
 };
 
 // Rows shorter and longer than the texture wrap at its edges instead of
-// reading past the row; negative coordinates wrap too.
+// reading past the row; negative coordinates wrap too; a row that ends at
+// the edge or before does not wrap.
 TEST_F(DabServicesTest, GrainRowsWrapAtTheTextureEdges) {
   struct Case {
     int16_t x, y, count;
-  } cases[] = {{10, 2, 149}, {10, 2, 150}, {-3, -1, 5}, {15, 7, 3}, {-40, -17, 200}};
+  } cases[] = {{10, 2, 149},    {10, 2, 150}, {-3, -1, 5},  {15, 7, 3},
+               {-40, -17, 200}, {2, 5, 14},   {-16, 3, 16}, {17, 6, 4}};
   for (const Case& c : cases) {
     const uint8_t* row = grain_row(c.x, c.y, c.count);
     ASSERT_NE(row, nullptr);
