@@ -1705,13 +1705,19 @@ void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc) {
   }
   const int32_t w = planes.tile_width;
   const PlaneTileRange range = plane_tile_range(*request->rect, w, planes.slot[0]);
+  // A kept dab's walk loads the tile it paints for writing, as its undo
+  // save does next: a cell of one value is then not looked for among the
+  // store's tiles of that value, a walk of the whole store.
+  const int written =
+      paint_targets_runs::g_run.collecting ? (request->kind == kTargetDepth ? 2 : 0) : -1;
   for_each_plane_tile(range, request->kind, w, kTileSize, [&](PlaneTileView& view) {
     for (int s = 0; s < 4; ++s) {
       TilePicture* plane = planes.slot[s];
       view.planes[s] = plane;
       // load_tile checks the cell against the plane's own grid, so a
       // smaller extra plane gives a null tile, never a stray cell.
-      view.tiles[s] = plane ? load_tile(plane, view.column, view.row, false, false) : nullptr;
+      view.tiles[s] =
+          plane ? load_tile(plane, view.column, view.row, s == written, false) : nullptr;
     }
     if (proc) proc(request, &view);
     for (int s = 0; s < 4; ++s)
