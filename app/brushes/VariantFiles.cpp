@@ -23,6 +23,7 @@
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
+#include "platform/os/file_stamp.h"
 #include "platform/os/finderinfo.h"
 #include "platform/os/paths.h"
 #include "rip/Tiles.h"
@@ -144,13 +145,51 @@ bool read_first_of(const std::string* paths, size_t count, size_t saved, const s
 
 namespace variant_files_detail {
 
+// Files found holding a text and marked, with their stamps then: while a
+// file keeps its stamp it holds the same. A play's end writes back the
+// records of a dozen categories that their files mostly hold already, and
+// each is then looked at with one stat rather than read with its mark. A
+// stamp is trusted only once settled (a change within one tick of the
+// clock need not move it); a file replaced, even by a link to the old
+// one, has another inode or status change time.
+struct WrittenFile {
+  bw::platform::FileStamp stamp;
+  std::string text;
+};
+constexpr size_t kWrittenFilesKept = 64;
+
+struct WrittenFiles {
+  std::map<std::string, WrittenFile> files;
+  int64_t settle_ns = bw::platform::kStampSettleNs;
+};
+
+WrittenFiles& written_files() {
+  static WrittenFiles s;
+  return s;
+}
+
 // True when `path` is a plain file (no link) holding `text` and marked as
 // a variant file already: writing it again would change nothing in it.
 bool already_written(const std::string& path, const std::string& text) {
+  WrittenFiles& known = written_files();
+  bw::platform::FileStamp stamp;
+  const bool stamped = bw::platform::ReadFileStamp(path, &stamp);
+  const auto found = known.files.find(path);
+  if (stamped && found != known.files.end() && found->second.stamp == stamp &&
+      found->second.text == text)
+    return true;
   bw::platform::FinderInfo info;
-  return bw::platform::FileHoldsExactly(path, text.data(), text.size()) &&
-         bw::platform::ReadFinderInfo(path, &info) == 0 && info.type == kVariantFileType &&
-         info.creator == kVariantFileCreator && info.flags == 0;
+  const bool holds = bw::platform::FileHoldsExactly(path, text.data(), text.size()) &&
+                     bw::platform::ReadFinderInfo(path, &info) == 0 &&
+                     info.type == kVariantFileType && info.creator == kVariantFileCreator &&
+                     info.flags == 0;
+  if (holds && stamped && bw::platform::StampHeldWhileRead(path, stamp, known.settle_ns)) {
+    if (known.files.size() >= kWrittenFilesKept) known.files.clear();
+    known.files[path] = WrittenFile{stamp, text};
+  } else if (found != known.files.end()) {
+    known.files.erase(found);
+  }
+  return holds;
 }
 
 }  // namespace variant_files_detail
@@ -262,6 +301,11 @@ bool held_category_current_variant(const std::string& path, std::string* variant
 
 void forget_held_category_data_for_tests() {
   held_category_data().clear();
+  variant_files_detail::written_files() = variant_files_detail::WrittenFiles{};
+}
+
+void set_variant_files_settle_time_for_tests(int64_t nanoseconds) {
+  variant_files_detail::written_files().settle_ns = nanoseconds;
 }
 
 bool read_category_current_variant(const std::string& library_folder, const std::string& category,

@@ -75,8 +75,12 @@ void note_category_current_variant(const std::string& variant, const std::string
 void write_held_category_data();
 // The variant a held record names for `path`, when one is held.
 bool held_category_current_variant(const std::string& path, std::string* variant);
-// Tests: forgets the held records without writing them.
+// Tests: forgets the held records without writing them, and which files
+// were found holding their texts already (write_variant_text_file).
 void forget_held_category_data_for_tests();
+// Tests: how long a file must be left alone before its stamp stands for what
+// it was found to hold (bw::platform::kStampSettleNs until the next forget).
+void set_variant_files_settle_time_for_tests(int64_t nanoseconds);
 
 // Writes 32-bit pixels as a JPEG companion file (preview, captured dab)
 // through a new file in the same folder that then replaces `path`. 0 on
@@ -88,6 +92,6 @@ int16_t write_jpeg_companion(int32_t height, int32_t width, const uint32_t* pixe
                              const std::string& path);
 
 // Writes a text file of the brush library whole (temporary file, then
-// rename) and gives it the variant files' type and creator; false when the
-// file could not be written.
+// rename) and gives it the variant files' type and creator, unless it holds
+// the text and the mark already; false when the file could not be written.
 bool write_variant_text_file(const std::string& path, const std::string& text);
