@@ -478,9 +478,12 @@ bool CopyBandOut(TilePicture* p, int y0, int rows, int x, int count, uint32_t* b
       const uint32_t v = slot->value.load(std::memory_order_acquire);
       for (int i = 0; i < rows; ++i) FillWords(out + i * stride, n, v);
     } else if (!ReadResidentTile(slot, [&](const uint32_t* px) {
+                 // The library's copy, not CopyTileWords: a run of rows
+                 // from memory goes faster through its wider moves, and one
+                 // call a tile row costs nothing beside the miss it waits on.
                  const uint32_t* from = px + first + s;
                  for (int i = 0; i < rows; ++i)
-                   CopyTileWords(out + i * stride, from + ptrdiff_t{i} * kTileSize, n);
+                   std::memcpy(out + i * stride, from + ptrdiff_t{i} * kTileSize, size_t(n) * 4);
                })) {
       // Taken away since the check above: its rows are loaded again, alone.
       for (int i = 0; i < rows; ++i)
