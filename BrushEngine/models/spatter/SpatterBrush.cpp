@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <span>
 #include <vector>
@@ -283,6 +284,28 @@ inline bool StatesAhead(int32_t s, std::array<int32_t, kStatesAhead>& out) {
   return true;
 }
 
+// The generator's states drawn one after another, as NextFloat steps them
+// (2^-31 times the state): made ahead, a run at a time, each from the last
+// one drawn (StatesAhead), the same states without each draw waiting on the
+// one before.
+struct StateStream {
+  explicit StateStream(int32_t start) : state(start) {}
+  float NextFloat() {
+    if (next == kStatesAhead) {
+      if (!StatesAhead(state, ahead)) {
+        state = park_miller_step(state);
+        return float(state) * 0x1p-31f;
+      }
+      next = 0;
+    }
+    state = ahead[next++];
+    return float(state) * 0x1p-31f;
+  }
+  int32_t state;
+  size_t next = kStatesAhead;
+  std::array<int32_t, kStatesAhead> ahead;
+};
+
 // floor and ceil of a float below 2^24 in magnitude, where every integer
 // is a float (the library calls cost more than the rest of a droplet).
 inline int32_t FloorSmall(float v) {
@@ -312,6 +335,136 @@ inline IntRect DropletBox(float x, float y, float radius, int32_t width, int32_t
   return box;
 }
 
+// A segment whose droplets go straight into the batch and draw from the
+// generator alone, kept as what its droplets are thrown from: its droplets
+// are thrown when the batch is painted, by the team (ThrowSegment), into
+// its own run of the batch's droplets, while the segment itself only steps
+// the generator past the draws its droplets take (the same draws, without
+// the landing points).
+struct KeptSegment {
+  int32_t state = 0;  // the generator's state before its first draw
+  int32_t count = 0;  // its droplets
+  size_t first = 0;   // where they go in the batch's thrown droplets
+  float x = 0, y = 0, step_x = 0, step_y = 0;
+  float height = 0, step_height = 0, opacity = 0, step_opacity = 0;
+  spray_vec3 direction{}, across{}, down{};  // the nozzle's ray and the cone's basis
+  float jitter = 0, reach = 0;               // the jitter and the radius it scales
+  int32_t profile = 0;
+  float radius = 0;  // < 0 for a single pixel
+  EnginePixel colour = 0;
+};
+
+// The landing points of a kept segment's droplets (of a batch on a picture
+// `width` x `height`), in the order and with the draws of the droplets
+// thrown one by one in SpatterSegment, or, without `out`, only the draws:
+// the generator's state after them is returned. A droplet not thrown, or
+// off the picture, leaves its place with a NaN x. `landed` sees each
+// thrown droplet's box.
+template <typename Landed>
+int32_t ThrowSegment(const KeptSegment& s, KeptDroplet* out, int32_t width, int32_t height,
+                     Landed&& landed) {
+  StateStream stream(s.state);
+  float nx = s.x, ny = s.y, h = s.height, o = s.opacity;
+  float w = 0.0f;  // a profile without a shape keeps the last weight
+  for (int32_t i = 0; i < s.count;
+       ++i, nx += s.step_x, ny += s.step_y, h += s.step_height, o += s.step_opacity) {
+    float u = 0, vv = 0;
+    spray_vec3 ray;
+    int draws = 0;
+    for (; draws < kSpatterMaxDraws; ++draws) {
+      u = 2.0f * stream.NextFloat() - 1.0f;
+      vv = 2.0f * stream.NextFloat() - 1.0f;
+      if (u * u + vv * vv >= 1.0f) continue;
+      ray = spray_add(s.direction, spray_add(spray_scale(s.across, u), spray_scale(s.down, vv)));
+      if (ray.z <= 0.0f) break;
+    }
+    const bool thrown = draws != kSpatterMaxDraws && ray.z != 0.0f;
+    float x = 0, y = 0;
+    if (thrown && out != nullptr) {
+      const float d = std::sqrt(u * u + vv * vv);
+      spray_profile_weight(s.profile, 1.0f - d, &w);
+      const float sc = -h / ray.z;
+      x = nx + sc * ray.x;
+      y = ny + sc * ray.y;
+    }
+    if (thrown && s.jitter > 0.0f) {
+      float p = 0, q = 0;
+      do {
+        p = stream.NextFloat() - 0.5f;
+        q = stream.NextFloat() - 0.5f;
+      } while (p * p + q * q >= 0.25f);
+      x += p * s.jitter * s.reach;
+      y += q * s.jitter * s.reach;
+    }
+    if (out == nullptr) continue;
+    KeptDroplet& k = out[i];
+    k.x = std::numeric_limits<float>::quiet_NaN();
+    if (!thrown || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6f ||
+        std::fabs(y) > 1e6f)
+      continue;
+    const IntRect box = DropletBox(x, y, s.radius, width, height);
+    if (box.right <= box.left || box.bottom <= box.top) continue;
+    k.x = x;
+    k.y = y;
+    k.radius = s.radius;
+    k.opacity = o * w;
+    k.colour = s.colour;
+    landed(box);
+  }
+  return stream.state;
+}
+
+// The generator's state after the draws of a kept segment's droplets, as
+// ThrowSegment leaves it. Without jitter, and from a state StatesAhead
+// steps, the draws are judged a run of pairs at a time, each pair whether
+// it lands (a bit of `lands`), without a branch on any (most of the time
+// went on those branches' mispredictions); a droplet ends at its first
+// pair that lands or at its last draw.
+int32_t SkipSegmentDraws(const KeptSegment& s) {
+  constexpr size_t kPairs = kStatesAhead / 2;
+  std::array<int32_t, kStatesAhead> ahead;
+  if (s.jitter > 0.0f || !StatesAhead(s.state, ahead))
+    return ThrowSegment(s, nullptr, 0, 0, [](const IntRect&) {});
+  int32_t left = s.count, draws = 0;  // droplets to end, pairs the droplet drew
+  for (;;) {
+    uint64_t lands = 0;
+    for (size_t k = 0; k < kPairs; ++k) {
+      const float u = 2.0f * (float(ahead[2 * k]) * 0x1p-31f) - 1.0f;
+      const float vv = 2.0f * (float(ahead[2 * k + 1]) * 0x1p-31f) - 1.0f;
+      const spray_vec3 ray =
+          spray_add(s.direction, spray_add(spray_scale(s.across, u), spray_scale(s.down, vv)));
+      lands |= uint64_t((u * u + vv * vv < 1.0f) & (ray.z <= 0.0f)) << k;
+    }
+    if (draws + int32_t(kPairs) < kSpatterMaxDraws) {
+      // No droplet reaches its last draw in this run.
+      const int32_t landed = std::popcount(lands);
+      if (landed >= left) {
+        for (int32_t i = 1; i < left; ++i) lands &= lands - 1;
+        return ahead[2 * size_t(std::countr_zero(lands)) + 1];
+      }
+      left -= landed;
+      draws =
+          lands == 0 ? draws + int32_t(kPairs) : std::countl_zero(lands) - (64 - int32_t(kPairs));
+    } else {
+      for (size_t k = 0; k < kPairs; ++k) {
+        if (((lands >> k) & 1) == 0 && ++draws < kSpatterMaxDraws) continue;
+        draws = 0;
+        if (--left == 0) return ahead[2 * k + 1];
+      }
+    }
+    StatesAhead(ahead[kStatesAhead - 1], ahead);
+  }
+}
+
+// What one share of a batch's kept segments threw: the bounds and pixels of
+// its droplets' boxes, and the tiles they reach, each time they reach
+// others than the droplet before.
+struct ThrowShare {
+  IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  int64_t area = 0;
+  std::vector<IntRect> tiles;
+};
+
 // The droplets of one share of a batch (a run of them in throwing order)
 // sorted into the cells of the batch's grid, by the team's job that sorts
 // that share.
@@ -332,6 +485,18 @@ struct SpatterBatch {
   int32_t bands = 1;
   std::vector<KeptDroplet> jobs;
   std::vector<KeptStreak> streak_jobs;
+  // Or the segments whose droplets are thrown as the batch is painted
+  // (never beside kept droplets): `thrown` holds their droplets once thrown
+  // (its memory kept from batch to batch, written by the team's threads
+  // only), the first `thrown_count`; their pixels are at most
+  // `thrown_area`. Their damage is reported once they are painted, by
+  // `brush`.
+  std::vector<KeptSegment> segments;
+  std::vector<KeptDroplet> thrown;
+  size_t thrown_count = 0;
+  int64_t thrown_area = 0;
+  std::vector<ThrowShare> throw_shares;
+  CBrush* brush = nullptr;
   // What the painting reads: the kept droplets themselves, or, for a team,
   // copies of them. The lines a helper has read stay in its cache, and the
   // next stroke's throwing, writing over them, would wait on each of them
@@ -375,7 +540,7 @@ struct SpatterBatch {
 };
 
 bool Keeps(const SpatterBatch& b) {
-  return !b.jobs.empty() || !b.streak_jobs.empty();
+  return !b.jobs.empty() || !b.streak_jobs.empty() || !b.segments.empty();
 }
 
 SpatterBatch& Batch() {
@@ -408,18 +573,72 @@ void NoteNewTiles(SpatterBatch& b, const IntRect& tiles) {
     }
 }
 
+// The tiles (in tile coordinates) a box reaches.
+inline IntRect TilesOf(const IntRect& box) {
+  return {box.left / kTileSize, box.top / kTileSize, (box.right - 1) / kTileSize,
+          (box.bottom - 1) / kTileSize};
+}
+
+inline bool SameRect(const IntRect& a, const IntRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // Notes a kept droplet's box: the tiles under it for locking (most
 // droplets reach the tiles the one before reached), and the batch's bounds
 // and area.
 inline void NoteKeptBox(SpatterBatch& b, const IntRect& box) {
-  const IntRect tiles{box.left / kTileSize, box.top / kTileSize, (box.right - 1) / kTileSize,
-                      (box.bottom - 1) / kTileSize};
-  const IntRect& last = b.last_tiles;
-  if (tiles.left != last.left || tiles.top != last.top || tiles.right != last.right ||
-      tiles.bottom != last.bottom)
-    NoteNewTiles(b, tiles);
+  const IntRect tiles = TilesOf(box);
+  if (!SameRect(tiles, b.last_tiles)) NoteNewTiles(b, tiles);
   union_int_rect(&b.all, box);
   b.area += int64_t(box.right - box.left) * (box.bottom - box.top);
+}
+
+// Kept segments below which the team is not asked to throw them.
+constexpr size_t kTeamThrowDroplets = 2048;
+
+// A job of the team that throws share `job` of the batch's kept segments
+// (the second half has nothing to do).
+void ThrowJob(void* user, int32_t job, int32_t) {
+  SpatterBatch& b = *static_cast<SpatterBatch*>(user);
+  const size_t shares = b.throw_shares.size();
+  if (job < 0 || size_t(job) >= shares) return;
+  ThrowShare& share = b.throw_shares[size_t(job)];
+  share.all = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  share.area = 0;
+  share.tiles.clear();
+  const size_t n = b.segments.size();
+  IntRect last{0, 0, -1, -1};
+  for (size_t k = n * size_t(job) / shares; k < n * size_t(job + 1) / shares; ++k) {
+    const KeptSegment& seg = b.segments[k];
+    ThrowSegment(seg, b.thrown.data() + seg.first, b.shared.width, b.shared.height,
+                 [&](const IntRect& box) {
+                   const IntRect tiles = TilesOf(box);
+                   if (!SameRect(tiles, last)) share.tiles.push_back(last = tiles);
+                   union_int_rect(&share.all, box);
+                   share.area += int64_t(box.right - box.left) * (box.bottom - box.top);
+                 });
+  }
+}
+
+// Throws the batch's kept segments (by the team when they are many) and
+// notes their droplets as NoteKeptBox notes kept ones, in throwing order:
+// the same tiles in the same order, the same bounds and area.
+void ThrowKeptSegments(SpatterBatch& b, int32_t team) {
+  if (b.thrown.size() < b.thrown_count) b.thrown.resize(b.thrown_count);
+  const bool teamed = team >= 2 && b.segments.size() >= 2 && b.thrown_count >= kTeamThrowDroplets;
+  const size_t shares = teamed ? std::min(size_t(team), b.segments.size()) : 1;
+  b.throw_shares.resize(shares);
+  if (teamed)
+    bristle_team::run_judged_jobs(int32_t(shares), &ThrowJob, &b);
+  else
+    ThrowJob(&b, 0, 0);
+  for (const ThrowShare& share : b.throw_shares) {
+    for (const IntRect& tiles : share.tiles)
+      if (!SameRect(tiles, b.last_tiles)) NoteNewTiles(b, tiles);
+    if (share.area == 0) continue;
+    union_int_rect(&b.all, share.all);
+    b.area += share.area;
+  }
 }
 
 // The grid cells a box reaches, in grid coordinates.
@@ -442,7 +661,10 @@ void SortShare(SpatterBatch& b, int32_t share, int32_t shares) {
     const KeptDroplet& d = b.painted[k];
     return CellsOf(b, DropletBox(d.x, d.y, d.radius, b.shared.width, b.shared.height));
   };
+  // A kept segment's droplet that was not thrown has a NaN x.
+  auto thrown = [&](size_t k) { return !std::isnan(b.painted[k].x); };
   for (size_t k = lo; k < hi; ++k) {
+    if (!thrown(k)) continue;
     const IntRect c = box_of(k);
     for (int32_t r = c.top; r <= c.bottom; ++r)
       for (int32_t col = c.left; col <= c.right; ++col)
@@ -453,6 +675,7 @@ void SortShare(SpatterBatch& b, int32_t share, int32_t shares) {
   // Each cell's next place; once every droplet is placed, the start of
   // the cell after it.
   for (size_t k = lo; k < hi; ++k) {
+    if (!thrown(k)) continue;
     const IntRect c = box_of(k);
     for (int32_t r = c.top; r <= c.bottom; ++r)
       for (int32_t col = c.left; col <= c.right; ++col)
@@ -689,6 +912,10 @@ void LockBatchTiles(SpatterBatch& b, PlaneRequest* lock, const undo_saved_planes
 void ClearBatch(SpatterBatch& b) {
   b.jobs.clear();
   b.streak_jobs.clear();
+  b.segments.clear();
+  b.thrown_count = 0;
+  b.thrown_area = 0;
+  b.brush = nullptr;
   b.painted = {};
   b.painted_streaks = {};
   b.locked.clear();
@@ -712,11 +939,21 @@ void PaintBatch() {
     ClearBatch(b);
     return;
   }
+  const int32_t team = bristle_team::sharing_team();
+  const bool segments = !b.segments.empty();
+  if (segments) {
+    ThrowKeptSegments(b, team);
+    if (b.area == 0) {
+      ClearBatch(b);
+      return;
+    }
+  }
+  const IntRect damage = b.all;
+  CBrush* const brush = b.brush;
   b.cell_left = b.all.left / kCellSize;
   b.cell_top = b.all.top / kCellSize;
   b.cells_across = (b.all.right - 1) / kCellSize - b.cell_left + 1;
   b.cells_down = (b.all.bottom - 1) / kCellSize - b.cell_top + 1;
-  const int32_t team = bristle_team::sharing_team();
   // Streaks go in stripes across the batch's longer side, a few pixels at
   // least each.
   b.by_columns = b.all.right - b.all.left > b.all.bottom - b.all.top;
@@ -783,10 +1020,14 @@ void PaintBatch() {
   BatchWork work{&b, bands};
   b.painted = b.jobs;
   b.painted_streaks = b.streak_jobs;
+  if (segments) b.painted = std::span<const KeptDroplet>(b.thrown.data(), b.thrown_count);
   if (teamed) {
-    b.team_jobs.assign(b.jobs.begin(), b.jobs.end());
+    // Thrown droplets were written by the team's threads alone.
+    if (!segments) {
+      b.team_jobs.assign(b.jobs.begin(), b.jobs.end());
+      b.painted = b.team_jobs;
+    }
     b.team_streaks.assign(b.streak_jobs.begin(), b.streak_jobs.end());
-    b.painted = b.team_jobs;
     b.painted_streaks = b.team_streaks;
     bristle_team::run_judged_jobs(bands, &PaintBatchJob, &work);
     g_team_batches.fetch_add(1, std::memory_order_relaxed);
@@ -804,6 +1045,8 @@ void PaintBatch() {
     unlock_plane_tiles(&lock);
   }
   ClearBatch(b);
+  // The kept segments reported nothing as they were thrown.
+  if (segments) report_brush_rect(brush, &damage, false);
 }
 
 // Keeps a disc or pixel in the open batch.
@@ -1117,6 +1360,20 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
                        : keeps ? SpatterKind(this, false)
                                : kTargetLayer;
   const SpatterPlace place = PlaceOf(this);
+  // The discs and pixels of a segment on a canvas that does not wrap, with
+  // no selection to weigh them, go straight into the batch.
+  const bool straight = keeps && !streaks && place.target == target() && place.facts.wrap_on == 0 &&
+                        !place.masked[0] && place.kind[0] == kind &&
+                        (type == kSpatterPixel || size > 0.0f);
+  const float radius = type == kSpatterPixel ? -1.0f : std::min(size / 2.0f, 16384.0f);
+
+  // Without colour variability every droplet has the host's colour; and a
+  // segment whose droplets go straight into the batch then draws from the
+  // generator alone: it steps the generator's state itself (StateStream),
+  // which is stored back at the end of the segment, and is kept whole in
+  // the batch (a batch keeps such segments or droplets, not both).
+  const bool varies = colour_variability_active();
+  const bool own_steps = straight && !varies;
   SpatterJob shared;
   shared.wets = place.wets;
   shared.wetness = place.wetness;
@@ -1126,7 +1383,8 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
       (!keeps || batch.target != target() || batch.kind != kind || batch.streaks != streaks ||
        batch.shared.wets != shared.wets ||
        std::bit_cast<uint32_t>(batch.shared.wetness) != std::bit_cast<uint32_t>(shared.wetness) ||
-       batch.shared.width != shared.width || batch.shared.height != shared.height))
+       batch.shared.width != shared.width || batch.shared.height != shared.height ||
+       (own_steps ? !batch.jobs.empty() : !batch.segments.empty())))
     PaintBatch();
   if (keeps) {
     // Whatever another model keeps is painted before the first droplet
@@ -1144,44 +1402,50 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
     }
     if (streaks) batch.renderer = renderer_;
   }
-  // The discs and pixels of a segment on a canvas that does not wrap, with
-  // no selection to weigh them, go straight into the batch.
-  const bool straight = keeps && !streaks && place.target == target() && place.facts.wrap_on == 0 &&
-                        !place.masked[0] && place.kind[0] == kind &&
-                        (type == kSpatterPixel || size > 0.0f);
-  const float radius = type == kSpatterPixel ? -1.0f : std::min(size / 2.0f, 16384.0f);
-
-  // Without colour variability every droplet has the host's colour; and a
-  // segment whose droplets go straight into the batch then draws from the
-  // generator alone: its state steps here, as NextFloat steps it (2^-31
-  // times the state), and is stored back at the end of the segment.
-  const bool varies = colour_variability_active();
-  const bool own_steps = straight && !varies;
-  // The states are made ahead, a run at a time, each from the last one
-  // drawn (StatesAhead): the same states, without each draw waiting on the
-  // one before.
-  int32_t state = random.GetSeed();
+  StateStream stream(random.GetSeed());
   bool stepped = false;
-  std::array<int32_t, kStatesAhead> ahead;
-  size_t next_ahead = kStatesAhead;
   auto next_float = [&] {
     if (!own_steps) return random.NextFloat();
     stepped = true;
-    if (next_ahead == kStatesAhead) {
-      if (!StatesAhead(state, ahead)) {
-        state = park_miller_step(state);
-        return float(state) * 0x1p-31f;
-      }
-      next_ahead = 0;
-    }
-    state = ahead[next_ahead++];
-    return float(state) * 0x1p-31f;
+    return stream.NextFloat();
   };
+
+  if (own_steps) {
+    // Its droplets are thrown as the batch is painted; the generator steps
+    // past their draws now.
+    KeptSegment& seg = batch.segments.emplace_back();
+    seg.state = stream.state;
+    seg.count = n;
+    seg.first = batch.thrown_count;
+    seg.x = F.x;
+    seg.y = F.y;
+    seg.step_x = step_x;
+    seg.step_y = step_y;
+    seg.height = h_from;
+    seg.step_height = step_h;
+    seg.opacity = o_from;
+    seg.step_opacity = step_o;
+    seg.direction = D;
+    seg.across = P1;
+    seg.down = P2;
+    seg.jitter = jitter;
+    seg.reach = v.radius;
+    seg.profile = v.profile;
+    seg.radius = radius;
+    seg.colour = host_colour;
+    random.SetSeed(SkipSegmentDraws(seg));
+    batch.thrown_count += size_t(n);
+    // A disc's box is at most 2 radius + 1 pixels across.
+    const int64_t side = radius < 0.0f ? 1 : int64_t(2.0f * radius) + 1;
+    batch.thrown_area += int64_t(n) * side * side;
+    batch.brush = this;
+  }
+  const int32_t one_by_one = own_steps ? 0 : n;  // the droplets thrown here
 
   g_segment_place = &place;
   float nx = F.x, ny = F.y, h = h_from, o = o_from;
   float w = 0.0f;  // a profile without a shape keeps the last weight
-  for (int32_t i = 0; i < n; ++i, nx += step_x, ny += step_y, h += step_h, o += step_o) {
+  for (int32_t i = 0; i < one_by_one; ++i, nx += step_x, ny += step_y, h += step_h, o += step_o) {
     float u = 0, vv = 0;
     spray_vec3 ray;
     int draws = 0;
@@ -1249,10 +1513,11 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
   }
   g_segment_place = nullptr;
   // A stepped state is never 0 or negative, which SetSeed would not keep.
-  if (stepped) random.SetSeed(state);
+  if (stepped) random.SetSeed(stream.state);
   if (keeps) {
     batch.open = false;
-    if (batch.jobs.size() + batch.streak_jobs.size() >= kKeptDroplets || batch.area >= kKeptPixels)
+    if (batch.jobs.size() + batch.streak_jobs.size() + batch.thrown_count >= kKeptDroplets ||
+        batch.area + batch.thrown_area >= kKeptPixels)
       PaintBatch();
     else if (Keeps(batch))
       set_kept_model_work(&PaintBatch);

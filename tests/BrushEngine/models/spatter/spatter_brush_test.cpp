@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <set>
@@ -105,33 +106,61 @@ TEST_F(SpatterBrushTest, WhatThrowsOrPaintsNothing) {
 // A stroke whose droplets go straight into the kept batch steps the
 // generator itself: it throws its droplets where a stroke that also draws
 // depth (whose droplets draw through the generator one by one) throws
-// them, so the colour is the same, and it leaves the generator where that
-// stroke leaves it, with and without jitter, so what draws next is the
-// same either way.
+// them, so the colour is the same, it reports the same damage once they
+// are painted, and it leaves the generator where that stroke leaves it,
+// with and without jitter, so what draws next is the same either way: also
+// when rays miss the canvas and are drawn again, or never reach it.
 TEST_F(SpatterBrushTest, KeptDropletsLeaveTheGeneratorWhereEveryStrokeLeavesIt) {
-  const stroke_point path[] = {Point(150, 90), Point(210, 130), Point(260, 200)};
-  for (const int8_t type : {2, 3, 18}) {
-    for (const float jitter : {0.0f, 0.7f}) {
-      SCOPED_TRACE(testing::Message() << int(type) << " jitter " << jitter);
-      v().jitter = jitter;
-      auto stroke = [&](bool depth) {
-        Fill(kSpatterWhite);
-        context_.random->Reseed(11);
-        CSpatterBrush brush(type, &context_);
-        brush.set_planes_drawn(depth, true);
-        brush.Attach(layer_, layer_, nullptr);
-        for (size_t i = 1; i < std::size(path); ++i)
-          brush.PaintSegment(&path[i - 1], &path[i], 0, 0, 0);
-        IntRect end;
-        brush.EndStroke(&end);
-        return std::tuple(context_.random->GetSeed(), context_.random->NextFloat(), Picture());
-      };
-      const auto kept = stroke(false);
-      EXPECT_NE(std::get<0>(kept), 11);
-      EXPECT_EQ(kept, stroke(true));
+  struct Nozzle {
+    const char* name;
+    float tilt;  // in quarter turns
+    float spread;
+    bool paints;
+  };
+  const Nozzle nozzles[] = {
+      {"upright", 0.0f, 0.6f, true},
+      {"tilted, rays past the horizon", 0.9f, 1.2f, true},
+      {"pointing up, no ray lands", 1.5f, 0.3f, false},
+  };
+  static QDRect damage;
+  host_.callbacks.accumulate_stroke_rect = [](const QDRect* r, bool, bool) {
+    damage = {std::min(damage.top, r->top), std::min(damage.left, r->left),
+              std::max(damage.bottom, r->bottom), std::max(damage.right, r->right)};
+  };
+  host_.Install();
+  for (const Nozzle& nozzle : nozzles) {
+    const stroke_point path[] = {Point(150, 90, nozzle.tilt, 0.2f),
+                                 Point(210, 130, nozzle.tilt, 0.3f),
+                                 Point(260, 200, nozzle.tilt, 0.4f)};
+    v().spread = nozzle.spread;
+    for (const int8_t type : {2, 3, 18}) {
+      for (const float jitter : {0.0f, 0.7f}) {
+        SCOPED_TRACE(testing::Message() << nozzle.name << " " << int(type) << " jitter " << jitter);
+        v().jitter = jitter;
+        auto stroke = [&](bool depth) {
+          Fill(kSpatterWhite);
+          damage = {INT16_MAX, INT16_MAX, INT16_MIN, INT16_MIN};
+          context_.random->Reseed(11);
+          CSpatterBrush brush(type, &context_);
+          brush.set_planes_drawn(depth, true);
+          brush.Attach(layer_, layer_, nullptr);
+          for (size_t i = 1; i < std::size(path); ++i)
+            brush.PaintSegment(&path[i - 1], &path[i], 0, 0, 0);
+          IntRect end;
+          brush.EndStroke(&end);
+          return std::tuple(context_.random->GetSeed(), context_.random->NextFloat(), Picture(),
+                            damage.top, damage.left, damage.bottom, damage.right);
+        };
+        const auto kept = stroke(false);
+        EXPECT_NE(std::get<0>(kept), 11);
+        EXPECT_EQ(Reach() >= 0.0, nozzle.paints);
+        EXPECT_EQ(kept, stroke(true));
+      }
     }
   }
   v().jitter = 0.0f;
+  host_.callbacks.accumulate_stroke_rect = nullptr;
+  host_.Install();
 }
 
 TEST_F(SpatterBrushTest, StreaksRunAwayFromTheNozzleAndTheSameSeedRepeats) {
