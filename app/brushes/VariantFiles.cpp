@@ -160,6 +160,11 @@ constexpr size_t kWrittenFilesKept = 64;
 
 struct WrittenFiles {
   std::map<std::string, WrittenFile> files;
+  // The current variant each category record file named, with its stamp
+  // when read: a play's switches read the records of a dozen categories
+  // again and again, and a record whose file keeps its settled stamp is not
+  // opened again.
+  std::map<std::string, std::pair<bw::platform::FileStamp, std::string>> current_variants;
   int64_t settle_ns = bw::platform::kStampSettleNs;
 };
 
@@ -315,13 +320,28 @@ bool read_category_current_variant(const std::string& library_folder, const std:
   if (!category_data_path(library_folder, category, &path)) return false;
   if (const auto held = held_category_data().find(path); held != held_category_data().end())
     write_category_data(std::string(held->second), path);
+  auto& known = variant_files_detail::written_files();
+  bw::platform::FileStamp stamp;
+  const bool stamped = bw::platform::ReadFileStamp(path, &stamp);
+  const auto found = known.current_variants.find(path);
+  if (stamped && found != known.current_variants.end() && found->second.first == stamp) {
+    *variant = found->second.second;
+    return true;
+  }
+  // The stamp is kept only when the file kept it while it was read.
+  auto keep = [&](const std::string& named) {
+    if (!stamped || !bw::platform::StampHeldWhileRead(path, stamp, known.settle_ns)) return;
+    if (known.current_variants.size() >= kCategoryTextsKept) known.current_variants.clear();
+    known.current_variants[path] = {stamp, named};
+  };
   if (!read_small_file(path, &text)) return false;
   // A played script's switches read the records of a dozen categories
   // again and again, each the same few lines: a text read well once reads
   // the same again (the reader looks at nothing else), and is not parsed.
   static std::map<std::string, std::string> read_well;
-  if (const auto known = read_well.find(text); known != read_well.end()) {
-    *variant = known->second;
+  if (const auto well = read_well.find(text); well != read_well.end()) {
+    *variant = well->second;
+    keep(*variant);
     return true;
   }
   std::string encoded;
@@ -329,6 +349,7 @@ bool read_category_current_variant(const std::string& library_folder, const std:
   *variant = decode_category_variant_name(encoded);
   if (read_well.size() >= kCategoryTextsKept) read_well.clear();
   read_well.emplace(std::move(text), *variant);
+  keep(*variant);
   return true;
 }
 

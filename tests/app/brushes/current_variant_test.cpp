@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/BrushVariant.h"
@@ -116,6 +118,49 @@ TEST_F(CurrentVariant, LeavingAChangedVariantKeepsItsChanges) {
   brush_variant saved;
   ASSERT_TRUE(open_and_parse_variant("Flat", &saved));
   EXPECT_NEAR(saved.radius, 4.0f, 1e-3f);
+}
+
+// A category record read once is known by its file's stamp; a record
+// written again, or its file changed in place or replaced, reads anew.
+TEST_F(CurrentVariant, ACategoryRecordReadsAnewOnceItsFileChanges) {
+  const fs::path file = user / "Lib" / "Pens" / kCategoryDataFileName;
+  const struct {
+    const char* what;
+    std::string name;
+    void (*change)(const fs::path& file, const std::string& name);
+  } cases[] = {
+      {"written again", "Round",
+       [](const fs::path& f, const std::string& n) {
+         ASSERT_TRUE(write_category_data(n, f.string()));
+       }},
+      {"changed in place", "Tracked",
+       [](const fs::path& f, const std::string& n) {
+         bwtest::WriteFileBytes(f, format_category_data_xml(encode_category_variant_name(n)));
+       }},
+      {"replaced", "Own",
+       [](const fs::path& f, const std::string& n) {
+         const fs::path other = f.string() + ".new";
+         bwtest::WriteFileBytes(other, format_category_data_xml(encode_category_variant_name(n)));
+         fs::rename(other, f);
+       }},
+  };
+  set_variant_files_settle_time_for_tests(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(write_category_data("Flat", file.string()));
+    // File times move in ticks of the kernel's clock: the change must fall
+    // in a later tick than the read it follows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::string current;
+    for (int again = 0; again < 2; ++again) {
+      ASSERT_TRUE(read_category_current_variant("Lib", "Pens", &current));
+      EXPECT_EQ(current, "Flat");
+    }
+    c.change(file, c.name);
+    ASSERT_TRUE(read_category_current_variant("Lib", "Pens", &current));
+    EXPECT_EQ(current, c.name);
+  }
+  forget_held_category_data_for_tests();
 }
 
 TEST_F(CurrentVariant, PlaybackWritesNothing) {
