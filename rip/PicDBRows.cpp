@@ -340,28 +340,6 @@ inline void PrefetchPart(const TileSlot* slot, int row, int s, int e) {
 // ahead by itself (see bench/tiles_bench.cpp, BM_TilePartsCopy).
 constexpr int kPrefetchCells = 3;
 
-// n words from a tile row. A whole tile row is copied in line with the
-// caller: it is the part of every cell but the first and last of a
-// whole-width read, and a call into the library's copy for each of them
-// cost as much as the copy itself on rows in the caches.
-inline void CopyTileWords(uint32_t* to, const uint32_t* from, int n) {
-  if (n != kTileSize) {
-    std::memcpy(to, from, size_t(n) * 4);
-    return;
-  }
-  static_assert(kTileSize % 16 == 0);
-  for (int i = 0; i < kTileSize; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 12));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 4), b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), c);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 12), d);
-  }
-}
-
 // One cell's part of a row (n words from word `from` of the tile) into out:
 // a constant cell as its value, a cell with its tile in memory read without
 // a pin. False, with nothing decided, when the cell needs the general way.
@@ -370,7 +348,8 @@ inline bool ReadPartInPlace(TileSlot* slot, int from, int n, uint32_t* out) {
     FillWords(out, n, slot->value.load(std::memory_order_acquire));
     return true;
   }
-  return ReadResidentTile(slot, [&](const uint32_t* px) { CopyTileWords(out, px + from, n); });
+  return ReadResidentTile(slot,
+                          [&](const uint32_t* px) { std::memcpy(out, px + from, size_t(n) * 4); });
 }
 
 // Row y from x into `to` (n pixels) part by part, loading the tiles it needs
@@ -478,9 +457,6 @@ bool CopyBandOut(TilePicture* p, int y0, int rows, int x, int count, uint32_t* b
       const uint32_t v = slot->value.load(std::memory_order_acquire);
       for (int i = 0; i < rows; ++i) FillWords(out + i * stride, n, v);
     } else if (!ReadResidentTile(slot, [&](const uint32_t* px) {
-                 // The library's copy, not CopyTileWords: a run of rows
-                 // from memory goes faster through its wider moves, and one
-                 // call a tile row costs nothing beside the miss it waits on.
                  const uint32_t* from = px + first + s;
                  for (int i = 0; i < rows; ++i)
                    std::memcpy(out + i * stride, from + ptrdiff_t{i} * kTileSize, size_t(n) * 4);
