@@ -394,13 +394,19 @@ struct alignas(64) KeptDabs {
     row_pixels.clear();
   }
 };
+// A point's lists: one while the calling thread steps the bristles, one a
+// slice of bristles when the team steps them.
+using KeptLists = std::array<KeptDabs, bw::platform::kMaxTeamThreads>;
+
 // A point's batch: the dabs of its bristles in their order, in `lists`
-// lists one after another (one while the calling thread steps the
-// bristles; one a slice of bristles when the team steps them).
+// lists one after another, kept in one of two sets of lists: while the team
+// steps a point's bristles into one, it paints the last point's from the
+// other (a point's bristles place their dabs without reading the picture).
 struct InkBatch {
   bool open = false;
   PaintTarget* layer = nullptr;
-  std::array<KeptDabs, bw::platform::kMaxTeamThreads> slices;
+  std::array<KeptLists, 2> sets;
+  int32_t keep_set = 0;  // the set the open batch keeps its dabs in
   int32_t lists = 1;
   int32_t top = INT32_MAX, bottom = INT32_MIN;  // all the lists'
   int64_t area = 0;
@@ -411,10 +417,22 @@ struct InkBatch {
   // The next point's undo copies, prepared while this point's bands paint
   // behind (prepare_liquid_ink_undo_ahead): the next batch makes them.
   std::vector<DeferredTileCopy> ahead;
-  // Its bands may be left painting behind when the point's bristles are
-  // stepped (begin_liquid_ink_batch), and are (FinishInkBehind waits).
+  // A point may be left to paint behind (begin_liquid_ink_batch): its
+  // bristles stepped by the team, their dabs waiting in the set
+  // `pending_set` (`pending_count` lists) for the next point's team, which
+  // paints them in row bands while it steps its own bristles; whatever
+  // else reads or writes a picture paints them first (FinishInkBehind).
   bool behind_allowed = false;
+  int32_t pending_set = 0, pending_count = 0;
+  // The team's point is posted (`behind`): it paints the lists of the set
+  // `painting_set` (`painting_count` of them) while it steps the pending
+  // ones, and the batch keeps nothing more (`stepped`).
   bool behind = false;
+  bool stepped = false;
+  int32_t painting_set = 0, painting_count = 0;
+
+  KeptDabs* Keep() { return sets[size_t(keep_set)].data(); }
+  KeptDabs* Pending() { return sets[size_t(pending_set)].data(); }
 };
 
 InkBatch& Batch() {
@@ -423,6 +441,7 @@ InkBatch& Batch() {
 }
 
 void FinishInkBehind();
+void FinishInkPosted();
 
 // Makes the batch's waiting undo copies on the calling thread.
 void MakeBatchCopies(InkBatch& b) {
@@ -998,7 +1017,12 @@ void step_liquid_ink_segment(PaintTarget* layer, liquid_ink_bristle_state* st,
 void begin_liquid_ink_batch(PaintTarget* layer, bool paint_behind) {
   InkBatch& b = Batch();
   if (omp_in_parallel()) return;
-  FinishInkBehind();
+  // The last point of this layer, left to paint behind, is painted by this
+  // point's team; any other is painted now.
+  if (paint_behind && !b.open && layer != nullptr && layer == b.layer)
+    FinishInkPosted();
+  else
+    FinishInkBehind();
   if (b.open || layer == nullptr) {
     // (copies prepared ahead for a batch that does not open are made now)
     for (const DeferredTileCopy& c : b.ahead) finish_deferred_tile_copy(c);
@@ -1008,10 +1032,11 @@ void begin_liquid_ink_batch(PaintTarget* layer, bool paint_behind) {
   b.copies.insert(b.copies.end(), b.ahead.begin(), b.ahead.end());
   b.ahead.clear();
   b.open = true;
+  b.stepped = false;
   b.layer = layer;
   b.lists = 1;
   b.behind_allowed = paint_behind;
-  t_keeping = &b.slices[0];
+  t_keeping = &b.Keep()[0];
   t_keeping_layer = layer;
 }
 
@@ -1024,6 +1049,12 @@ struct InkSteps {
   alignas(64) int32_t count = 0, slices = 0;
   liquid_ink_step_proc step = nullptr;
   void* user = nullptr;
+  // Left painting behind: the last point's lists, which the same jobs paint
+  // in `last_bands` row bands (`cuts`; none: band 0 paints them whole).
+  PaintTarget* layer = nullptr;
+  const KeptDabs* last = nullptr;
+  int32_t last_count = 0, last_bands = 0;
+  std::array<int16_t, bw::platform::kMaxTeamThreads + 1> cuts{};
   // Left painting behind (StepInkSliceBehind): the next slice to step and
   // the slices stepped, whoever stepped them.
   alignas(64) std::atomic<int32_t> next_slice{0};
@@ -1058,12 +1089,23 @@ int32_t BatchBands(const KeptDabs* lists, int32_t count, int32_t most, int16_t* 
 bool PaintInkSliceBand(const InkSteps& w, int32_t band) {
   InkBatch& b = Batch();
   int16_t cuts[bw::platform::kMaxTeamThreads + 1];
-  const int32_t bands = BatchBands(b.slices.data(), w.slices, w.slices, cuts);
+  const int32_t bands = BatchBands(b.Keep(), w.slices, w.slices, cuts);
   if (bands == 0 && band == 0)
-    PaintKeptBatch(b.layer, b.slices.data(), w.slices, INT16_MIN, INT16_MAX);
+    PaintKeptBatch(b.layer, b.Keep(), w.slices, INT16_MIN, INT16_MAX);
   else if (band < bands)
-    PaintKeptBatch(b.layer, b.slices.data(), w.slices, cuts[band], cuts[band + 1]);
+    PaintKeptBatch(b.layer, b.Keep(), w.slices, cuts[band], cuts[band + 1]);
   return bands != 0;
+}
+
+// Band `band` of the last point's lists, painted beside this point's
+// slices (StepInkSliceBehind).
+void PaintLastBand(const InkSteps& w, int32_t band) {
+  if (w.last_count == 0) return;
+  if (w.last_bands == 0) {
+    if (band == 0) PaintKeptBatch(w.layer, w.last, w.last_count, INT16_MIN, INT16_MAX);
+  } else if (band < w.last_bands) {
+    PaintKeptBatch(w.layer, w.last, w.last_count, w.cuts[size_t(band)], w.cuts[size_t(band) + 1]);
+  }
 }
 
 // Steps slice `job` of a point's bristles, its dabs kept in the slice's own
@@ -1074,7 +1116,10 @@ void StepInkSliceOf(InkSteps& w, int32_t job) {
   CopyBatchPart(b, job, w.slices);
   KeptDabs* const kept = t_keeping;
   PaintTarget* const kept_layer = t_keeping_layer;
-  t_keeping = &b.slices[size_t(job)];
+  t_keeping = &b.Keep()[size_t(job)];
+  // (a slice's list is emptied by its stepper, whose processor then holds
+  // its lines; the first may hold dabs the calling thread kept before)
+  if (job != 0) t_keeping->Clear();
   t_keeping_layer = b.layer;
   t_stepping_slice = true;
   const auto [first, end] = w.Slice(job);
@@ -1113,20 +1158,20 @@ void StepInkSlicesLeft(InkSteps& w) {
   }
 }
 
-// The same jobs posted to be left painting behind
-// (bristle_team::post_judged_jobs): the slices are taken one at a time by
-// whoever comes first, the calling thread too (a helper that wakes late
-// finds them stepped), and band 0 is the calling thread's, outside the
-// team's jobs, so a band waits for the slices taken by any thread and job
-// 0 of the second half is empty.
+// The jobs of a point left painting behind (bristle_team::post_judged_jobs),
+// the first half only: each steps the point's slices no one has taken yet
+// (a helper that wakes late finds them stepped), then paints its band of
+// the last point, whose dabs come before any of this point's. Band 0 and
+// slices are the calling thread's too, outside the team's jobs. The bands
+// write only the last point's tiles, whose undo was saved before this
+// point's, so none of them is a tile the slices copy for this point (and
+// the last point is painted first when its dabs may reach one,
+// CopiesMeetPending).
 void StepInkSliceBehind(void* user, int32_t job, int32_t) {
   InkSteps& w = *static_cast<InkSteps*>(user);
-  if (job > w.slices && job < 2 * w.slices) {
-    while (w.stepped.load(std::memory_order_acquire) < w.slices) bw::platform::spin_pause();
-    PaintInkSliceBand(w, job - w.slices);
-    return;
-  }
-  if (job >= 0 && job < w.slices) StepInkSlicesLeft(w);
+  if (job < 0 || job >= std::max(w.slices, w.last_bands)) return;
+  StepInkSlicesLeft(w);
+  if (job > 0) PaintLastBand(w, job);
 }
 
 InkSteps& BehindSteps() {
@@ -1134,19 +1179,77 @@ InkSteps& BehindSteps() {
   return steps;
 }
 
-// Ends a point left painting behind: its bands painted (the calling
-// thread takes those no helper has begun), its tiles let go, its lists
-// emptied. Main thread only.
-void FinishInkBehind() {
+// Ends the team's posted point, if any (main thread): the calling thread
+// takes the jobs no helper has begun, the copies' tiles are let go, the
+// lists its bands painted emptied, and the batch keeps its next dabs in
+// that set. The point's own dabs wait in the pending lists.
+void FinishInkPosted() {
   InkBatch& b = Batch();
   if (!b.behind || omp_in_parallel()) return;
   b.behind = false;
   bristle_team::finish_posted_jobs();
   ReleaseBatchCopies(b);
-  const InkSteps& w = BehindSteps();
-  for (int32_t k = 0; k < w.slices; ++k) b.slices[size_t(k)].Clear();
-  b.lists = 1;
+  // (the other lists are emptied by the slices that keep in them next)
+  if (b.painting_count > 0) b.sets[size_t(b.painting_set)][0].Clear();
+  b.painting_count = 0;
+  b.keep_set = 1 - b.pending_set;
+}
+
+// A point's stepped lists painted at once: in row bands by the team when
+// there is one and they are enough for it.
+void PaintSteppedPoint(PaintTarget* layer, const KeptDabs* lists, int32_t count) {
+  const int32_t team = bristle_team::sharing_team();
+  int16_t cuts[bw::platform::kMaxTeamThreads + 1];
+  const int32_t bands = team >= 2 ? BatchBands(lists, count, team, cuts) : 0;
+  if (bands >= 2) {
+    InkBands work{layer, lists, count, bands, cuts};
+    bristle_team::run_judged_jobs(bands, &PaintInkBand, &work);
+    g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    PaintKeptBatch(layer, lists, count, INT16_MIN, INT16_MAX);
+  }
+}
+
+// Ends a point left painting behind: the team's posted point finished
+// (FinishInkPosted) and the dabs still waiting painted. Main thread only.
+void FinishInkBehind() {
+  InkBatch& b = Batch();
+  if (omp_in_parallel()) return;
+  FinishInkPosted();
+  if (b.pending_count > 0) {
+    KeptDabs* const lists = b.Pending();
+    const int32_t count = b.pending_count;
+    b.pending_count = 0;
+    PaintSteppedPoint(b.layer, lists, count);
+    for (int32_t k = 0; k < count; ++k) lists[k].Clear();
+  }
   if (!b.open) b.layer = nullptr;
+}
+
+// Whether a waiting copy's tile is one the pending lists' dabs may write:
+// it must then be copied after they are painted.
+bool CopiesMeetPending(InkBatch& b) {
+  if (b.copies.empty() || b.pending_count == 0) return false;
+  QDRect box = kEmptyInkRect;
+  const KeptDabs* const lists = b.Pending();
+  for (int32_t l = 0; l < b.pending_count; ++l)
+    for (const KeptInkDab& k : lists[l].dabs) {
+      // (the colour's ring reaches as far as the dab's rows, KeptRows)
+      int32_t top, bottom;
+      KeptRows(k, &top, &bottom);
+      const QDRect r = KeptPixelRect(k);
+      const int32_t m = int32_t(r.top) - top;
+      UnionInto(&box,
+                QDRect{int16_t(std::max(top, -32768)), int16_t(std::max(r.left - m, -32768)),
+                       int16_t(std::min(bottom, 32767)), int16_t(std::min(r.right + m, 32767))});
+    }
+  for (const DeferredTileCopy& c : b.copies) {
+    const int32_t left = int32_t(c.column) * kTileSize, top = int32_t(c.row) * kTileSize;
+    if (left < box.right && left + kTileSize > box.left && top < box.bottom &&
+        top + kTileSize > box.top)
+      return true;
+  }
+  return false;
 }
 
 // The fewest bristles a slice is given.
@@ -1162,66 +1265,77 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
   // Bristles step apart when all they place is kept and nothing they read
   // moves as they place it: the random and sequential animators draw from
   // the program's generator, and a clone's sample reads the host.
-  const bool apart = b.open && t_keeping == &b.slices[0] && v != nullptr &&
+  const bool apart = b.open && t_keeping == &b.Keep()[0] && v != nullptr &&
                      KeepsDabs(v->liquid_ink_type) &&
                      !(v->clone_sample != 0 && engine_clone_source() != nullptr) &&
                      animator != AnimatorKind::Random && animator != AnimatorKind::Sequential &&
                      animator != AnimatorKind::Clone;
   const int32_t slices = apart && team >= 2 ? std::min(team, count / kInkBristlesPerSlice) : 1;
   QDRect painted = kEmptyInkRect;
+  // A point left painting behind is painted before anything else paints.
+  if (!(slices >= 2 && b.behind_allowed)) FinishInkBehind();
   if (slices < 2) {
     MakeBatchCopies(b);
     for (int32_t i = 0; i < count; ++i) UnionInto(&painted, step(user, i));
     return painted;
   }
-  for (int32_t k = 1; k < slices; ++k) b.slices[size_t(k)].Clear();
+  KeptDabs* const keep = b.Keep();
   if (b.behind_allowed) {
-    // Whatever else is kept is painted first: the hook below is this
-    // point's until it is finished.
+    // Whatever else is kept is painted first (the hook below is this
+    // point's until it is finished), the last point's dabs by this point's
+    // team: they are the hook's own when it holds them, unless dab runs
+    // were kept after them. Copies of tiles they may write wait for them.
+    if (b.pending_count > 0 && (kept_dab_count() != 0 || run_painting_behind())) FinishInkBehind();
+    if (b.pending_count > 0) set_kept_model_work(nullptr);
     finish_painting_behind();
+    if (CopiesMeetPending(b)) FinishInkBehind();
     InkSteps& w = BehindSteps();
     w.count = count;
     w.slices = slices;
     w.step = step;
     w.user = user;
+    w.layer = b.layer;
+    w.last = b.Pending();
+    w.last_count = b.pending_count;
+    w.last_bands = w.last_count > 0 ? BatchBands(w.last, w.last_count, slices, w.cuts.data()) : 0;
     w.next_slice.store(0, std::memory_order_relaxed);
     w.stepped.store(0, std::memory_order_relaxed);
-    if (bristle_team::post_judged_jobs(slices, &StepInkSliceBehind, &w)) {
-      // The calling thread steps slices beside the helpers and, once all
-      // are stepped (`step` and `user` are the caller's), paints band 0
-      // and leaves the other bands painting behind. A helper held off its
-      // processor in the middle of a slice leaves the point to the
-      // calling thread to finish.
+    if (bristle_team::post_judged_jobs(std::max(slices, w.last_bands), &StepInkSliceBehind, &w)) {
+      if (w.last_bands != 0) g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
+      b.painting_set = b.pending_set;
+      b.painting_count = b.pending_count;
+      b.pending_set = b.keep_set;
+      b.pending_count = slices;
+      b.behind = true;
+      b.stepped = true;
+      // The calling thread steps slices beside the helpers, paints band 0
+      // of the last point, and once all are stepped (`step` and `user`
+      // are the caller's) leaves the other bands painting behind and this
+      // point's dabs to the next. A helper held off its processor in the
+      // middle of a slice leaves the point to the calling thread to
+      // finish.
       StepInkSlicesLeft(w);
+      PaintLastBand(w, 0);
       const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-      bool stepped = true;
       for (int spins = 1; w.stepped.load(std::memory_order_acquire) < slices; ++spins) {
         bw::platform::spin_pause();
         if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) {
-          stepped = false;
+          FinishInkPosted();
           break;
         }
       }
-      b.behind = true;
-      if (!stepped) {
-        bristle_team::finish_posted_jobs();
-        b.behind = false;
-      }
-      if (PaintInkSliceBand(w, 0)) g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
       for (int32_t k = 0; k < slices; ++k) UnionInto(&painted, w.painted[size_t(k)]);
       g_team_ink_steps.fetch_add(1, std::memory_order_relaxed);
-      if (!b.behind) {
-        ReleaseBatchCopies(b);
-        for (int32_t k = 0; k < slices; ++k) b.slices[size_t(k)].Clear();
-        b.lists = 1;
-        return painted;
-      }
+      // (the batch keeps no more: its dabs are stepped)
+      t_keeping = nullptr;
+      t_keeping_layer = nullptr;
       // The lists, the copies' tiles and the band jobs stay until the
       // point is finished: before anything else reads or writes a picture
-      // (the kept work of the dab runs) or the next batch begins.
+      // (the kept work of the dab runs) or by the next point's team.
       set_kept_model_work(&FinishInkBehind);
       return painted;
     }
+    FinishInkBehind();
   }
   // One team point steps the slices and then paints the dabs: the dabs
   // are painted here, and the batch is left with none.
@@ -1233,11 +1347,11 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
   bristle_team::run_judged_jobs(slices, &StepInkSlice, &work);
   ReleaseBatchCopies(b);
   int16_t cuts[bw::platform::kMaxTeamThreads + 1];
-  if (BatchBands(b.slices.data(), slices, slices, cuts) != 0)
+  if (BatchBands(keep, slices, slices, cuts) != 0)
     g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
   for (int32_t k = 0; k < slices; ++k) {
     UnionInto(&painted, work.painted[size_t(k)]);
-    b.slices[size_t(k)].Clear();
+    keep[k].Clear();
   }
   b.lists = 1;
   g_team_ink_steps.fetch_add(1, std::memory_order_relaxed);
@@ -1247,13 +1361,16 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
 void paint_liquid_ink_batch() {
   InkBatch& b = Batch();
   if (!b.open) return;
-  if (b.behind) {
-    // (the point's bands are painting behind: they hold the lists)
+  if (b.stepped) {
+    // (the point's dabs are stepped, and wait for the next point's team)
     b.open = false;
+    b.stepped = false;
     t_keeping = nullptr;
     t_keeping_layer = nullptr;
     return;
   }
+  // (a point left painting behind comes first)
+  FinishInkBehind();
   MakeBatchCopies(b);
   b.open = false;
   t_keeping = nullptr;
@@ -1261,9 +1378,10 @@ void paint_liquid_ink_batch() {
   b.top = INT32_MAX;
   b.bottom = INT32_MIN;
   b.area = 0;
+  KeptDabs* const keep = b.Keep();
   bool any = false;
   for (int32_t l = 0; l < b.lists; ++l) {
-    const KeptDabs& k = b.slices[size_t(l)];
+    const KeptDabs& k = keep[l];
     b.top = std::min(b.top, k.top);
     b.bottom = std::max(b.bottom, k.bottom);
     b.area += k.area;
@@ -1277,15 +1395,15 @@ void paint_liquid_ink_batch() {
             : 1;
     if (bands >= 2) {
       int16_t cuts[bw::platform::kMaxTeamThreads + 1];
-      CutBands(LayerSizeOf(b.layer), b.slices.data(), b.lists, b.top, b.bottom, bands, cuts);
-      InkBands work{b.layer, b.slices.data(), b.lists, bands, cuts};
+      CutBands(LayerSizeOf(b.layer), keep, b.lists, b.top, b.bottom, bands, cuts);
+      InkBands work{b.layer, keep, b.lists, bands, cuts};
       bristle_team::run_judged_jobs(work.bands, &PaintInkBand, &work);
       g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
     } else {
-      PaintKeptBatch(b.layer, b.slices.data(), b.lists, INT16_MIN, INT16_MAX);
+      PaintKeptBatch(b.layer, keep, b.lists, INT16_MIN, INT16_MAX);
     }
   }
-  for (int32_t l = 0; l < b.lists; ++l) b.slices[size_t(l)].Clear();
+  for (int32_t l = 0; l < b.lists; ++l) keep[l].Clear();
   b.lists = 1;
   b.top = INT32_MAX;
   b.bottom = INT32_MIN;
@@ -1355,12 +1473,17 @@ void prepare_liquid_ink_undo_ahead(PaintTarget* layer, const void* records, int3
     prepare_liquid_ink_undo_for_bristles(layer, records, count, record_size, radius);
     return;
   }
-  // A point of another layer is finished first, and one holding tiles
-  // for copies of its own (their tiles are let go when it ends, and a
-  // full tile budget may need them); one of this layer goes on painting
-  // meanwhile: its bands write only tiles its own undo saved, whose copies
-  // stay as they are, and the copies made here take their pixels only once
-  // the next batch has finished it.
-  if (batch.layer != layer || !batch.copies.empty()) FinishInkBehind();
+  // A point of another layer is painted first, and the team's point is
+  // finished when it holds tiles for copies of its own (their tiles are
+  // let go when it ends, and a full tile budget may need them); the points
+  // of this layer go on painting meanwhile: their bands write only tiles
+  // their own undo saved, whose copies stay as they are, and the copies
+  // made here take their pixels in the next batch, before any of its dabs
+  // and after the dabs still waiting when those may reach their tiles
+  // (step_liquid_ink_bristles).
+  if (batch.layer != layer)
+    FinishInkBehind();
+  else if (!batch.copies.empty())
+    FinishInkPosted();
   SaveBristlesForUndo(layer, records, count, record_size, radius, &batch.ahead);
 }

@@ -109,12 +109,15 @@ void prepare_liquid_ink_undo_for_dab(PaintTarget* layer, float centre_x, float c
 // cover enough pixels, each band applying every dab in order to its own
 // rows, so each pixel meets the same dabs in the same order as on one
 // thread. A caller whose dabs read the picture (a clone source) keeps none.
-// With `paint_behind`, a point whose bristles the team steps (below) may
-// leave its row bands painting once the calling thread has painted its
-// own: they are waited for before anything else reads or writes a picture
-// (they are the dab runs' kept model work, PaintTargets.h), at
-// finish_painting_behind, and when the next batch begins or the layer's
-// undo is prepared; the batch holds none of its dabs meanwhile.
+// With `paint_behind`, a point whose bristles the team steps (below) is
+// left to paint behind: its dabs wait, stepped, for the next point's team,
+// which paints them in row bands while it steps its own bristles (the
+// calling thread painting one band), and leaves them painting when the
+// calling thread returns. They are painted before anything else reads or
+// writes a picture (they are the dab runs' kept model work, PaintTargets.h),
+// at finish_painting_behind, when a batch of another layer or without
+// painting behind begins, and when a dab is painted or the undo prepared
+// in another way; the batch keeps none of its dabs meanwhile.
 void begin_liquid_ink_batch(PaintTarget* layer, bool paint_behind = false);
 // Steps bristles 0 .. count - 1 of an open batch's point, `step(user, i)`
 // placing bristle i's dabs (through step_liquid_ink_segment) and returning
@@ -126,8 +129,9 @@ void begin_liquid_ink_batch(PaintTarget* layer, bool paint_behind = false);
 // left empty. The dabs and their order are those of stepping the bristles
 // one after another, which is done otherwise. `step` must then read and
 // write nothing another bristle's step writes. A batch begun to paint
-// behind (begin_liquid_ink_batch) may be left with the last bands still
-// painting: `step` and `user` are done with when this returns.
+// behind (begin_liquid_ink_batch) leaves its dabs to the next point, the
+// last point's bands perhaps still painting: `step` and `user` are done
+// with when this returns.
 using liquid_ink_step_proc = QDRect (*)(void* user, int32_t bristle);
 QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* user);
 void paint_liquid_ink_batch();
@@ -145,7 +149,8 @@ void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* record
 // The same for the point whose batch begin_liquid_ink_batch opens next on
 // `layer` (main thread): the last point, when it paints behind on the same
 // layer, is not waited for, and the copies' pixels are made by that batch
-// once it has finished the last point.
+// before any of its dabs is painted, after the last point's dabs when
+// those may reach a copy's tile.
 void prepare_liquid_ink_undo_ahead(PaintTarget* layer, const void* records, int32_t count,
                                    size_t record_size, float radius);
 

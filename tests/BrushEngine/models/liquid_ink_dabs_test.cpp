@@ -312,6 +312,97 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
   omp_set_num_threads(kept_threads);
 }
 
+// A stroke's points left to paint behind one another: the team paints a
+// point's dabs while it steps the next point's bristles, so each point's
+// dabs must meet every pixel after the last point's and before the next
+// point's. Points whose bristles cross the last point's paths, read only
+// at the end or between the points (as the display reads the layer),
+// give at every team size the planes of painting every dab as it comes.
+TEST_F(LiquidInkTest, PointsPaintedBehindOneAnotherPaintAsEachDabAsItComes) {
+  UseCrossingBristleInk();
+  host_.variant.liquid_ink_type = 1;
+  constexpr int kBristles = 40, kPoints = 4;
+  auto planes = [&] {
+    std::vector<uint32_t> out(size_t(2) * 500 * 300);
+    uint32_t* at = out.data();
+    for (TilePicture* plane : {Depth(), layer_->wet_plane.GetPicture()})
+      for (int16_t y = 0; y < 300; ++y, at += 500) GetPictureRow(plane, y, 0, 500, at);
+    return out;
+  };
+  // Bristle i's place after point p (0 its start): across the layer and
+  // back, each point's paths crossing the last's.
+  auto place = [](int p, int i) {
+    switch (p % 3) {
+      case 0:
+        return std::pair{20 + 11 * i, 10 + 6 * i};
+      case 1:
+        return std::pair{470 - 9 * i, 280 - 5 * i};
+      default:
+        return std::pair{30 + 10 * i, 270 - 6 * i};
+    }
+  };
+  // The planes after each point when `read`, else after the last.
+  auto paint = [&](bool kept, bool read) {
+    layer_->depth_plane.Release();
+    layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
+                               kPixelFloat, 1, 0, 0);
+    layer_->wet_plane.Release();
+    layer_->wet_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+    std::vector<liquid_ink_bristle_state> states(kBristles);
+    for (int i = 0; i < kBristles; ++i) {
+      states[size_t(i)].x = float(place(0, i).first);
+      states[size_t(i)].y = float(place(0, i).second);
+      states[size_t(i)].random_state = 1000 + i;
+    }
+    std::vector<std::vector<uint32_t>> out;
+    for (int point = 1; point <= kPoints; ++point) {
+      auto step = [&](int i) {
+        liquid_ink_bristle bristle;
+        bristle.amount = 0.3f;
+        const auto [x, y] = place(point, i);
+        const int32_t to[8] = {x << 16, y << 16, 0, 1 << 16, 0, 0, 0, 0};
+        QDRect r;
+        step_liquid_ink_segment(layer_, &states[size_t(i)], to, nullptr, &bristle, 0.6f, 0.4f, 1.0f,
+                                0x00102030u * uint32_t(i % 7 + 1), &r);
+        return r;
+      };
+      if (kept) {
+        begin_liquid_ink_batch(layer_, true);
+        step_liquid_ink_bristles(
+            kBristles,
+            [](void* user, int32_t i) { return (*static_cast<decltype(step)*>(user))(i); }, &step);
+        paint_liquid_ink_batch();
+      } else {
+        for (int i = 0; i < kBristles; ++i) step(i);
+      }
+      if (read || point == kPoints) {
+        finish_painting_behind();
+        out.push_back(planes());
+      }
+    }
+    return out;
+  };
+  const int kept_threads = omp_get_max_threads();
+  bristle_team::use_helpers_always_for_tests(true);
+  omp_set_num_threads(1);
+  const std::vector<std::vector<uint32_t>> each = paint(false, true);
+  for (const int threads : {1, 2, 3, 8})
+    for (const bool read : {false, true}) {
+      SCOPED_TRACE(threads);
+      SCOPED_TRACE(read ? "read after each point" : "read at the end");
+      omp_set_num_threads(threads);
+      const int64_t steps = liquid_ink_steps_taken_by_teams();
+      const std::vector<std::vector<uint32_t>> kept = paint(true, read);
+      EXPECT_EQ(liquid_ink_steps_taken_by_teams() - steps, threads > 1 ? kPoints : 0);
+      if (read)
+        EXPECT_TRUE(kept == each);
+      else
+        EXPECT_TRUE(kept.back() == each.back());
+    }
+  omp_set_num_threads(kept_threads);
+  bristle_team::use_helpers_always_for_tests(false);
+}
+
 // A point's undo copies, taken with its batch open, or ahead of it while
 // the last point's bands still paint behind: their pixels are made before
 // any dab of the batch is painted and after the last point is finished, by
@@ -370,7 +461,10 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
   struct Painted {
     std::vector<uint32_t> before, copied, after;
   };
-  auto paint = [&](bool ahead) {
+  // With `read`, the planes are read (as any reader of the layer reads
+  // them) once the second point's batch begins, which paints the first
+  // point's dabs at once; without, the second point's team paints them.
+  auto paint = [&](bool ahead, bool read) {
     make_planes();
     Painted out;
     std::vector<liquid_ink_bristle_state> states(kBristles);
@@ -390,7 +484,10 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
       if (point == 1 && ahead)
         prepare_liquid_ink_undo_ahead(layer_, records.data(), kBristles, 4 * sizeof(float), 2.0f);
       begin_liquid_ink_batch(layer_, true);
-      if (point == 1) out.before = rows_of({Depth(), layer_->wet_plane.GetPicture()});
+      if (point == 1 && read) {
+        finish_painting_behind();
+        out.before = rows_of({Depth(), layer_->wet_plane.GetPicture()});
+      }
       if (point == 1 && !ahead)
         prepare_liquid_ink_undo_for_bristles(layer_, records.data(), kBristles, 4 * sizeof(float),
                                              2.0f);
@@ -421,20 +518,24 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
   for (const bool ahead : {false, true}) {
     SCOPED_TRACE(ahead ? "prepared ahead" : "prepared in the batch");
     omp_set_num_threads(1);
-    const Painted alone = paint(ahead);
+    const Painted alone = paint(ahead, true);
     // (the second point's paths cross every tile of the layer)
     EXPECT_EQ(alone.copied, alone.before);
     EXPECT_NE(alone.after, alone.before);
-    for (const int threads : {2, 3, 8}) {
-      SCOPED_TRACE(threads);
-      omp_set_num_threads(threads);
-      const int64_t steps = liquid_ink_steps_taken_by_teams();
-      const Painted teamed = paint(ahead);
-      EXPECT_EQ(liquid_ink_steps_taken_by_teams(), steps + 2);
-      EXPECT_EQ(teamed.before, alone.before);
-      EXPECT_EQ(teamed.copied, alone.before);
-      EXPECT_EQ(teamed.after, alone.after);
-    }
+    for (const int threads : {2, 3, 8})
+      for (const bool read : {false, true}) {
+        SCOPED_TRACE(threads);
+        SCOPED_TRACE(read ? "read between the points" : "not read");
+        omp_set_num_threads(threads);
+        const int64_t steps = liquid_ink_steps_taken_by_teams();
+        const Painted teamed = paint(ahead, read);
+        EXPECT_EQ(liquid_ink_steps_taken_by_teams(), steps + 2);
+        if (read) {
+          EXPECT_EQ(teamed.before, alone.before);
+        }
+        EXPECT_EQ(teamed.copied, alone.before);
+        EXPECT_EQ(teamed.after, alone.after);
+      }
   }
   omp_set_num_threads(kept_threads);
   bristle_team::use_helpers_always_for_tests(false);
