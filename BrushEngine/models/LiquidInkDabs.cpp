@@ -1054,10 +1054,13 @@ struct InkSteps {
   PaintTarget* layer = nullptr;
   const KeptDabs* last = nullptr;
   int32_t last_count = 0, last_bands = 0;
+  int32_t last_top = 0, last_bottom = 0;
   std::array<int16_t, bw::platform::kMaxTeamThreads + 1> cuts{};
-  // Left painting behind (StepInkSliceBehind): the next slice to step and
-  // the slices stepped, whoever stepped them.
-  alignas(64) std::atomic<int32_t> next_slice{0};
+  // The cuts are made (by the calling thread, once the helpers are asked).
+  alignas(64) std::atomic<bool> cut{false};
+  // Left painting behind (StepInkSliceBehind): the slices taken and the
+  // slices stepped, whoever stepped them.
+  alignas(64) std::array<std::atomic<uint8_t>, bw::platform::kMaxTeamThreads> taken{};
   alignas(64) std::atomic<int32_t> stepped{0};
   alignas(64) std::array<QDRect, bw::platform::kMaxTeamThreads> painted{};
   std::pair<int32_t, int32_t> Slice(int32_t k) const {
@@ -1068,18 +1071,25 @@ struct InkSteps {
 // The row bands of a batch's weighed lists (WeighRows), as every member
 // cuts them alike: none (0) when its dabs are too few for the team; their
 // rows in `cuts`.
-int32_t BatchBands(const KeptDabs* lists, int32_t count, int32_t most, int16_t* cuts) {
-  int32_t top = INT32_MAX, bottom = INT32_MIN;
+// How many they are (BatchBands), and the rows of them all.
+int32_t CountBatchBands(const KeptDabs* lists, int32_t count, int32_t most, int32_t* top,
+                        int32_t* bottom) {
+  *top = INT32_MAX;
+  *bottom = INT32_MIN;
   int64_t area = 0;
   for (int32_t l = 0; l < count; ++l) {
-    top = std::min(top, lists[l].top);
-    bottom = std::max(bottom, lists[l].bottom);
+    *top = std::min(*top, lists[l].top);
+    *bottom = std::max(*bottom, lists[l].bottom);
     area += lists[l].area;
   }
-  if (area < kTeamInkPixels || bottom <= top) return 0;
-  const auto bands = int32_t(std::min<int64_t>(most, (int64_t(bottom) - top) / kInkRowsPerBand));
-  if (bands < 2) return 0;
-  CutWeighedBands(lists, count, top, bottom, bands, cuts);
+  if (area < kTeamInkPixels || *bottom <= *top) return 0;
+  const auto bands = int32_t(std::min<int64_t>(most, (int64_t(*bottom) - *top) / kInkRowsPerBand));
+  return bands < 2 ? 0 : bands;
+}
+int32_t BatchBands(const KeptDabs* lists, int32_t count, int32_t most, int16_t* cuts) {
+  int32_t top, bottom;
+  const int32_t bands = CountBatchBands(lists, count, most, &top, &bottom);
+  if (bands != 0) CutWeighedBands(lists, count, top, bottom, bands, cuts);
   return bands;
 }
 
@@ -1101,6 +1111,8 @@ bool PaintInkSliceBand(const InkSteps& w, int32_t band) {
 // slices (StepInkSliceBehind).
 void PaintLastBand(const InkSteps& w, int32_t band) {
   if (w.last_count == 0) return;
+  if (w.last_bands != 0)
+    while (!w.cut.load(std::memory_order_acquire)) bw::platform::spin_pause();
   if (w.last_bands == 0) {
     if (band == 0) PaintKeptBatch(w.layer, w.last, w.last_count, INT16_MIN, INT16_MAX);
   } else if (band < w.last_bands) {
@@ -1148,11 +1160,15 @@ void StepInkSlice(void* user, int32_t job, int32_t) {
   StepInkSliceOf(w, job);
 }
 
-// Steps the slices no one has taken yet, one at a time.
-void StepInkSlicesLeft(InkSteps& w) {
-  for (;;) {
-    const int32_t k = w.next_slice.fetch_add(1, std::memory_order_relaxed);
-    if (k >= w.slices) return;
+// Steps the slices no one has taken yet, one at a time, slice `first`
+// first: a member's own slice is the one it stepped at the last points,
+// whose bristles' path states and list are in its cache.
+void StepInkSlicesLeft(InkSteps& w, int32_t first) {
+  for (int32_t i = 0; i < w.slices; ++i) {
+    const int32_t k = (first + i) % w.slices;
+    if (w.taken[size_t(k)].load(std::memory_order_relaxed) != 0 ||
+        w.taken[size_t(k)].exchange(1, std::memory_order_acquire) != 0)
+      continue;
     StepInkSliceOf(w, k);
     w.stepped.fetch_add(1, std::memory_order_release);
   }
@@ -1170,7 +1186,7 @@ void StepInkSlicesLeft(InkSteps& w) {
 void StepInkSliceBehind(void* user, int32_t job, int32_t) {
   InkSteps& w = *static_cast<InkSteps*>(user);
   if (job < 0 || job >= std::max(w.slices, w.last_bands)) return;
-  StepInkSlicesLeft(w);
+  StepInkSlicesLeft(w, job % w.slices);
   if (job > 0) PaintLastBand(w, job);
 }
 
@@ -1297,8 +1313,11 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
     w.layer = b.layer;
     w.last = b.Pending();
     w.last_count = b.pending_count;
-    w.last_bands = w.last_count > 0 ? BatchBands(w.last, w.last_count, slices, w.cuts.data()) : 0;
-    w.next_slice.store(0, std::memory_order_relaxed);
+    w.last_bands = w.last_count > 0
+                       ? CountBatchBands(w.last, w.last_count, slices, &w.last_top, &w.last_bottom)
+                       : 0;
+    w.cut.store(false, std::memory_order_relaxed);
+    for (int32_t k = 0; k < slices; ++k) w.taken[size_t(k)].store(0, std::memory_order_relaxed);
     w.stepped.store(0, std::memory_order_relaxed);
     if (bristle_team::post_judged_jobs(std::max(slices, w.last_bands), &StepInkSliceBehind, &w)) {
       if (w.last_bands != 0) g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
@@ -1308,13 +1327,18 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
       b.pending_count = slices;
       b.behind = true;
       b.stepped = true;
+      // (the bands' cuts, while the helpers wake and step their slices)
+      if (w.last_bands != 0)
+        CutWeighedBands(w.last, w.last_count, w.last_top, w.last_bottom, w.last_bands,
+                        w.cuts.data());
+      w.cut.store(true, std::memory_order_release);
       // The calling thread steps slices beside the helpers, paints band 0
       // of the last point, and once all are stepped (`step` and `user`
       // are the caller's) leaves the other bands painting behind and this
       // point's dabs to the next. A helper held off its processor in the
       // middle of a slice leaves the point to the calling thread to
       // finish.
-      StepInkSlicesLeft(w);
+      StepInkSlicesLeft(w, 0);
       PaintLastBand(w, 0);
       const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
       for (int spins = 1; w.stepped.load(std::memory_order_acquire) < slices; ++spins) {
