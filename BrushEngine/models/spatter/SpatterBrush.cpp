@@ -579,7 +579,7 @@ inline IntRect TilesOf(const IntRect& box) {
           (box.bottom - 1) / kTileSize};
 }
 
-inline bool SameRect(const IntRect& a, const IntRect& b) {
+inline bool SameTileRange(const IntRect& a, const IntRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
@@ -588,7 +588,7 @@ inline bool SameRect(const IntRect& a, const IntRect& b) {
 // and area.
 inline void NoteKeptBox(SpatterBatch& b, const IntRect& box) {
   const IntRect tiles = TilesOf(box);
-  if (!SameRect(tiles, b.last_tiles)) NoteNewTiles(b, tiles);
+  if (!SameTileRange(tiles, b.last_tiles)) NoteNewTiles(b, tiles);
   union_int_rect(&b.all, box);
   b.area += int64_t(box.right - box.left) * (box.bottom - box.top);
 }
@@ -613,7 +613,7 @@ void ThrowJob(void* user, int32_t job, int32_t) {
     ThrowSegment(seg, b.thrown.data() + seg.first, b.shared.width, b.shared.height,
                  [&](const IntRect& box) {
                    const IntRect tiles = TilesOf(box);
-                   if (!SameRect(tiles, last)) share.tiles.push_back(last = tiles);
+                   if (!SameTileRange(tiles, last)) share.tiles.push_back(last = tiles);
                    union_int_rect(&share.all, box);
                    share.area += int64_t(box.right - box.left) * (box.bottom - box.top);
                  });
@@ -634,7 +634,7 @@ void ThrowKeptSegments(SpatterBatch& b, int32_t team) {
     ThrowJob(&b, 0, 0);
   for (const ThrowShare& share : b.throw_shares) {
     for (const IntRect& tiles : share.tiles)
-      if (!SameRect(tiles, b.last_tiles)) NoteNewTiles(b, tiles);
+      if (!SameTileRange(tiles, b.last_tiles)) NoteNewTiles(b, tiles);
     if (share.area == 0) continue;
     union_int_rect(&b.all, share.all);
     b.area += share.area;
