@@ -856,10 +856,15 @@ bool paint_bristle_segment(bristle_paint_context* context, float x0, float y0, f
   bristle_paint_context* ctx = context;
   if (ctx == nullptr || ctx->target == nullptr) return !pickup;
   CorrectJoint(ctx->previous_segment, &x0, &y0, x1, y1);
-  const int16_t kind = bristle_target_kind(ctx, depth);
+  const auto* tiles = static_cast<const PointTiles*>(ctx->point_tiles);
+  // (a reading job's tiles hold the kind, asked once for the job: asking
+  // for every bristle read the document's selection and channel, lines
+  // the calling thread writes beside them, on every processor)
+  const int16_t kind = !depth && tiles != nullptr && tiles->ctx == ctx
+                           ? tiles->kind
+                           : bristle_target_kind(ctx, depth);
   if (pickup) ClearPickupSums(ctx);
   SegmentJob job{ctx, x0, y0, a0, x1, y1, a1, c0, c1, pickup, depth, kind};
-  const auto* tiles = static_cast<const PointTiles*>(ctx->point_tiles);
   // (held only where the canvas does not wrap: one copy of the segment)
   if (locked && pickup && !depth && tiles != nullptr && tiles->pickup && tiles->kind == kind) {
     const IntRect box = BoxOf(ctx, static_cast<const KnownBox*>(ctx->known_box), x0, y0, x1, y1);
