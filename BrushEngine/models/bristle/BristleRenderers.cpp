@@ -1380,7 +1380,7 @@ IntRect LockBoxWidened(const bristle_paint_context& main) {
           main.lock_rect.bottom + 2};
 }
 
-bool SameRect(const IntRect& a, const IntRect& b) {
+bool SameBristleRect(const IntRect& a, const IntRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
@@ -1394,7 +1394,8 @@ void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job
     for (int32_t k = 0; k < p.stripes; ++k) reaching[k].segments.clear();
   // (the boxes were worked out through the first context: its bounds are
   // every context's)
-  const KnownBox* known = p.known != nullptr && SameRect(p.bounds, ctx->bounds) ? p.known : nullptr;
+  const KnownBox* known =
+      p.known != nullptr && SameBristleRect(p.bounds, ctx->bounds) ? p.known : nullptr;
   for (int32_t i = begin; i < end; ++i) {
     bristle_segment& s = p.segments[size_t(i)];
     s = bristle_segment{};
