@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/colour/ColorSet.h"
+#include "app/document/compositing/CompositeRows.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/layers/CommitCollapse.h"
 #include "app/document/layers/DynamicLayerConfirm.h"
@@ -118,11 +119,11 @@ bool CollectSourceColors(canvas* document, ColorSetSource source, uint32_t colou
   }
   if (bottom <= top || right <= left) return false;
   reset_composite_cache();
+  CompositeRows rows(document, int16_t(left), int16_t(right - left), false, false, true);
   return color_set_from_picture_detail::histogram_colours(
       right - left, top, bottom,
-      [document, left, right](int32_t y, uint32_t* pixels) {
-        composite_layer_row(document, int16_t(y), int16_t(left), int16_t(right - left), pixels,
-                            false, false, true);
+      [&rows](int32_t y, uint32_t* pixels) {
+        rows.Row(int16_t(y), pixels);
         return true;
       },
       colours);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/compositing/CompositeRows.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/Annotations.h"
 #include "app/document/model/FloaterGeometry.h"
@@ -401,11 +402,12 @@ bool draw_image_page_pdf(PrintPageJob* job, const PrintLayout& l, uint32_t* row,
   const double left = l.left - paper.left * to_h, top = l.top - paper.top * to_v;
   const int32_t width = c->width, height = c->height;
   reset_composite_cache();
+  CompositeRows rows(c, 0, int16_t(width), false, false, true);
   std::vector<uint8_t> pdf;
   const bool made = bw::platform::EncodePlacedImagePDF(
       paper_w, paper_h, left, top, l.printed_width, l.printed_height, width, height,
       [&](int32_t y, uint8_t* out) {
-        composite_layer_row(c, int16_t(y), 0, int16_t(width), row, false, false, true);
+        rows.Row(int16_t(y), row);
         pack_print_row(row, width, 2, -1, rgb);
         std::memcpy(out, rgb, size_t(width) * 3);
         if (bw::platform::PrintSessionError() != 0 || (user_cancelled()) ||

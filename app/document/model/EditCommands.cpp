@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/compositing/CompositeRows.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/engine/EngineHostServices.h"
 #include "app/document/layers/FloaterCopy.h"
@@ -893,8 +894,9 @@ bool copy_merged_command() {
   copy->origin_h = r.left;
   copy->origin_v = r.top;
   copy->bounds = r;
+  CompositeRows rows(document, r.left, w, false, false, false);
   for (int16_t y = r.top; y < r.bottom; ++y) {
-    composite_layer_row(document, y, r.left, w, row.data(), false, false, false);
+    rows.Row(y, row.data());
     if (selection) {
       ReadPictureRowClipped(document->colour_plane.GetPicture(), y, r.left, w, mask.data());
       for (int16_t i = 0; i < w; ++i)

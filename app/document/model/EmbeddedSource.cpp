@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/databinding/PreferencesContents.h"
+#include "app/document/compositing/CompositeRows.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/layers/LayerControls.h"
 #include "app/document/layers/LayerCreation.h"
@@ -82,9 +83,10 @@ bool place_source_image_layer(canvas* document, picture* source) {
   const int16_t w = source->width, h = source->height;
   // Read the source before the layer joins it (the source may be the canvas).
   std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+  CompositeRows rows(source, 0, w, false, false, false);
   for (int16_t y = 0; y < h; ++y) {
     uint32_t* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-    composite_layer_row(source, y, 0, w, row, false, false, false);
+    rows.Row(y, row);
     set_row_top_byte(row, 0, w);
   }
   layer* l =

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/document/compositing/CompositeRows.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
@@ -80,9 +81,9 @@ layer* composite_level0(picture* doc) {
   layer* l = new_layer(doc->height, doc->width, 0);
   if (l == nullptr) return nullptr;
   std::vector<uint32_t> row(static_cast<size_t>(doc->width));
+  CompositeRows rows(doc, 0, doc->width, false, false, true);
   for (int32_t y = 0; y < doc->height; ++y) {
-    composite_layer_row(doc, static_cast<int16_t>(y), 0, doc->width, row.data(), false, false,
-                        true);
+    rows.Row(static_cast<int16_t>(y), row.data());
     if (!WritePictureRow(colour_plane_of(l), y, 0, doc->width, row.data())) {
       release_layer(l);
       return nullptr;
