@@ -354,15 +354,13 @@ struct KeptSegment {
   EnginePixel colour = 0;
 };
 
-// The landing points of a kept segment's droplets (of a batch on a picture
-// `width` x `height`), in the order and with the draws of the droplets
-// thrown one by one in SpatterSegment, or, without `out`, only the draws:
-// the generator's state after them is returned. A droplet not thrown, or
-// off the picture, leaves its place with a NaN x. `landed` sees each
-// thrown droplet's box.
-template <typename Landed>
-int32_t ThrowSegment(const KeptSegment& s, KeptDroplet* out, int32_t width, int32_t height,
-                     Landed&& landed) {
+// The landing points of a kept segment's droplets, in the order and with
+// the draws of the droplets thrown one by one in SpatterSegment: `land`
+// (when given) sees each droplet's place among them, whether it was thrown
+// and, when it was, its landing point, the nozzle's point above it and its
+// opacity. The generator's state after the draws is returned.
+template <typename Land>
+int32_t ThrowSegment(const KeptSegment& s, Land* land) {
   StateStream stream(s.state);
   float nx = s.x, ny = s.y, h = s.height, o = s.opacity;
   float w = 0.0f;  // a profile without a shape keeps the last weight
@@ -380,7 +378,7 @@ int32_t ThrowSegment(const KeptSegment& s, KeptDroplet* out, int32_t width, int3
     }
     const bool thrown = draws != kSpatterMaxDraws && ray.z != 0.0f;
     float x = 0, y = 0;
-    if (thrown && out != nullptr) {
+    if (thrown && land != nullptr) {
       const float d = std::sqrt(u * u + vv * vv);
       spray_profile_weight(s.profile, 1.0f - d, &w);
       const float sc = -h / ray.z;
@@ -396,23 +394,13 @@ int32_t ThrowSegment(const KeptSegment& s, KeptDroplet* out, int32_t width, int3
       x += p * s.jitter * s.reach;
       y += q * s.jitter * s.reach;
     }
-    if (out == nullptr) continue;
-    KeptDroplet& k = out[i];
-    k.x = std::numeric_limits<float>::quiet_NaN();
-    if (!thrown || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6f ||
-        std::fabs(y) > 1e6f)
-      continue;
-    const IntRect box = DropletBox(x, y, s.radius, width, height);
-    if (box.right <= box.left || box.bottom <= box.top) continue;
-    k.x = x;
-    k.y = y;
-    k.radius = s.radius;
-    k.opacity = o * w;
-    k.colour = s.colour;
-    landed(box);
+    if (land != nullptr) (*land)(size_t(i), thrown, x, y, nx, ny, o * w);
   }
   return stream.state;
 }
+
+// What a segment's droplets look like to no one: only the draws count.
+using NoLanding = void (*)(size_t, bool, float, float, float, float, float);
 
 // The generator's state after the draws of a kept segment's droplets, as
 // ThrowSegment leaves it. Without jitter, and from a state StatesAhead
@@ -424,7 +412,7 @@ int32_t SkipSegmentDraws(const KeptSegment& s) {
   constexpr size_t kPairs = kStatesAhead / 2;
   std::array<int32_t, kStatesAhead> ahead;
   if (s.jitter > 0.0f || !StatesAhead(s.state, ahead))
-    return ThrowSegment(s, nullptr, 0, 0, [](const IntRect&) {});
+    return ThrowSegment(s, static_cast<NoLanding*>(nullptr));
   int32_t left = s.count, draws = 0;  // droplets to end, pairs the droplet drew
   for (;;) {
     uint64_t lands = 0;
@@ -493,6 +481,7 @@ struct SpatterBatch {
   // `brush`.
   std::vector<KeptSegment> segments;
   std::vector<KeptDroplet> thrown;
+  std::vector<KeptStreak> thrown_streaks;  // for streaks
   size_t thrown_count = 0;
   int64_t thrown_area = 0;
   std::vector<ThrowShare> throw_shares;
@@ -608,15 +597,56 @@ void ThrowJob(void* user, int32_t job, int32_t) {
   share.tiles.clear();
   const size_t n = b.segments.size();
   IntRect last{0, 0, -1, -1};
+  auto landed = [&](const IntRect& box) {
+    const IntRect tiles = TilesOf(box);
+    if (!SameTileRange(tiles, last)) share.tiles.push_back(last = tiles);
+    union_int_rect(&share.all, box);
+    share.area += int64_t(box.right - box.left) * (box.bottom - box.top);
+  };
+  const int32_t width = b.shared.width, height = b.shared.height;
   for (size_t k = n * size_t(job) / shares; k < n * size_t(job + 1) / shares; ++k) {
     const KeptSegment& seg = b.segments[k];
-    ThrowSegment(seg, b.thrown.data() + seg.first, b.shared.width, b.shared.height,
-                 [&](const IntRect& box) {
-                   const IntRect tiles = TilesOf(box);
-                   if (!SameTileRange(tiles, last)) share.tiles.push_back(last = tiles);
-                   union_int_rect(&share.all, box);
-                   share.area += int64_t(box.right - box.left) * (box.bottom - box.top);
-                 });
+    if (b.streaks) {
+      // As PaintDroplet keeps a streak: a droplet left out has an empty box.
+      KeptStreak* out = b.thrown_streaks.data() + seg.first;
+      auto land = [&](size_t i, bool thrown, float x, float y, float nx, float ny, float opacity) {
+        KeptStreak& d = out[i];
+        d.box = {0, 0, 0, 0};
+        if (!thrown) return;
+        const float ex = x + (x - nx), ey = y + (y - ny);
+        const IntRect box = segment_box(&b.renderer, x, y, ex, ey);
+        if (box.right <= box.left) return;
+        d.x = x;
+        d.y = y;
+        d.ex = ex;
+        d.ey = ey;
+        d.opacity = std::min(opacity, 32767.0f);
+        d.colour = seg.colour;
+        d.box = box;
+        landed(box);
+      };
+      ThrowSegment(seg, &land);
+      continue;
+    }
+    // As SpatterSegment keeps a disc or pixel: a droplet left out has a
+    // NaN x.
+    KeptDroplet* out = b.thrown.data() + seg.first;
+    auto land = [&](size_t i, bool thrown, float x, float y, float, float, float opacity) {
+      KeptDroplet& d = out[i];
+      d.x = std::numeric_limits<float>::quiet_NaN();
+      if (!thrown || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6f ||
+          std::fabs(y) > 1e6f)
+        return;
+      const IntRect box = DropletBox(x, y, seg.radius, width, height);
+      if (box.right <= box.left || box.bottom <= box.top) return;
+      d.x = x;
+      d.y = y;
+      d.radius = seg.radius;
+      d.opacity = opacity;
+      d.colour = seg.colour;
+      landed(box);
+    };
+    ThrowSegment(seg, &land);
   }
 }
 
@@ -624,7 +654,11 @@ void ThrowJob(void* user, int32_t job, int32_t) {
 // notes their droplets as NoteKeptBox notes kept ones, in throwing order:
 // the same tiles in the same order, the same bounds and area.
 void ThrowKeptSegments(SpatterBatch& b, int32_t team) {
-  if (b.thrown.size() < b.thrown_count) b.thrown.resize(b.thrown_count);
+  if (b.streaks) {
+    if (b.thrown_streaks.size() < b.thrown_count) b.thrown_streaks.resize(b.thrown_count);
+  } else if (b.thrown.size() < b.thrown_count) {
+    b.thrown.resize(b.thrown_count);
+  }
   const bool teamed = team >= 2 && b.segments.size() >= 2 && b.thrown_count >= kTeamThrowDroplets;
   const size_t shares = teamed ? std::min(size_t(team), b.segments.size()) : 1;
   b.throw_shares.resize(shares);
@@ -765,6 +799,7 @@ void PaintStripe(const SpatterBatch& b, int32_t stripe) {
     ctx.owned_hi = int32_t(first + extent * (stripe + 1) / b.bands);
   }
   for (const KeptStreak& d : b.painted_streaks) {
+    if (d.box.right <= d.box.left) continue;  // a kept segment's streak not thrown
     const int32_t lo = b.by_columns ? d.box.left : d.box.top;
     const int32_t hi = b.by_columns ? d.box.right : d.box.bottom;
     if (hi <= ctx.owned_lo || lo >= ctx.owned_hi) continue;
@@ -1020,15 +1055,18 @@ void PaintBatch() {
   BatchWork work{&b, bands};
   b.painted = b.jobs;
   b.painted_streaks = b.streak_jobs;
-  if (segments) b.painted = std::span<const KeptDroplet>(b.thrown.data(), b.thrown_count);
+  if (segments && b.streaks)
+    b.painted_streaks = std::span<const KeptStreak>(b.thrown_streaks.data(), b.thrown_count);
+  else if (segments)
+    b.painted = std::span<const KeptDroplet>(b.thrown.data(), b.thrown_count);
   if (teamed) {
     // Thrown droplets were written by the team's threads alone.
     if (!segments) {
       b.team_jobs.assign(b.jobs.begin(), b.jobs.end());
       b.painted = b.team_jobs;
+      b.team_streaks.assign(b.streak_jobs.begin(), b.streak_jobs.end());
+      b.painted_streaks = b.team_streaks;
     }
-    b.team_streaks.assign(b.streak_jobs.begin(), b.streak_jobs.end());
-    b.painted_streaks = b.team_streaks;
     bristle_team::run_judged_jobs(bands, &PaintBatchJob, &work);
     g_team_batches.fetch_add(1, std::memory_order_relaxed);
   } else {
@@ -1368,12 +1406,12 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
   const float radius = type == kSpatterPixel ? -1.0f : std::min(size / 2.0f, 16384.0f);
 
   // Without colour variability every droplet has the host's colour; and a
-  // segment whose droplets go straight into the batch then draws from the
-  // generator alone: it steps the generator's state itself (StateStream),
-  // which is stored back at the end of the segment, and is kept whole in
-  // the batch (a batch keeps such segments or droplets, not both).
+  // segment whose droplets go straight into the batch (or whose streaks are
+  // all kept) then draws from the generator alone: it steps the generator's state itself
+  // (StateStream), which is stored back at the end of the segment, and is kept whole in the batch
+  // (a batch keeps such segments or droplets, not both).
   const bool varies = colour_variability_active();
-  const bool own_steps = straight && !varies;
+  const bool own_steps = (straight || streaks) && !varies;
   SpatterJob shared;
   shared.wets = place.wets;
   shared.wetness = place.wetness;
@@ -1384,7 +1422,7 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
        batch.shared.wets != shared.wets ||
        std::bit_cast<uint32_t>(batch.shared.wetness) != std::bit_cast<uint32_t>(shared.wetness) ||
        batch.shared.width != shared.width || batch.shared.height != shared.height ||
-       (own_steps ? !batch.jobs.empty() : !batch.segments.empty())))
+       (own_steps ? !batch.jobs.empty() || !batch.streak_jobs.empty() : !batch.segments.empty())))
     PaintBatch();
   if (keeps) {
     // Whatever another model keeps is painted before the first droplet
@@ -1435,9 +1473,10 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
     seg.colour = host_colour;
     random.SetSeed(SkipSegmentDraws(seg));
     batch.thrown_count += size_t(n);
-    // A disc's box is at most 2 radius + 1 pixels across.
+    // A disc's box is at most 2 radius + 1 pixels across (a streak's has
+    // no such bound: its batch is held to its count of droplets).
     const int64_t side = radius < 0.0f ? 1 : int64_t(2.0f * radius) + 1;
-    batch.thrown_area += int64_t(n) * side * side;
+    if (!streaks) batch.thrown_area += int64_t(n) * side * side;
     batch.brush = this;
   }
   const int32_t one_by_one = own_steps ? 0 : n;  // the droplets thrown here

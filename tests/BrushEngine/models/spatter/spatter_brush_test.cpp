@@ -133,7 +133,7 @@ TEST_F(SpatterBrushTest, KeptDropletsLeaveTheGeneratorWhereEveryStrokeLeavesIt) 
                                  Point(210, 130, nozzle.tilt, 0.3f),
                                  Point(260, 200, nozzle.tilt, 0.4f)};
     v().spread = nozzle.spread;
-    for (const int8_t type : {2, 3, 18}) {
+    for (const int8_t type : {2, 3, 8, 18}) {
       for (const float jitter : {0.0f, 0.7f}) {
         SCOPED_TRACE(testing::Message() << nozzle.name << " " << int(type) << " jitter " << jitter);
         v().jitter = jitter;
