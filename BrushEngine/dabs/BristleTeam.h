@@ -66,8 +66,11 @@ void run_judged_jobs(int32_t bands, job_proc_t proc, void* user);
 // posted, when there are no helpers or another point is posted: the caller
 // then runs the jobs itself. Until the posted jobs are finished `proc` and
 // `user` must stay valid, and the calling thread posts no other point
-// (one would run alone).
-bool post_judged_jobs(int32_t bands, job_proc_t proc, void* user);
+// (one would run alone). With `paint_only` the point has only its first
+// half, jobs 0 .. bands - 1 (for a caller with nothing to apply): no
+// member waits for the last band to take an empty job, and the point is
+// over once every band is painted.
+bool post_judged_jobs(int32_t bands, job_proc_t proc, void* user, bool paint_only = false);
 void finish_posted_jobs();
 
 // Whether asking the helpers pays on this machine, judged from what the

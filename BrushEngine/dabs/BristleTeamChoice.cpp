@@ -306,8 +306,10 @@ struct alignas(64) Claim {
   std::atomic<uint64_t> point{0};
 };
 
-// The point being painted: `current` holds its number (bits 8 ..) and its
-// band count (bits 0 .. 7). A job is taken by raising its claim to the
+// The point being painted: `current` holds its number (bits 8 ..), its
+// band count (bits 0 .. 6) and whether it has its painting half alone
+// (bit 7: no jobs to apply, which no member then waits to take, so that
+// the point ends as its last band is painted). A job is taken by raising its claim to the
 // point's number, which fails once the job is taken, and so for every job
 // of a point that is over. A helper therefore reads the other fields only
 // while it holds a job, and the calling thread rewrites them only when
@@ -318,6 +320,9 @@ struct alignas(64) Claim {
 // raises each have a line of their own: members watching one counter, or
 // starting a job, do not take the line from those raising the other, nor
 // from the calling thread noting its own jobs' times in the pace.
+constexpr uint64_t kBandsBits = 0x7F, kPaintOnly = 0x80;
+static_assert(bw::platform::kMaxTeamThreads <= int(kBandsBits));
+
 struct Team {
   std::atomic<uint64_t> current{0};
   std::array<Claim, 2 * size_t(bw::platform::kMaxTeamThreads)> claims;
@@ -441,11 +446,13 @@ void Work(Team& t, uint64_t point, int32_t member, OwnJobs* own = nullptr) {
   for (;;) {
     const uint64_t current = t.current.load(std::memory_order_acquire);
     if (current >> 8 != point) return;
-    const auto bands = int32_t(current & 0xFF);
+    const auto bands = int32_t(current & kBandsBits);
+    const bool paint_only = (current & kPaintOnly) != 0;
     const int32_t members = std::min(t.members.load(std::memory_order_relaxed), bands);
     if (member >= members) return;
     int32_t job = TakeJob(t, point, 0, bands, member, members);
     if (job < 0) {
+      if (paint_only) return;
       // Applying needs every band's writes. The wait holds no job, so a
       // thread taken off its processor here holds up nobody; a helper that
       // waits longer than a band takes leaves the applying to the others
@@ -473,8 +480,9 @@ void Helper(Team& t, int32_t member) {
   uint32_t seen = bell.rings.load(std::memory_order_acquire);
   while (!t.stop.load(std::memory_order_acquire)) {
     const uint64_t current = t.current.load(std::memory_order_acquire);
-    const auto bands = int32_t(current & 0xFF);
-    if (t.done.load(std::memory_order_acquire) < 2 * bands)
+    const auto bands = int32_t(current & kBandsBits);
+    const int32_t jobs = (current & kPaintOnly) != 0 ? bands : 2 * bands;
+    if (t.done.load(std::memory_order_acquire) < jobs)
       RingNext(t, member, t.woken.load(std::memory_order_relaxed));
     Work(t, current >> 8, member);
     // A watching member the next point wakes takes it as soon as it is
@@ -533,7 +541,7 @@ namespace bristle_team_detail {
 // set) and wakes the helpers it can use; `band_ns` is what a band is
 // expected to take the calling thread (0: unknown). Returns the point's
 // number.
-uint64_t Post(Team& t, int32_t bands, int32_t members, double band_ns) {
+uint64_t Post(Team& t, int32_t bands, int32_t members, double band_ns, bool paint_only = false) {
   t.spin_ns.store(std::clamp(int64_t(2.0 * band_ns), kSpinNs, 10 * kSpinNs),
                   std::memory_order_relaxed);
   t.painted.store(0, std::memory_order_relaxed);
@@ -542,16 +550,17 @@ uint64_t Post(Team& t, int32_t bands, int32_t members, double band_ns) {
   const int32_t woken = std::min({members, bands, t.processors});
   t.woken.store(woken, std::memory_order_relaxed);
   t.members.store(members, std::memory_order_relaxed);
-  t.current.store((point << 8) | uint64_t(bands), std::memory_order_release);
+  t.current.store((point << 8) | uint64_t(bands) | (paint_only ? kPaintOnly : 0),
+                  std::memory_order_release);
   RingNext(t, 0, woken);
   return point;
 }
 
 // The calling thread's part of a posted point: the jobs left, then a wait
 // for those begun by helpers.
-void Finish(Team& t, uint64_t point, int32_t bands, OwnJobs* timed) {
+void Finish(Team& t, uint64_t point, int32_t jobs, OwnJobs* timed) {
   Work(t, point, 0, timed);
-  WaitForHelpers(t, [&] { return t.done.load(std::memory_order_acquire) >= 2 * bands; });
+  WaitForHelpers(t, [&] { return t.done.load(std::memory_order_acquire) >= jobs; });
 }
 
 // A point with the helpers; `paced` as run_point (true) or run_judged_jobs.
@@ -586,20 +595,20 @@ void RunPoint(int32_t bands, int32_t members, job_proc_t proc, void* user, int64
   const bw::rip::PaintingBesideHelpers beside;
   const int64_t start = NowNs();
   const uint64_t point = Post(t, bands, members, own.work * t.pace.ns_per_work(HelperPace::kPaint));
-  Finish(t, point, bands, timed);
+  Finish(t, point, 2 * bands, timed);
   if (paced) t.pace.note_team_point(work, own.counted_ns, NowNs() - start - own.raw_ns);
   t.posting.store(false, std::memory_order_release);
 }
 
-// Posted and not yet finished: the point's number and bands (calling
+// Posted and not yet finished: the point's number and jobs (calling
 // thread only).
 uint64_t g_posted_point = 0;
-int32_t g_posted_bands = 0;
+int32_t g_posted_jobs = 0;
 // Said from posting to the end of the point: the calling thread's own work
 // meanwhile loads tiles beside the helpers.
 std::optional<bw::rip::PaintingBesideHelpers> g_posted_beside;
 
-bool PostJudged(int32_t bands, job_proc_t proc, void* user) {
+bool PostJudged(int32_t bands, job_proc_t proc, void* user, bool paint_only) {
   if (bands <= 0 || proc == nullptr || g_posted_point != 0) return false;
   Team& t = TheTeam();
   std::call_once(t.started, [&t] { Start(t); });
@@ -608,17 +617,17 @@ bool PostJudged(int32_t bands, job_proc_t proc, void* user) {
   t.proc = proc;
   t.user = user;
   g_posted_beside.emplace();
-  g_posted_point = Post(t, bands, bands, 0.0);
-  g_posted_bands = bands;
+  g_posted_point = Post(t, bands, bands, 0.0, paint_only);
+  g_posted_jobs = paint_only ? bands : 2 * bands;
   return true;
 }
 
 void FinishPosted() {
   if (g_posted_point == 0) return;
   Team& t = TheTeam();
-  Finish(t, g_posted_point, g_posted_bands, nullptr);
+  Finish(t, g_posted_point, g_posted_jobs, nullptr);
   g_posted_point = 0;
-  g_posted_bands = 0;
+  g_posted_jobs = 0;
   g_posted_beside.reset();
   t.posting.store(false, std::memory_order_release);
 }
@@ -633,8 +642,8 @@ void run_judged_jobs(int32_t bands, job_proc_t proc, void* user) {
   bristle_team_detail::RunPoint(bands, bands, proc, user, 0, false);
 }
 
-bool post_judged_jobs(int32_t bands, job_proc_t proc, void* user) {
-  return bristle_team_detail::PostJudged(bands, proc, user);
+bool post_judged_jobs(int32_t bands, job_proc_t proc, void* user, bool paint_only) {
+  return bristle_team_detail::PostJudged(bands, proc, user, paint_only);
 }
 
 void finish_posted_jobs() {

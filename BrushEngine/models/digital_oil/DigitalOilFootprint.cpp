@@ -786,7 +786,9 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
     g_team_oil_pick_ups.fetch_add(1, std::memory_order_relaxed);
     pickup_.active = false;
   }
-  w.posted = overlap_fills_ && bristle_team::post_judged_jobs(bands, &FillOilBand, &w);
+  // (with nothing to ready first, the rows are the whole point)
+  w.posted =
+      overlap_fills_ && bristle_team::post_judged_jobs(bands, &FillOilBand, &w, w.rows_first);
   if (w.posted) {
     // The helpers wake while this thread readies bristles; once every
     // part is done the stroke goes on beside their rows, until anything

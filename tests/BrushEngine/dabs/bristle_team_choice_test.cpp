@@ -380,6 +380,43 @@ TEST(BristleTeam, EveryJobRunsOnceAndApplyingWaitsForEveryBand) {
   }
 }
 
+// Posted points, with their applying half and painting alone, back to
+// back: every job of each runs once, before finish_posted_jobs returns; a
+// point that only paints runs no job to apply, and a helper still in the
+// one before takes no job of the next.
+TEST(BristleTeam, PostedPointsThatOnlyPaintRunEachBandOnceAndNothingElse) {
+  bristle_team::use_helpers_always_for_tests(true);
+  struct Point {
+    int32_t bands = 0;
+    std::array<std::atomic<int32_t>, 128> runs{};
+    std::atomic<int32_t> painted{0}, early{0};
+  };
+  auto job = [](void* user, int32_t job, int32_t) {
+    Point& p = *static_cast<Point*>(user);
+    p.runs[size_t(job)].fetch_add(1);
+    if (job < p.bands)
+      p.painted.fetch_add(1);
+    else if (p.painted.load() < p.bands)
+      p.early.fetch_add(1);
+  };
+  for (const int32_t bands : {1, 2, 7, 8, 64}) {
+    for (int k = 0; k < 400; ++k) {
+      const bool paint_only = k % 3 != 0;
+      Point p;
+      p.bands = bands;
+      if (!bristle_team::post_judged_jobs(bands, job, &p, paint_only)) {
+        GTEST_SKIP() << "no helpers";
+      }
+      bristle_team::finish_posted_jobs();
+      for (int32_t j = 0; j < 2 * bands; ++j)
+        ASSERT_EQ(p.runs[size_t(j)].load(), paint_only && j >= bands ? 0 : 1)
+            << bands << " bands, job " << j << ", paint only " << paint_only;
+      ASSERT_EQ(p.early.load(), 0) << bands;
+    }
+  }
+  bristle_team::reset_helpers_for_tests();
+}
+
 // The calling thread loads tiles beside the helpers, in its own jobs of a
 // point and while posted jobs run: while a helper's band holds every tile
 // of a full budget for a moment, a row the calling thread reads from a tile
