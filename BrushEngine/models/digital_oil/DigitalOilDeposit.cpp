@@ -95,6 +95,10 @@ void CDigitalOilTool::PrepareFillState() {
   fill_.grain_gap = grain_gap_;
   fill_.grain_strength = grain_strength_;
   fill_.noise = noise_;
+  fill_.terms = terms_.data();
+  fill_.profile = profile_.data();
+  fill_.bristle_factor = bristle_factor_.data();
+  fill_.edge_fade = edge_fade_.data();
 }
 
 // fill_ is taken first (PrepareFillState).
@@ -161,11 +165,12 @@ bool CDigitalOilTool::SampleBristles(BristleSample* s, const OilPoint& point,
   float amount_sum = 0, amount_before_sum = 0, depth_sum = 0, depth_before_sum = 0;
   float A = 0, CR = 0, CG = 0, CB = 0, Ab = 0, CRb = 0, CGb = 0, CBb = 0;
   // (the shape factors are the stroke's, unchanged while a fill paints)
-  const float* profile = profile_.data();
-  const float* factor = bristle_factor_.data();
-  const float* fade = edge_fade_.data();
+  const float* profile = fill_.profile;
+  const float* factor = fill_.bristle_factor;
+  const float* fade = fill_.edge_fade;
+  const BristleTerms* terms = fill_.terms;
   auto add = [&](int32_t i, float w) {
-    const BristleTerms& t = terms_[size_t(i)];
+    const BristleTerms& t = terms[size_t(i)];
     profile_sum += w * profile[i];
     bf_sum += w * factor[i];
     fade_sum += w * fade[i];

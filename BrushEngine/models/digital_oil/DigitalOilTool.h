@@ -497,6 +497,10 @@ class CDigitalOilTool : public CBitmapBrush {
     float clumpiness = 0.25f, bristling = 1, trail_off_amount = 10000, load_f = 35000;
     float depth_scale = 0, depth_scale_inverse = 0, grain_gap = 1, grain_strength = 0;
     gCRandom noise{0, 0};
+    // The fill's bristle terms and the bristles' shape arrays: the members
+    // that point to them share lines with state the path writes.
+    const BristleTerms* terms = nullptr;
+    const float *profile = nullptr, *bristle_factor = nullptr, *edge_fade = nullptr;
   };
   FillState fill_;
   // kOilMaxBristles zeroed records, so the brush table's instance made at
