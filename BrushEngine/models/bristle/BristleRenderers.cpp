@@ -47,7 +47,10 @@ struct SegmentJob {
   int16_t kind;
 };
 
-void ApplyWrite(const BristleWrite& w) {
+// (inlined, as is Write: they are called for every pixel a segment
+// covers, and inlined take the kind and the list as the call site knows
+// them)
+[[gnu::always_inline]] inline void ApplyWrite(const BristleWrite& w) {
   switch (w.kind) {
     case kWritePixel: {
       EnginePixel* p = static_cast<EnginePixel*>(w.destination);
@@ -89,8 +92,9 @@ inline int32_t WriteOwner(const bristle_paint_context* ctx, int32_t row, const v
   return int32_t((uint64_t(block * 2654435769u) * uint64_t(ctx->deferred_lists)) >> 32);
 }
 
-void Write(bristle_paint_context* ctx, int32_t row, uint8_t kind, void* destination, float* wet,
-           int32_t weight, EnginePixel colour, bool depth) {
+[[gnu::always_inline]] inline void Write(bristle_paint_context* ctx, int32_t row, uint8_t kind,
+                                         void* destination, float* wet, int32_t weight,
+                                         EnginePixel colour, bool depth) {
   const BristleWrite w{destination,           wet, weight, colour, ctx->sequence, kind,
                        uint8_t(depth ? 1 : 0)};
   if (ctx->deferred == nullptr)
