@@ -213,6 +213,14 @@ void CDigitalOilTool::PickUpAndSmooth(const OilPoint& a, const OilPoint& b) {
   // neighbours' from (the bristles past the count are copied by the last
   // slice, the colours by each slice for its own).
   const int32_t count = std::min(count_, kOilMaxBristles);
+  // The next fill's terms are written below beside the team's rows; their
+  // lines were read by the team in a fill before. One store a record now
+  // asks for every line at once, while the edge is read, rather than a
+  // line at a time as the terms are made (the records are all made again).
+  if (fill_pending_ && next_terms_.size() != 0) {
+    BristleTerms* next = next_terms_.data();
+    for (int32_t i = 0; i < count; ++i) next[size_t(i)].a = 0.0f;
+  }
   std::copy_n(amount_.begin(), count, amount_before_.begin());
   const bool draws_depth = DrawsDepth();
   if (draws_depth) std::copy_n(depth_.begin(), count, depth_before_.begin());
