@@ -1,8 +1,10 @@
 #include "BrushEngine/dabs/LockedTiles.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -193,4 +195,70 @@ void reset_locked_tiles_for_tests() {
   s.sets.clear();
   s.building = nullptr;
   s.saved = undo_saved_planes{};
+}
+
+bool HeldCells::AddHeldView(const PlaneTileView& view) {
+  for (const Cell& cell : cells_) {
+    if (cell.kind == view.kind && cell.column == view.column && cell.row == view.row) {
+      views.push_back(views[cell.view]);
+      return true;
+    }
+  }
+  return false;
+}
+
+void HeldCells::Hold(const PlaneTileView& view) {
+  for (Tile* t : view.tiles) {
+    if (t == nullptr) continue;
+    LockTile(t);
+    held_.push_back(t);
+  }
+  cells_.push_back({view.kind, view.column, view.row, uint32_t(views.size())});
+  views.push_back(view);
+}
+
+bool HeldCells::AddHeldViews(PaintTarget* target, int16_t kind, const QDRect& q) {
+  if (cells_.empty() || (kind != kTargetLayer && kind != kTargetDepth)) return false;
+  if (kept_dab_count() != 0 || run_painting_behind()) return false;
+  const TilePicture* colour = target->plane_tiles(TargetPlane::colour);
+  if (colour == nullptr) return false;
+  const PlaneTileRange range = plane_tile_range(q, kTileSize, colour);
+  if (range.empty()) return false;
+  const size_t first = views.size();
+  for (int32_t row = range.r0; row <= range.r1; ++row) {
+    for (int32_t col = range.c0; col <= range.c1; ++col) {
+      const auto it = std::find_if(cells_.begin(), cells_.end(), [&](const Cell& c) {
+        return c.kind == kind && c.column == col && c.row == row;
+      });
+      if (it == cells_.end()) {
+        views.resize(first);
+        return false;
+      }
+      views.push_back(views[it->view]);
+    }
+  }
+  return true;
+}
+
+void HeldCells::Cover(const QDRect& q) {
+  top = std::min<int32_t>(top, q.top);
+  bottom = std::max<int32_t>(bottom, q.bottom);
+  area += (int64_t(q.bottom) - q.top) * (int64_t(q.right) - q.left);
+}
+
+int32_t HeldCells::Bands(int64_t team_pixels) const {
+  const int32_t team = bristle_team::sharing_team();
+  const int64_t rows = int64_t(bottom) - top;
+  const bool teamed = team >= 2 && rows >= 2 && area >= team_pixels;
+  return teamed ? int32_t(std::min<int64_t>(team, rows)) : 1;
+}
+
+void HeldCells::Release() {
+  for (Tile* t : held_) UnlockTile(t);
+  held_.clear();
+  cells_.clear();
+  views.clear();
+  top = INT32_MAX;
+  bottom = INT32_MIN;
+  area = 0;
 }

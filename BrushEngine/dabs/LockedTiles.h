@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "BrushEngine/dabs/PaintTargets.h"
 
@@ -47,3 +48,49 @@ void unlock_plane_tiles(PlaneRequest* request);
 int32_t locked_plane_sets();
 // Unlocks whatever is still locked and forgets the services (tests).
 void reset_locked_tiles_for_tests();
+
+// The cells a batch of kept work holds until it is painted, on the team or
+// on the calling thread (an airbrush's sprays, a ribbon's triangles). A cell
+// is saved for undo once, by the walk of the first piece that reaches it,
+// and its tiles stay locked for the batch; each piece lists the views of
+// the cells it covers, in the order the paint walk hands them. Main thread
+// only.
+class HeldCells {
+ public:
+  // Every piece's views, piece after piece.
+  std::vector<PlaneTileView> views;
+  // The rows the pieces' boxes cover, and their pixels (by which a team is
+  // judged).
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
+  int64_t area = 0;
+
+  // A cell of the walk: true, with its view added again, when it is held.
+  bool AddHeldView(const PlaneTileView& view);
+  // A cell the walk saved for undo: its tiles locked for the batch (the
+  // walk lets its own go as it moves on) and its view added.
+  void Hold(const PlaneTileView& view);
+  // The views of a piece (box `q`, layer or depth pixels) whose every cell
+  // is held, added as the walk would add them (row by row) without loading
+  // a tile again: a held tile stays pinned, and its save was made. False,
+  // with nothing added, when a cell is not held (its save may have failed:
+  // the walk tries again) or other work is kept beside the batch, whose
+  // painting the walk comes after.
+  bool AddHeldViews(PaintTarget* target, int16_t kind, const QDRect& q);
+  // A piece of box `q` was kept: its rows and pixels are counted.
+  void Cover(const QDRect& q);
+  size_t held_tiles() const { return held_.size(); }
+  // The bands the batch is painted in: one a member of the sharing team
+  // (at most one a row) when its pieces cover at least `team_pixels`,
+  // else 1 (waking the team would cost more than it saves).
+  int32_t Bands(int64_t team_pixels) const;
+  // Unlocks the held tiles and forgets the cells, views, rows and area.
+  void Release();
+
+ private:
+  struct Cell {
+    int16_t kind = 0, column = 0, row = 0;
+    uint32_t view = 0;  // in `views`
+  };
+  std::vector<Cell> cells_;
+  std::vector<Tile*> held_;
+};

@@ -213,7 +213,7 @@ struct KeptTriangle {
   FloatPoint t[3];
   bool depth = false;
   int32_t top = 0, bottom = 0;            // picture rows of its box
-  uint32_t first_view = 0, end_view = 0;  // its tiles, in `views`
+  uint32_t first_view = 0, end_view = 0;  // its tiles, in `cells.views`
   uint32_t shade = 0;                     // its shading record, in `shades`
 };
 
@@ -224,16 +224,7 @@ struct TriangleBatch {
   int16_t kind = 0;
   std::vector<KeptTriangle> triangles;
   std::vector<uint8_t> shades;  // the shading records, first.kept_shade_bytes each
-  std::vector<PlaneTileView> views;
-  // The cells held: (kind, column, row) and the view that holds them.
-  struct Cell {
-    int16_t kind = 0, column = 0, row = 0;
-    uint32_t view = 0;
-  };
-  std::vector<Cell> cells;
-  std::vector<Tile*> held;  // locked until the batch is painted
-  int32_t top = INT32_MAX, bottom = INT32_MIN;
-  int64_t area = 0;  // the triangles' boxes' pixels, by which a team is judged
+  HeldCells cells;              // the triangles' views, their cells and rows
 };
 
 TriangleBatch& KeptTriangles() {
@@ -260,16 +251,17 @@ void TriangleBand(void* user, int32_t job, int32_t) {
   const auto& work = *static_cast<const TriangleBands*>(user);
   if (job < 0 || job >= work.bands) return;
   const TriangleBatch& b = *work.batch;
-  const int64_t rows = int64_t(b.bottom) - b.top;
-  const int32_t y0 = int32_t(b.top + rows * job / work.bands);
-  const int32_t y1 = int32_t(b.top + rows * (job + 1) / work.bands);
+  const int32_t top = b.cells.top;
+  const int64_t rows = int64_t(b.cells.bottom) - top;
+  const int32_t y0 = int32_t(top + rows * job / work.bands);
+  const int32_t y1 = int32_t(top + rows * (job + 1) / work.bands);
   triangle_rasteriser r = b.first;
   const size_t shade_bytes = b.first.kept_shade_bytes;
   for (const KeptTriangle& k : b.triangles) {
     if (k.bottom <= y0 || k.top >= y1) continue;
     r.shader_user_data = const_cast<uint8_t*>(b.shades.data()) + size_t(k.shade) * shade_bytes;
     for (uint32_t i = k.first_view; i < k.end_view; ++i)
-      ScanInTile(&r, b.first.target, b.views[i], k.p, k.t, k.depth, y0, y1);
+      ScanInTile(&r, b.first.target, b.cells.views[i], k.p, k.t, k.depth, y0, y1);
   }
 }
 
@@ -277,81 +269,30 @@ void PaintTriangleBatch() {
   TriangleBatch& b = KeptTriangles();
   set_kept_model_work(nullptr);
   if (!b.triangles.empty()) {
-    const int32_t team = bristle_team::sharing_team();
-    const int64_t rows = int64_t(b.bottom) - b.top;
-    const bool teamed = team >= 2 && rows >= 2 && b.area >= kTriangleTeamPixels;
-    TriangleBands work{&b, teamed ? int32_t(std::min<int64_t>(team, rows)) : 1};
+    TriangleBands work{&b, b.cells.Bands(kTriangleTeamPixels)};
     if (work.bands >= 2)
       bristle_team::run_judged_jobs(work.bands, &TriangleBand, &work);
     else
       TriangleBand(&work, 0, 0);
   }
-  for (Tile* t : b.held) UnlockTile(t);
-  b.held.clear();
-  b.cells.clear();
-  b.views.clear();
+  b.cells.Release();
   b.triangles.clear();
   b.shades.clear();
   b.first = triangle_rasteriser{};
-  b.top = INT32_MAX;
-  b.bottom = INT32_MIN;
-  b.area = 0;
 }
 
 // The kept triangle's walk: a cell the batch holds gives its view again;
 // any other is saved for undo (a failed save leaves it unpainted, and the
 // next triangle tries again) and its tiles are locked for the batch.
 int32_t KeepTriangleTile(PlaneRequest* request, PlaneTileView* view) {
-  TriangleBatch& b = KeptTriangles();
-  for (const TriangleBatch::Cell& cell : b.cells) {
-    if (cell.kind == view->kind && cell.column == view->column && cell.row == view->row) {
-      b.views.push_back(b.views[cell.view]);
-      return 0;
-    }
-  }
+  HeldCells& cells = KeptTriangles().cells;
+  if (cells.AddHeldView(*view)) return 0;
   const int slot = view->kind == kTargetDepth ? 2 : 0;
   Tile* tile = view->tiles[slot];
-  if (tile == nullptr ||
-      !save_plane_tile_for_undo(request->target, view->planes[slot], tile, view->column, view->row))
-    return 0;
-  // The walk lets its tiles go as it moves on: the batch takes a lock of
-  // its own until it is painted.
-  for (Tile* t : view->tiles) {
-    if (t == nullptr) continue;
-    LockTile(t);
-    b.held.push_back(t);
-  }
-  b.cells.push_back({view->kind, view->column, view->row, uint32_t(b.views.size())});
-  b.views.push_back(*view);
+  if (tile != nullptr &&
+      save_plane_tile_for_undo(request->target, view->planes[slot], tile, view->column, view->row))
+    cells.Hold(*view);
   return 0;
-}
-
-// The views of a kept triangle (box `q`) whose every cell the batch holds,
-// added as the walk would add them (row by row) without loading a tile
-// again. False, with nothing added, when a cell is not held or other work
-// is kept beside the batch, whose painting the walk comes after.
-bool KeepTriangleOnHeldCells(PaintTarget* target, int16_t kind, const QDRect& q) {
-  TriangleBatch& b = KeptTriangles();
-  if (b.cells.empty() || (kind != kTargetLayer && kind != kTargetDepth)) return false;
-  if (kept_dab_count() != 0 || run_painting_behind()) return false;
-  const TilePicture* colour = target->plane_tiles(TargetPlane::colour);
-  if (colour == nullptr) return false;
-  const PlaneTileRange range = plane_tile_range(q, kTileSize, colour);
-  if (range.empty()) return false;
-  const size_t start = b.views.size();
-  for (int32_t row = range.r0; row <= range.r1; ++row) {
-    for (int32_t col = range.c0; col <= range.c1; ++col) {
-      const auto cell = std::find_if(b.cells.begin(), b.cells.end(), [&](const auto& c) {
-        return c.kind == kind && c.column == col && c.row == row;
-      });
-      if (cell == b.cells.end()) {
-        b.views.resize(start);
-        return false;
-      }
-      b.views.push_back(b.views[cell->view]);
-    }
-  }
-  return true;
 }
 
 // Whether a triangle of `r` may be kept: a shading record to keep, a team
@@ -387,8 +328,8 @@ void KeepTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoin
   k.depth = depth;
   k.top = rect.top;
   k.bottom = rect.bottom;
-  k.first_view = uint32_t(b.views.size());
-  if (!KeepTriangleOnHeldCells(r->target, kind, rect)) {
+  k.first_view = uint32_t(b.cells.views.size());
+  if (!b.cells.AddHeldViews(r->target, kind, rect)) {
     PlaneRequest req;
     InitPlaneRequest(&req);
     req.target = r->target;
@@ -397,7 +338,7 @@ void KeepTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoin
     req.flag = depth ? 1 : 0;
     resolve_paint_target(&req, &KeepTriangleTile);
   }
-  k.end_view = uint32_t(b.views.size());
+  k.end_view = uint32_t(b.cells.views.size());
   if (k.end_view > k.first_view) {
     // Triangles of one piece share its record: a new one only when it
     // changed.
@@ -407,12 +348,10 @@ void KeepTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoin
       b.shades.insert(b.shades.end(), record, record + n);
     k.shade = uint32_t(b.shades.size() / n - 1);
     b.triangles.push_back(k);
-    b.top = std::min<int32_t>(b.top, rect.top);
-    b.bottom = std::max<int32_t>(b.bottom, rect.bottom);
-    b.area += (int64_t(rect.bottom) - rect.top) * (int64_t(rect.right) - rect.left);
+    b.cells.Cover(rect);
   }
   if (b.triangles.empty()) return;
-  if (b.triangles.size() >= kKeptTriangles || b.held.size() >= kTriangleHeldTiles)
+  if (b.triangles.size() >= kKeptTriangles || b.cells.held_tiles() >= kTriangleHeldTiles)
     PaintTriangleBatch();
   else
     set_kept_model_work(&PaintTriangleBatch);
@@ -507,7 +446,8 @@ void draw_textured_triangle(triangle_rasteriser* r, const FloatPoint p[3], const
 }
 
 void paint_kept_triangles() {
-  if (!KeptTriangles().triangles.empty() || !KeptTriangles().held.empty()) PaintTriangleBatch();
+  if (!KeptTriangles().triangles.empty() || KeptTriangles().cells.held_tiles() != 0)
+    PaintTriangleBatch();
 }
 
 int32_t kept_triangle_count() {

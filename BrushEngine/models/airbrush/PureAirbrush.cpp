@@ -255,22 +255,13 @@ int32_t AirSprayTile(PlaneRequest* request, PlaneTileView* view) {
 // before any of the batch is painted. Main thread only.
 struct AirKeptSpray {
   AirSprayJob job;
-  uint32_t first_view = 0, end_view = 0;  // its tiles, in `views`
+  uint32_t first_view = 0, end_view = 0;  // its tiles, in `cells.views`
 };
 
 struct AirBatch {
   PaintTarget* target = nullptr;
   std::vector<AirKeptSpray> sprays;
-  std::vector<PlaneTileView> views;
-  // The cells held: (kind, column, row) and the view that holds them.
-  struct Cell {
-    int16_t kind = 0, column = 0, row = 0;
-    uint32_t view = 0;
-  };
-  std::vector<Cell> cells;
-  std::vector<Tile*> held;  // locked until the batch is painted
-  int32_t top = INT32_MAX, bottom = INT32_MIN;
-  int64_t area = 0;  // the sprays' boxes' pixels, by which a team is judged
+  HeldCells cells;  // the sprays' views, their cells and rows
 };
 
 AirBatch& AirKept() {
@@ -299,85 +290,31 @@ void AirBatchBand(void* user, int32_t job, int32_t) {
   const AirBatch& b = *work.batch;
   for (const AirKeptSpray& spray : b.sprays)
     for (uint32_t i = spray.first_view; i < spray.end_view; ++i)
-      AirPaintTile(spray.job, b.target, &b.views[i], job, work.bands);
+      AirPaintTile(spray.job, b.target, &b.cells.views[i], job, work.bands);
 }
 
 void PaintAirBatch() {
   AirBatch& b = AirKept();
   set_kept_model_work(nullptr);
   if (!b.sprays.empty()) {
-    const int32_t team = bristle_team::sharing_team();
-    const int64_t rows = int64_t(b.bottom) - b.top;
-    const bool teamed = team >= 2 && rows >= 2 && b.area >= kAirTeamPixels;
-    AirBatchBands work{&b, teamed ? int32_t(std::min<int64_t>(team, rows)) : 1};
+    AirBatchBands work{&b, b.cells.Bands(kAirTeamPixels)};
     if (work.bands >= 2)
       bristle_team::run_judged_jobs(work.bands, &AirBatchBand, &work);
     else
       AirBatchBand(&work, 0, 0);
   }
-  for (Tile* t : b.held) UnlockTile(t);
-  b.held.clear();
-  b.cells.clear();
-  b.views.clear();
+  b.cells.Release();
   b.sprays.clear();
   b.target = nullptr;
-  b.top = INT32_MAX;
-  b.bottom = INT32_MIN;
-  b.area = 0;
 }
 
 // The kept spray's walk: a cell the batch holds gives its view again; any
 // other is saved for undo (a failed save leaves it unpainted, and the next
 // spray tries again) and its tiles are locked for the batch.
 int32_t AirKeepTile(PlaneRequest* request, PlaneTileView* view) {
-  AirBatch& b = AirKept();
-  for (const AirBatch::Cell& cell : b.cells) {
-    if (cell.kind == view->kind && cell.column == view->column && cell.row == view->row) {
-      b.views.push_back(b.views[cell.view]);
-      return 0;
-    }
-  }
-  if (!AirSaveTile(request, view)) return 0;
-  // The walk lets its tiles go as it moves on: the batch takes a lock of
-  // its own until it is painted.
-  for (Tile* t : view->tiles) {
-    if (t == nullptr) continue;
-    LockTile(t);
-    b.held.push_back(t);
-  }
-  b.cells.push_back({view->kind, view->column, view->row, uint32_t(b.views.size())});
-  b.views.push_back(*view);
+  HeldCells& cells = AirKept().cells;
+  if (!cells.AddHeldView(*view) && AirSaveTile(request, view)) cells.Hold(*view);
   return 0;
-}
-
-// The views of a kept spray (box `q`, layer or depth pixels) whose every
-// cell the batch holds, added as the walk would add them (row by row)
-// without loading a tile again: a held tile stays pinned, and its save was
-// made. False, with nothing added, when a cell is not held (its save may
-// have failed: the walk tries again) or other work is kept beside the
-// batch, whose painting the walk comes after.
-bool KeepOnHeldCells(PaintTarget* target, int16_t kind, const QDRect& q) {
-  AirBatch& b = AirKept();
-  if (b.cells.empty() || (kind != kTargetLayer && kind != kTargetDepth)) return false;
-  if (kept_dab_count() != 0 || run_painting_behind()) return false;
-  const TilePicture* colour = target->plane_tiles(TargetPlane::colour);
-  if (colour == nullptr) return false;
-  const PlaneTileRange range = plane_tile_range(q, kTileSize, colour);
-  if (range.empty()) return false;
-  const size_t first = b.views.size();
-  for (int32_t row = range.r0; row <= range.r1; ++row) {
-    for (int32_t col = range.c0; col <= range.c1; ++col) {
-      auto it = std::find_if(b.cells.begin(), b.cells.end(), [&](const AirBatch::Cell& c) {
-        return c.kind == kind && c.column == col && c.row == row;
-      });
-      if (it == b.cells.end()) {
-        b.views.resize(first);
-        return false;
-      }
-      b.views.push_back(b.views[it->view]);
-    }
-  }
-  return true;
 }
 
 // Whether a spray may be kept: a team to paint it, and nothing in it that
@@ -402,23 +339,21 @@ void KeepSpray(PaintTarget* target, int16_t kind, const QDRect& q, const AirSpra
   b.target = target;
   AirKeptSpray spray;
   spray.job = job;
-  spray.first_view = uint32_t(b.views.size());
-  if (!KeepOnHeldCells(target, kind, q)) {
+  spray.first_view = uint32_t(b.cells.views.size());
+  if (!b.cells.AddHeldViews(target, kind, q)) {
     dab_state block{};
     resolve_dab_target(target, kind, q, &block, &job, &AirKeepTile);
   }
-  spray.end_view = uint32_t(b.views.size());
+  spray.end_view = uint32_t(b.cells.views.size());
   if (spray.end_view > spray.first_view) {
     b.sprays.push_back(spray);
-    b.top = std::min<int32_t>(b.top, q.top);
-    b.bottom = std::max<int32_t>(b.bottom, q.bottom);
-    b.area += (int64_t(q.bottom) - q.top) * (int64_t(q.right) - q.left);
+    b.cells.Cover(q);
   }
   if (b.sprays.empty()) {
     b.target = nullptr;
     return;
   }
-  if (b.sprays.size() >= kAirKeptSprays || b.held.size() >= kAirHeldTiles)
+  if (b.sprays.size() >= kAirKeptSprays || b.cells.held_tiles() >= kAirHeldTiles)
     PaintAirBatch();
   else
     set_kept_model_work(&PaintAirBatch);
