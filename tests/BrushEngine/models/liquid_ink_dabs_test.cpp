@@ -27,6 +27,14 @@ class LiquidInkTest : public enginetest::PaintLayerTest {
     host_.variant.smoothness = 0.0f;
   }
   float Ink(int16_t x, int16_t y) { return std::bit_cast<float>(GetPicturePixel(Depth(), y, x)); }
+  // Every word of the ink (depth) plane, then of the wet plane.
+  std::vector<uint32_t> InkAndWetPlanes() {
+    std::vector<uint32_t> out(size_t(2) * 500 * 300);
+    uint32_t* at = out.data();
+    for (TilePicture* plane : {Depth(), layer_->wet_plane.GetPicture()})
+      for (int16_t y = 0; y < 300; ++y, at += 500) GetPictureRow(plane, y, 0, 500, at);
+    return out;
+  }
   // A bristle stroke of half-opaque ink whose dabs cross: the points' dabs
   // are kept and painted by the team.
   void UseCrossingBristleInk() {
@@ -224,13 +232,6 @@ TEST_F(LiquidInkTest, SegmentsTakeTheBristlesOpacityAndFeatureSize) {
 TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
   UseCrossingBristleInk();
   constexpr int kBristles = 40;
-  auto planes = [&] {
-    std::vector<uint32_t> out(size_t(2) * 500 * 300);
-    uint32_t* at = out.data();
-    for (TilePicture* plane : {Depth(), layer_->wet_plane.GetPicture()})
-      for (int16_t y = 0; y < 300; ++y, at += 500) GetPictureRow(plane, y, 0, 500, at);
-    return out;
-  };
   // Long paths make one dense batch; short ones far apart a sparse one;
   // long level paths a row apart a batch whose slices each keep the dabs
   // of a few rows (a band meets some of them, and only at its edges).
@@ -260,7 +261,7 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
     };
     if (!kept) {
       for (int i = 0; i < kBristles; ++i) step(i);
-      return planes();
+      return InkAndWetPlanes();
     }
     // Kept, the bristles are stepped as a bristle model steps them: by the
     // team in slices when there is one, its bands left painting behind or
@@ -271,7 +272,7 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
         &step);
     paint_liquid_ink_batch();
     finish_painting_behind();
-    return planes();
+    return InkAndWetPlanes();
   };
   const int kept_threads = omp_get_max_threads();
   // (a wide soft ring reaches rows well beyond a dab's centre rows: a band
@@ -322,13 +323,6 @@ TEST_F(LiquidInkTest, PointsPaintedBehindOneAnotherPaintAsEachDabAsItComes) {
   UseCrossingBristleInk();
   host_.variant.liquid_ink_type = 1;
   constexpr int kBristles = 40, kPoints = 4;
-  auto planes = [&] {
-    std::vector<uint32_t> out(size_t(2) * 500 * 300);
-    uint32_t* at = out.data();
-    for (TilePicture* plane : {Depth(), layer_->wet_plane.GetPicture()})
-      for (int16_t y = 0; y < 300; ++y, at += 500) GetPictureRow(plane, y, 0, 500, at);
-    return out;
-  };
   // Bristle i's place after point p (0 its start): across the layer and
   // back, each point's paths crossing the last's.
   auto place = [](int p, int i) {
@@ -377,7 +371,7 @@ TEST_F(LiquidInkTest, PointsPaintedBehindOneAnotherPaintAsEachDabAsItComes) {
       }
       if (read || point == kPoints) {
         finish_painting_behind();
-        out.push_back(planes());
+        out.push_back(InkAndWetPlanes());
       }
     }
     return out;
