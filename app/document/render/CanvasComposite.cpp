@@ -74,6 +74,17 @@ struct ThreadScratch {
   // threads as its work repays (a headless window's whole view by two or
   // three of 15), so most threads' cells are never written.
   UntouchedBuffer<uint32_t> cell;
+  // Whole tiles of one value each, for cells of one value that have no tile
+  // in memory (see cell_pixels): two, as a band's passes alternate between
+  // the paper's value and a layer's or the depth's. Kept while the values
+  // last, so a redraw fills each at most once.
+  struct Uniform {
+    UntouchedBuffer<uint32_t> pixels;
+    uint32_t value = 0;
+    bool filled = false;
+  };
+  Uniform uniform[2];
+  uint8_t uniform_last = 0;  // the one used last
 };
 
 struct ScratchSet {
@@ -248,6 +259,44 @@ MaskRowsCall mask_call(const Band& b, const TileJob& job, int16_t mode, const ui
   return call;
 }
 
+// The pixels of cell (c, r) for reading, and in `*tile` its tile, pinned,
+// which the caller unlocks. A cell of one value with no tile in memory is
+// read from the thread's whole tile of that value instead (`*tile` null):
+// loading it would look through every tile in the store for one of that
+// value (under the store's list lock, every drawing thread in turn) or fill
+// a new one, and then take it from the cell that held it. Nothing writes
+// the planes while a view is drawn, so the cell's value stands. Null when
+// the cell has no pixels to be had.
+const uint32_t* cell_pixels(TilePicture* plane, int32_t r, int32_t c, ThreadScratch* ts,
+                            Tile** tile) {
+  *tile = nullptr;
+  if (ts && r >= 0 && c >= 0 && r < GetTilesDown(plane) && c < GetTilesAcross(plane)) {
+    const TileSlot* slot = GetTileSlot(plane, r * GetTilesAcross(plane) + c);
+    if (slot->tile.load(std::memory_order_acquire) == nullptr &&
+        TileSlotHasFlags(slot, kSlotConstant)) {
+      const uint32_t value = slot->value.load(std::memory_order_acquire);
+      ThreadScratch::Uniform* u = nullptr;
+      for (ThreadScratch::Uniform& k : ts->uniform)
+        if (k.filled && k.value == value) u = &k;
+      if (!u) {
+        u = &ts->uniform[ts->uniform_last ^ 1];
+        if (u->pixels.empty() && !u->pixels.assign_zeroed(kTileWords)) u = nullptr;
+        if (u) {
+          std::fill(u->pixels.data(), u->pixels.data() + kTileWords, value);
+          u->value = value;
+          u->filled = true;
+        }
+      }
+      if (u) {
+        ts->uniform_last = uint8_t(u - ts->uniform);
+        return u->pixels.data();
+      }
+    }
+  }
+  *tile = FetchTile(plane, int16_t(c), int16_t(r), false, false);
+  return *tile ? (*tile)->pixels : nullptr;
+}
+
 // The bytes of a mask tile for pixel tile (c, r): tile (c / 4, r) at byte
 // (c mod 4) x 240 of each 960-byte row. Pinned; null when missing.
 Tile* fetch_mask_tile(TilePicture* plane, int32_t r, int32_t c, const uint8_t** bytes) {
@@ -391,11 +440,16 @@ bool draw_canvas_tile(const Band& b, const CanvasPass& pass, int32_t r, int32_t 
     return true;
   }
   if (!pass.colour) return false;
-  Tile* tile = FetchTile(pass.colour, int16_t(c), int16_t(r), false, false);
-  if (!tile) return false;
   const int32_t scale = b.cv->view_scale;
-  const uint32_t* pixels =
-      with_wet_paint(pass.source, tile->pixels, r, c, job.in_tile, false, scale, ts);
+  // A reduced view keeps reduced copies by tile: it reads the tile itself.
+  Tile* tile = nullptr;
+  const uint32_t* own =
+      view_reduction_for_scale(scale).none()
+          ? cell_pixels(pass.colour, r, c, ts, &tile)
+          : ((tile = FetchTile(pass.colour, int16_t(c), int16_t(r), false, false)) ? tile->pixels
+                                                                                   : nullptr);
+  if (!own) return false;
+  const uint32_t* pixels = with_wet_paint(pass.source, own, r, c, job.in_tile, false, scale, ts);
   Tile* locked[4] = {nullptr, nullptr, nullptr, nullptr};
   bool skip = false;
   if (pass.onion && ts && !ts->onion.empty()) {
@@ -427,7 +481,7 @@ bool draw_canvas_tile(const Band& b, const CanvasPass& pass, int32_t r, int32_t 
   }
   for (Tile* t : locked)
     if (t) UnlockTile(t);
-  UnlockTile(tile);
+  if (tile) UnlockTile(tile);
   return drawn;
 }
 
@@ -505,10 +559,14 @@ void draw_layer_tile(const Band& b, const LayerPass& pass, int32_t r, int32_t c,
     return;
   }
   if (!pass.colour) return;
-  Tile* tile = FetchTile(pass.colour, int16_t(c), int16_t(r), false, false);
-  if (!tile) return;
-  const uint32_t* pixels =
-      with_wet_paint(pass.floater, tile->pixels, r, c, job.in_tile, true, scale, ts);
+  Tile* tile = nullptr;
+  const uint32_t* own =
+      view_reduction_for_scale(scale).none()
+          ? cell_pixels(pass.colour, r, c, ts, &tile)
+          : ((tile = FetchTile(pass.colour, int16_t(c), int16_t(r), false, false)) ? tile->pixels
+                                                                                   : nullptr);
+  if (!own) return;
+  const uint32_t* pixels = with_wet_paint(pass.floater, own, r, c, job.in_tile, true, scale, ts);
   ViewRowsCall call =
       rows_call(b, job, pass.preview_mode ? kViewPreviewComposite : kViewComposite, pixels, ts);
   if (pass.applied_mask) {
@@ -520,7 +578,7 @@ void draw_layer_tile(const Band& b, const LayerPass& pass, int32_t r, int32_t c,
   call.view_scale = scale;
   call.composite = composite;
   draw_view_rows(call);
-  UnlockTile(tile);
+  if (tile) UnlockTile(tile);
 }
 
 // The channel overlay over one canvas tile's part of a view tile.
@@ -616,24 +674,25 @@ struct BandPass {
 // One depth tile's part of a view tile.
 void draw_depth_tile(const Band& b, const DepthPass& pass, int32_t r, int32_t c, const TileJob& job,
                      ThreadScratch* ts) {
-  Tile* t = FetchTile(pass.depth, int16_t(c), int16_t(r), false, false);
-  if (!t) return;
+  Tile* t = nullptr;
+  const uint32_t* depth = cell_pixels(pass.depth, r, c, ts, &t);
+  if (!depth) return;
   Tile* ct = nullptr;
+  const uint32_t* colour = nullptr;
   if (pass.colour) {
-    ct = FetchTile(pass.colour, int16_t(c), int16_t(r), false, false);
-    if (!ct) {
-      UnlockTile(t);
+    colour = cell_pixels(pass.colour, r, c, ts, &ct);
+    if (!colour) {
+      if (t) UnlockTile(t);
       return;
     }
   }
-  ViewRowsCall call =
-      rows_call(b, job, pass.layer ? kViewDepthCombine : kViewDepthAdd, t->pixels, ts);
-  call.second = ct ? ct->pixels : nullptr;
+  ViewRowsCall call = rows_call(b, job, pass.layer ? kViewDepthCombine : kViewDepthAdd, depth, ts);
+  call.second = colour;
   call.view_scale = 0x10000;
   call.depth_method = pass.method;
   draw_view_rows(call);
   if (ct) UnlockTile(ct);
-  UnlockTile(t);
+  if (t) UnlockTile(t);
 }
 
 // One source tile of one pass, as far as it lies in one view tile.

@@ -331,16 +331,30 @@ TEST_F(CanvasCompositeTest, EveryBandPixelIsDrawnWhateverTheBandHeld) {
 }
 
 TEST_F(CanvasCompositeTest, PaperWhereACanvasTileCannotBeLoaded) {
+  TileManager* m = GetTileManager();
+  doc_ = new_canvas(480, 240, 0x00ABCDEF);
+  // Both cells written and put out to the scratch file: showing them takes
+  // a tile each (a cell of one value is shown without one).
+  TilePicture* plane = doc_->colour_plane.GetPicture();
+  for (int16_t c = 0; c < 2; ++c) {
+    Tile* t = FetchTile(plane, c, 0, true, false);
+    ASSERT_NE(t, nullptr);
+    t->pixels[0] = 0x00123456;
+    UnlockTile(t);
+    ASSERT_TRUE(FlushTile(m, t, true));
+  }
   // Every tile the store may hold is pinned elsewhere, so the canvas's
   // tiles cannot be had: the band shows the paper, not what it held.
-  TileManager* m = GetTileManager();
   m->max_tiles = m->tile_count.load() + 2;
   TilePictureRef other;
-  make_plane(other, 480, 240, 0);
-  Tile* held[2] = {FetchTile(other.GetPicture(), 0, 0, true, false),
-                   FetchTile(other.GetPicture(), 1, 0, true, false)};
-  ASSERT_TRUE(held[0] && held[1]);
-  doc_ = new_canvas(480, 240, 0x00ABCDEF);
+  make_plane(other, 240 * 8, 240, 0);
+  std::vector<Tile*> held;
+  while (held.size() < 8) {
+    Tile* t = FetchTile(other.GetPicture(), int16_t(held.size()), 0, true, false);
+    if (!t) break;
+    held.push_back(t);
+  }
+  ASSERT_LT(held.size(), 8u) << "the store still had tiles to give";
   composite_globals().current_paper_colour = 0x00606060;
   const int saved = omp_get_max_threads();
   omp_set_num_threads(1);
@@ -350,6 +364,37 @@ TEST_F(CanvasCompositeTest, PaperWhereACanvasTileCannotBeLoaded) {
   omp_set_num_threads(saved);
   for (Tile* t : held) UnlockTile(t);
   EXPECT_EQ(std::count(out.begin(), out.end(), 0x00606060u), std::ptrdiff_t(out.size()));
+}
+
+TEST_F(CanvasCompositeTest, CellsOfOneValueAreShownWithoutTakingATile) {
+  // No tile to be had: the canvas's cells of one value and the layer's are
+  // drawn all the same, and stay without a tile.
+  TileManager* m = GetTileManager();
+  doc_ = new_canvas(480, 240, 0x00ABCDEF);
+  layer* l = add_pixel_layer(doc_, 0, 240, 240, 240, 0x00FF0000);
+  m->max_tiles = m->tile_count.load() + 2;
+  TilePictureRef other;
+  make_plane(other, 240 * 8, 240, 0);
+  std::vector<Tile*> held;
+  while (held.size() < 8) {
+    Tile* t = FetchTile(other.GetPicture(), int16_t(held.size()), 0, true, false);
+    if (!t) break;
+    held.push_back(t);
+  }
+  ASSERT_LT(held.size(), 8u) << "the store still had tiles to give";
+  composite_globals().current_paper_colour = 0x00606060;
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(1);
+  std::vector<uint32_t> out(size_t(240 * 480), 0xDEADBEEFu);
+  RenderCanvasUpdate(doc_, out.data(), QDRect{0, 0, 240, 480}, doc_->view_transform, false, nullptr,
+                     nullptr);
+  omp_set_num_threads(saved);
+  for (Tile* t : held) UnlockTile(t);
+  for (const int at : {0, 239, 239 * 480 + 239}) EXPECT_EQ(out[size_t(at)], 0x00ABCDEFu) << at;
+  for (const int at : {240, 479, 120 * 480 + 300, 239 * 480 + 479})
+    EXPECT_EQ(out[size_t(at)] & 0xFFFFFF, 0xFF0000u) << at;
+  EXPECT_EQ(doc_->colour_plane.GetPicture()->slots[0].tile.load(), nullptr);
+  EXPECT_EQ(l->colour_plane.GetPicture()->slots[0].tile.load(), nullptr);
 }
 
 // Fills a layer's plane with a pattern of its own.
