@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -133,6 +134,62 @@ void shade_rows(const ViewRowsCall& call) {
   };
   Slices slices{&call, rows, threads};
   bristle_team::run_judged_jobs(threads, &Slices::run, &slices);
+}
+
+// Fewest band pixels worth a thread of the team when a band is copied to
+// the window surface: a refresh of a few thousand pixels is copied sooner by
+// the calling thread than by a team woken for it.
+constexpr int64_t kBlitPixelsPerThread = 131072;
+
+// Copies the band to the window surface. A large band (a whole view, on the
+// calling thread about a third of a millisecond for a window of a million
+// pixels) has its rows copied by the team into the surface's pixels, each
+// thread its own rows, and its last row through the surface's own copy,
+// which clips it the same way and counts the band as one blit. Any team
+// gives the same pixels.
+void blit_band(bw::platform::Surface* surface, const uint32_t* band, int32_t width,
+               const QDRect& r) {
+  const int32_t rows = r.bottom - r.top;
+  int threads =
+      omp_in_parallel() ? 1 : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  threads = int(std::min<int64_t>(threads, int64_t(rows) * width / kBlitPixelsPerThread));
+  int32_t x0 = std::max<int32_t>(r.left, 0), y0 = std::max<int32_t>(r.top, 0);
+  int32_t x1 = std::min<int32_t>(r.right, surface->width());
+  int32_t y1 = std::min<int32_t>(r.bottom, surface->height());
+  if (int32_t clip[4]; surface->GetClip(clip)) {
+    x0 = std::max(x0, clip[0]);
+    y0 = std::max(y0, clip[1]);
+    x1 = std::min(x1, clip[2]);
+    y1 = std::min(y1, clip[3]);
+  }
+  if (threads < 2 || x1 <= x0 || y1 - y0 < 2 * threads) {
+    surface->Blit(band, width * 4, r.left, r.top, width, rows);
+    return;
+  }
+  struct Slices {
+    const uint32_t* from;  // band pixel (x0, y0)
+    uint32_t* to;          // surface pixel (x0, y0)
+    int32_t from_stride, to_stride, words, rows, threads;
+    static void run(void* user, int32_t t, int32_t) {
+      const Slices& w = *static_cast<const Slices*>(user);
+      if (t >= w.threads) return;  // (nothing to apply)
+      const int32_t r0 = int32_t(int64_t(w.rows) * t / w.threads);
+      const int32_t r1 = int32_t(int64_t(w.rows) * (t + 1) / w.threads);
+      for (int32_t y = r0; y < r1; ++y)
+        std::memcpy(w.to + int64_t(y) * w.to_stride, w.from + int64_t(y) * w.from_stride,
+                    size_t(w.words) * 4);
+    }
+  };
+  const int32_t last = y1 - 1;
+  Slices slices{band + int64_t(y0 - r.top) * width + (x0 - r.left),
+                surface->pixels() + int64_t(y0) * surface->width() + x0,
+                width,
+                surface->width(),
+                x1 - x0,
+                last - y0,
+                threads};
+  bristle_team::run_judged_jobs(threads, &Slices::run, &slices);
+  surface->Blit(band + int64_t(last - r.top) * width, width * 4, r.left, last, width, 1);
 }
 
 // Step 10.2: the impasto lighting of one band.
@@ -403,8 +460,7 @@ bool draw_view_bands(EditArea* area, canvas* d, const QDRect& w, const ViewDrawL
     if (!failed && document_colour_management_services().match_display_rows != nullptr)
       document_colour_management_services().match_display_rows(d, buffer, size_t(width) * 4,
                                                                size_t(band.bottom - band.top));
-    if (!failed && surface)
-      surface->Blit(buffer, width * 4, band.left, band.top, width, band.bottom - band.top);
+    if (!failed && surface) blit_band(surface, buffer, width, band);
   }
   // 11. Flush and the tool's overlay.
   if (!v.autopaint) {

@@ -1,6 +1,7 @@
 // Drawing a picture view into its window surface: pending updates, tracing
 // paper, overlays.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <memory>
@@ -90,6 +91,37 @@ TEST_F(ViewDrawTest, AWindowLargerThanItsSurfaceIsDrawnAsFarAsTheSurface) {
   const QDRect beyond{100, 100, 300, 300};
   EXPECT_FALSE(draw_picture_view(&area, &beyond, nullptr));
   EXPECT_EQ(rendered, 0);
+  release_picture(doc);
+}
+
+// A whole view large enough to be copied to the surface by the team lands
+// as one thread copies it: every pixel inside the clip, none outside, one
+// blit for the band.
+TEST_F(ViewDrawTest, ALargeViewReachesTheSurfaceAsOneThreadCopiesIt) {
+  constexpr int16_t kSide = 800;
+  EditArea area;
+  bw::platform::Surface serial{kSide, kSide}, team{kSide, kSide};
+  canvas* doc = make_view_fixture_canvas(kSide, 0x00204060, &area, &serial);
+  std::vector<uint32_t> row(kSide);
+  for (int16_t y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) row[size_t(x)] = uint32_t(x * 2654435761u ^ y * 40503u) >> 8;
+    PutPictureRow(doc->colour_plane.GetPicture(), y, 0, kSide, row.data());
+  }
+  area.drawing = QDRect{3, 5, 797, 790};
+  const int saved = omp_get_max_threads();
+  for (const int threads : {1, 4}) {
+    area.surface = threads == 1 ? &serial : &team;
+    omp_set_num_threads(threads);
+    EXPECT_FALSE(draw_picture_view(&area, nullptr, nullptr));
+    EXPECT_EQ(area.surface->blit_count(), 1) << threads;
+  }
+  omp_set_num_threads(saved);
+  EXPECT_EQ(serial.pixel(5, 3), uint32_t(5 * 2654435761u ^ 3 * 40503u) >> 8);
+  EXPECT_EQ(serial.pixel(4, 3), 0x00FFFFFFu) << "outside the clip";
+  EXPECT_EQ(serial.pixel(789, 796), uint32_t(789 * 2654435761u ^ 796 * 40503u) >> 8);
+  EXPECT_EQ(serial.pixel(790, 796), 0x00FFFFFFu) << "outside the clip";
+  EXPECT_EQ(serial.pixel(789, 797), 0x00FFFFFFu) << "outside the clip";
+  EXPECT_TRUE(std::equal(serial.pixels(), serial.pixels() + kSide * kSide, team.pixels()));
   release_picture(doc);
 }
 
