@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "BrushEngine/EngineHost.h"
@@ -38,9 +39,15 @@ constexpr size_t kVariantFileSizeLimit = 1 << 20;
 // before it (a folder opens and gives nothing), as the stream reader this
 // replaces did: a brush switch reads a few of these, and the stream's set-up
 // cost more than the reading.
-bool read_small_file(const std::string& path, std::string* out) {
+// `absent`, when given, is set when the file is not there (ENOENT), as
+// against there and unreadable.
+bool read_small_file(const std::string& path, std::string* out, bool* absent = nullptr) {
+  if (absent != nullptr) *absent = false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (absent != nullptr) *absent = errno == ENOENT;
+    return false;
+  }
   std::string bytes;
   char block[4096];
   bool fits = true;
@@ -100,6 +107,101 @@ HeldReads& held_reads() {
   return s;
 }
 
+int64_t variant_settle_ns();
+
+// Across switches: what each variant file read held, or that it was not
+// there, with the stamps that stand for it. A play switches between a dozen
+// variants again and again, each time trying the changed copy and the
+// user's definition (mostly not there) before the application's file.
+// - A file there holds the same text while it keeps its own settled stamp:
+//   a write in place moves its times, a replacement (even by a link to the
+//   old file) or a new mark its inode or status change time.
+// - A file not there stays away while its folder keeps its settled stamp:
+//   adding, renaming or removing a name moves the folder's times. The
+//   folder's stamp is read once under a hold of the brushes folders (a
+//   switch), and our own writes move the hold's epoch on.
+struct KnownVariantFile {
+  bool there = false;
+  bw::platform::FileStamp stamp;  // the file's when there, else its folder's
+  std::string text;
+};
+constexpr size_t kKnownVariantFilesKept = 256;
+
+struct KnownVariantFiles {
+  std::map<std::string, KnownVariantFile> files;
+  uint64_t epoch = 0;  // of the hold the folder stamps were read under
+  std::map<std::string, std::optional<bw::platform::FileStamp>> folders;  // none: no stamp
+};
+
+KnownVariantFiles& known_variant_files() {
+  static KnownVariantFiles s;
+  return s;
+}
+
+// The stamp of the folder holding `path` (to its last slash), read once
+// under a hold; false when it cannot be read.
+bool folder_stamp_of(const std::string& path, bw::platform::FileStamp* out) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return false;
+  const std::string folder = path.substr(0, slash + 1);
+  KnownVariantFiles& known = known_variant_files();
+  const uint64_t epoch = brush_folders_hold_epoch();
+  if (epoch == 0 || known.epoch != epoch) {
+    known.folders.clear();
+    known.epoch = epoch;
+  }
+  if (epoch != 0)
+    if (const auto held = known.folders.find(folder); held != known.folders.end()) {
+      if (!held->second) return false;
+      *out = *held->second;
+      return true;
+    }
+  const bool read = bw::platform::ReadFileStamp(folder, out);
+  if (epoch != 0) known.folders[folder] = read ? std::optional(*out) : std::nullopt;
+  return read;
+}
+
+// read_small_file, answered from what the file or its folder was last found
+// to hold while their stamps stand for it.
+bool read_known_variant_file(const std::string& path, std::string* text) {
+  KnownVariantFiles& known = known_variant_files();
+  const int64_t settle = variant_settle_ns();
+  const auto found = known.files.find(path);
+  if (found != known.files.end()) {
+    const KnownVariantFile& k = found->second;
+    if (!k.there) {
+      if (bw::platform::FileStamp folder; folder_stamp_of(path, &folder) && k.stamp == folder)
+        return false;
+    } else if (bw::platform::FileStamp now;
+               bw::platform::ReadFileStamp(path, &now) && now == k.stamp) {
+      *text = k.text;
+      return true;
+    }
+  }
+  // Both stamps are taken before the file is opened: a name added after
+  // them moves the folder's.
+  bw::platform::FileStamp folder;
+  const bool folder_stamped = folder_stamp_of(path, &folder);
+  bw::platform::FileStamp before;
+  errno = 0;
+  const bool stamped = bw::platform::ReadFileStamp(path, &before);
+  // A name the stat does not find is not opened.
+  bool absent = !stamped && errno == ENOENT;
+  const bool read = !absent && read_small_file(path, text, &absent);
+  auto keep = [&](KnownVariantFile k) {
+    if (known.files.size() >= kKnownVariantFilesKept) known.files.clear();
+    known.files[path] = std::move(k);
+  };
+  if (read && stamped && bw::platform::StampHeldWhileRead(path, before, settle))
+    keep(KnownVariantFile{true, before, *text});
+  else if (!read && absent && !stamped && folder_stamped &&
+           bw::platform::StampSettled(folder, settle))
+    keep(KnownVariantFile{false, folder, {}});
+  else if (found != known.files.end())
+    known.files.erase(path);
+  return read;
+}
+
 // The text of a variant file, false when it does not read; a user's saved
 // file (`saved`) whose digest does not match does not read either.
 bool read_variant_text(const std::string& path, bool saved, std::string* text) {
@@ -116,7 +218,7 @@ bool read_variant_text(const std::string& path, bool saved, std::string* text) {
   }
   // The digest is judged only of a file that is there: most of the paths
   // tried (a changed copy, the user's definition) are not.
-  const bool read = read_small_file(path, text) && !(saved && !saved_file_usable(path));
+  const bool read = read_known_variant_file(path, text) && !(saved && !saved_file_usable(path));
   if (epoch != 0) held.texts[key] = read ? std::optional<std::string>(*text) : std::nullopt;
   return read;
 }
@@ -172,6 +274,18 @@ WrittenFiles& written_files() {
   static WrittenFiles s;
   return s;
 }
+
+}  // namespace variant_files_detail
+
+namespace {
+
+int64_t variant_settle_ns() {
+  return variant_files_detail::written_files().settle_ns;
+}
+
+}  // namespace
+
+namespace variant_files_detail {
 
 // True when `path` is a plain file (no link) holding `text` and marked as
 // a variant file already: writing it again would change nothing in it.
@@ -307,6 +421,7 @@ bool held_category_current_variant(const std::string& path, std::string* variant
 void forget_held_category_data_for_tests() {
   held_category_data().clear();
   variant_files_detail::written_files() = variant_files_detail::WrittenFiles{};
+  known_variant_files() = KnownVariantFiles{};
 }
 
 void set_variant_files_settle_time_for_tests(int64_t nanoseconds) {

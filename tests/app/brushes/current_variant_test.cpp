@@ -12,6 +12,7 @@
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushControlPredicates.h"
 #include "app/brushes/BrushLibrary.h"
+#include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/CurrentBrush.h"
@@ -159,6 +160,68 @@ TEST_F(CurrentVariant, ACategoryRecordReadsAnewOnceItsFileChanges) {
     c.change(file, c.name);
     ASSERT_TRUE(read_category_current_variant("Lib", "Pens", &current));
     EXPECT_EQ(current, c.name);
+  }
+  forget_held_category_data_for_tests();
+}
+
+// A variant file read once, and the copies found missing beside it, are
+// known by their stamps from one switch to the next; each change a user or
+// another program can make to them reads anew.
+TEST_F(CurrentVariant, AVariantFileReadsAnewOnceItOrItsCopiesChange) {
+  const fs::path app_file = app / "Lib" / "Pens" / "Flat.xml";
+  const fs::path user_file = user / "Lib" / "Pens" / "Flat.xml";
+  const struct {
+    const char* what;
+    float radius;  // what the read after the change gives
+    bool changed_copy;
+    void (*change)(const fs::path& app_file, const fs::path& user_file, const fs::path& copy);
+  } cases[] = {
+      {"changed copy made", 20.0f, true,
+       [](const fs::path&, const fs::path&, const fs::path& copy) { write_variant(copy, 20.0f); }},
+      {"user's definition made", 12.0f, false,
+       [](const fs::path&, const fs::path& user_file, const fs::path&) {
+         write_variant(user_file, 12.0f);
+       }},
+      // The same length: only the file's times tell.
+      {"application file changed in place", 9.0f, false,
+       [](const fs::path& app_file, const fs::path&, const fs::path&) {
+         write_variant(app_file, 9.0f);
+       }},
+      {"application file replaced", 7.0f, false,
+       [](const fs::path& app_file, const fs::path&, const fs::path&) {
+         const fs::path other = app_file.string() + ".new";
+         write_variant(other, 7.0f);
+         fs::rename(other, app_file);
+       }},
+      {"application file gone", 0.0f, false,
+       [](const fs::path& app_file, const fs::path&, const fs::path&) { fs::remove(app_file); }},
+  };
+  auto read = [](brush_variant* v, bool* changed_copy) {
+    const BrushFoldersHeld switching;
+    return read_library_variant("Lib", "Pens", "Flat", v, changed_copy);
+  };
+  set_variant_files_settle_time_for_tests(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(changed("Flat"));
+    fs::remove(user_file);
+    write_variant(app_file, 4.0f);
+    // File times move in ticks of the kernel's clock: the change must fall
+    // in a later tick than the reads it follows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    bool changed_copy = true;
+    for (int again = 0; again < 2; ++again) {
+      brush_variant v;
+      ASSERT_TRUE(read(&v, &changed_copy));
+      EXPECT_NEAR(v.radius, 4.0f, 1e-3f);
+      EXPECT_FALSE(changed_copy);
+    }
+    c.change(app_file, user_file, changed("Flat"));
+    brush_variant v;
+    ASSERT_EQ(read(&v, &changed_copy), c.radius != 0.0f);
+    if (c.radius == 0.0f) continue;
+    EXPECT_NEAR(v.radius, c.radius, 1e-3f);
+    EXPECT_EQ(changed_copy, c.changed_copy);
   }
   forget_held_category_data_for_tests();
 }
