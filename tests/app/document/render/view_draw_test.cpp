@@ -125,6 +125,52 @@ TEST_F(ViewDrawTest, ALargeViewReachesTheSurfaceAsOneThreadCopiesIt) {
   release_picture(doc);
 }
 
+// The impasto shading of a view shared out among the team gives the bytes
+// one thread gives, however its rows are split: depth that varies from row
+// to row, a shading that reads the normal and the colour.
+TEST_F(ViewDrawTest, ImpastoShadingGivesTheSameViewAtAnyThreadCount) {
+  constexpr int16_t kSide = 400;
+  EditArea area;
+  bw::platform::Surface surface{kSide, kSide};
+  canvas* doc = make_view_fixture_canvas(kSide, 0x00204060, &area, &surface);
+  doc->depth_plane.Create(nullptr, kSide, kSide, 0x00080000, kPixelInt32, 0, 0.0, 1.0);
+  std::vector<uint32_t> row(kSide);
+  for (int16_t y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x)
+      row[size_t(x)] = 0x00080000u + uint32_t((x * 37 + y * y * 11) % 4096) * 16u;
+    if (y > 100 && y < 180) PutPictureRow(doc->depth_plane.GetPicture(), y, 0, kSide, row.data());
+    for (int x = 0; x < kSide; ++x) row[size_t(x)] = uint32_t(x * 2654435761u ^ y * 40503u) >> 8;
+    PutPictureRow(doc->colour_plane.GetPicture(), y, 0, kSide, row.data());
+  }
+  doc->impasto_shown = 1;
+  doc->emap = reinterpret_cast<ImpastoMap*>(0x10);  // only tested for null
+  install_seam_member(
+      &DocumentWetMediaServices::impasto_shading, [](const canvas*, ImpastoShading* out) {
+        out->depth_amount = 200;
+        out->depth_scale = 2.0f / 65536.0f;
+        out->shade = [](const void*, int32_t nx, int32_t ny, const uint16_t*, const int32_t* c) {
+          return uint32_t(nx * 31 + ny * 7 + c[0] * 3 + c[1] + (c[2] >> 2)) & 0x00FFFFFFu;
+        };
+        return true;
+      });
+  const int saved = omp_get_max_threads();
+  std::vector<uint32_t> first;
+  for (const int threads : {1, 2, 3, 8}) {
+    omp_set_num_threads(threads);
+    surface.Fill(0x00FFFFFF);
+    EXPECT_FALSE(draw_picture_view(&area, nullptr, nullptr));
+    std::vector<uint32_t> shown(surface.pixels(), surface.pixels() + kSide * kSide);
+    if (first.empty())
+      first = shown;
+    else
+      EXPECT_TRUE(shown == first) << threads << " threads";
+  }
+  omp_set_num_threads(saved);
+  EXPECT_NE(first[size_t(140 * kSide + 200)], first[size_t(141 * kSide + 200)]) << "shaded";
+  doc->emap = nullptr;
+  release_picture(doc);
+}
+
 TEST_F(ViewDrawTest, AutoPaintingBatchesUpdates) {
   set_auto_painting_active(true);
   PendingViewUpdates& list = pending_view_updates();
