@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <utility>
 #include <vector>
@@ -21,24 +22,37 @@ constexpr int64_t kTeamRowPixels = int64_t{64} * 1024;
 struct RowSlices {
   const std::function<void(int32_t, int32_t, int32_t)>* rows;
   int32_t top, bottom, slices;
-  // The slices' first rows and the end, when given; else even slices.
+  // The pieces' first rows and the end, when given (each job then takes
+  // the next piece nobody has taken until none is left); else even slices,
+  // one a job.
   const std::vector<int32_t>* cuts = nullptr;
+  std::atomic<int32_t> next{0};
   // (the second half of the jobs has nothing to apply)
   static void run(void* user, int32_t job, int32_t) {
-    const RowSlices& w = *static_cast<const RowSlices*>(user);
+    auto& w = *static_cast<RowSlices*>(user);
     if (job >= w.slices) return;
-    int32_t y0 = 0, y1 = 0;
     if (w.cuts != nullptr) {
-      y0 = (*w.cuts)[size_t(job)];
-      y1 = (*w.cuts)[size_t(job) + 1];
-    } else {
-      const int64_t height = int64_t(w.bottom) - w.top;
-      y0 = w.top + int32_t(height * job / w.slices);
-      y1 = w.top + int32_t(height * (job + 1) / w.slices);
+      const int32_t pieces = int32_t(w.cuts->size()) - 1;
+      for (;;) {
+        const int32_t i = w.next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= pieces) return;
+        const int32_t y0 = (*w.cuts)[size_t(i)], y1 = (*w.cuts)[size_t(i) + 1];
+        if (y1 > y0) (*w.rows)(job, y0, y1);
+      }
     }
+    const int64_t height = int64_t(w.bottom) - w.top;
+    const int32_t y0 = w.top + int32_t(height * job / w.slices);
+    const int32_t y1 = w.top + int32_t(height * (job + 1) / w.slices);
     if (y1 > y0) (*w.rows)(job, y0, y1);
   }
 };
+
+// Pieces a slice of marked rows is cut into: rows of the same number of
+// marked pixels are not the same work (a row whose tiles are first written
+// fills them, a row of constant cells reads none), so each member takes
+// small pieces one after another, and one that starts late or meets the
+// dearer rows leaves the others less to wait for.
+constexpr int32_t kPiecesPerSlice = 4;
 
 }  // namespace
 
@@ -252,12 +266,13 @@ void run_wet_row_slices(int32_t top, int32_t bottom, int32_t slices,
 
 void run_marked_row_slices(const WetTileMap& tiles, int32_t slices,
                            const std::function<void(int32_t, int32_t, int32_t)>& rows) {
-  const std::vector<int32_t> cuts = tiles.row_cuts(slices);
+  slices = std::max(slices, 1);
+  const std::vector<int32_t> cuts = tiles.row_cuts(slices == 1 ? 1 : slices * kPiecesPerSlice);
   if (cuts.back() <= cuts.front()) return;
-  RowSlices w{&rows, cuts.front(), cuts.back(), int32_t(cuts.size()) - 1, &cuts};
-  if (w.slices == 1) {
-    rows(0, w.top, w.bottom);
+  if (slices == 1) {
+    rows(0, cuts.front(), cuts.back());
     return;
   }
+  RowSlices w{&rows, cuts.front(), cuts.back(), slices, &cuts};
   bristle_team::run_judged_jobs(w.slices, &RowSlices::run, &w);
 }

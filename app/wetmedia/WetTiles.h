@@ -126,6 +126,10 @@ int32_t wet_row_slices(int64_t pixels);
 void run_wet_row_slices(int32_t top, int32_t bottom, int32_t slices,
                         const std::function<void(int32_t, int32_t, int32_t)>& rows);
 // The same over the rows of the marked tiles of `tiles`, cut by
-// WetTileMap::row_cuts; an empty slice is not called.
+// WetTileMap::row_cuts into pieces of about the same marked pixels, a few
+// a slice, which the slices take one after another as each is done: rows
+// runs for each piece with the slice (below `slices`) that took it, so a
+// slice's calls follow one another on one thread and may share its
+// scratch; an empty piece is not called.
 void run_marked_row_slices(const WetTileMap& tiles, int32_t slices,
                            const std::function<void(int32_t, int32_t, int32_t)>& rows);

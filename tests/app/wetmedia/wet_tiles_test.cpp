@@ -9,6 +9,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <vector>
@@ -419,8 +420,8 @@ TEST(WetTileMaps, RowCutsShareTheMarkedRowsEvenlyAndLeaveTheRestOut) {
   EXPECT_FALSE(ran);
 }
 
-// Every marked row is run once, in the slice its cuts give, at any team
-// size.
+// Every marked row is run once, at any team size, by a slice below the
+// count asked for, whose calls never overlap (they share its scratch).
 TEST(WetTileMaps, MarkedRowSlicesRunEachMarkedRowOnce) {
   WetTileMap map({0, 0, 2400, 2400}, 2400, 2400);
   map.mark_rect({0, 0, 300, 1200});
@@ -430,24 +431,24 @@ TEST(WetTileMaps, MarkedRowSlicesRunEachMarkedRowOnce) {
     SCOPED_TRACE(threads);
     omp_set_num_threads(threads);
     const int32_t slices = wet_row_slices(map.marked_pixels());
-    const std::vector<int32_t> cuts = map.row_cuts(slices);
-    std::vector<int32_t> seen(2400, 0), slice_of(2400, -1);
+    std::vector<std::atomic<int32_t>> seen(2400);
+    std::vector<std::atomic<int32_t>> busy(static_cast<size_t>(slices));
+    std::atomic<int32_t> bad_slice{0}, overlaps{0};
     run_marked_row_slices(map, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
-      for (int32_t y = y0; y < y1; ++y) {
-        ++seen[size_t(y)];
-        slice_of[size_t(y)] = slice;
+      if (slice < 0 || slice >= slices) {
+        ++bad_slice;
+        return;
       }
+      if (busy[size_t(slice)].fetch_add(1) != 0) ++overlaps;
+      for (int32_t y = y0; y < y1; ++y) ++seen[size_t(y)];
+      busy[size_t(slice)].fetch_sub(1);
     });
+    EXPECT_EQ(bad_slice.load(), 0);
+    EXPECT_EQ(overlaps.load(), 0);
     // The rows of both marked bands and the empty rows between them, once
     // each; none below.
-    EXPECT_EQ(cuts.front(), 0);
-    EXPECT_EQ(cuts.back(), 1920);
-    for (int32_t y = 0; y < 2400; ++y) {
-      EXPECT_EQ(seen[size_t(y)], y < 1920 ? 1 : 0) << "row " << y;
-      if (seen[size_t(y)] == 0) continue;
-      const size_t s = size_t(slice_of[size_t(y)]);
-      EXPECT_TRUE(y >= cuts[s] && y < cuts[s + 1]) << "row " << y;
-    }
+    for (int32_t y = 0; y < 2400; ++y)
+      EXPECT_EQ(seen[size_t(y)].load(), y < 1920 ? 1 : 0) << "row " << y;
   }
   omp_set_num_threads(kept);
 }
