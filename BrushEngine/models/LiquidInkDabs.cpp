@@ -374,10 +374,11 @@ bool KeptClipped(const KeptInkDab& k, LayerSize size, QDRect* r) {
 // at once, and every dab moves its list's rows and pixels.
 struct alignas(64) KeptDabs {
   std::vector<KeptInkDab> dabs;
-  // Each dab's rows (KeptRows), apart from the dabs: a band looks at every
-  // dab's rows and paints only the dabs that reach its own.
+  // Each dab's rows (KeptReach), apart from the dabs: a band looks at every
+  // dab's rows and paints only the dabs that reach its own (four bytes a
+  // dab, as every band reads them from the processor that kept them).
   struct Rows {
-    int32_t top, bottom;
+    int16_t top, bottom;
   };
   std::vector<Rows> rows;
   int32_t top = INT32_MAX, bottom = INT32_MIN;  // the rows the dabs may write
@@ -542,6 +543,27 @@ void KeptRows(const KeptInkDab& k, int32_t* top, int32_t* bottom) {
   const QDRect r = KeptPixelRect(k);
   *top = int32_t(r.top) - m;
   *bottom = int32_t(r.bottom) + m;
+}
+
+// The rows its parts' pixel rectangles hold, unclipped, as KeptParts sets
+// them up (the colour's ring half a pixel wider): a band of other rows
+// sets up none of its parts.
+KeptDabs::Rows KeptReach(const KeptInkDab& k) {
+  const auto type = static_cast<LiquidInkType>(k.type);
+  int16_t top = INT16_MAX, bottom = INT16_MIN;
+  if (type != LiquidInkType::kColorOnly) {
+    const QDRect r = KeptPixelRect(k);
+    top = r.top;
+    bottom = r.bottom;
+  }
+  if (type == LiquidInkType::kInkPlusColor || type == LiquidInkType::kColorOnly) {
+    KeptInkDab ring = k;
+    ring.radius += 0.5f;
+    const QDRect r = KeptPixelRect(ring);
+    top = std::min(top, r.top);
+    bottom = std::max(bottom, r.bottom);
+  }
+  return {top, bottom};
 }
 
 // The plane MaskRow reads, or null.
@@ -820,7 +842,7 @@ QDRect PaintWithCopies(PaintTarget* layer, liquid_ink_dab base, int16_t type, En
         // pixel and its softness)
         int32_t reach_top, reach_bottom;
         KeptRows(keep->dabs.back(), &reach_top, &reach_bottom);
-        keep->rows.push_back({reach_top, reach_bottom});
+        keep->rows.push_back(KeptReach(keep->dabs.back()));
         keep->top = std::min(keep->top, std::max<int32_t>(reach_top, d.clip_rect.top));
         keep->bottom = std::max(keep->bottom, std::min<int32_t>(reach_bottom, d.clip_rect.bottom));
         keep->area += int64_t(r.right - r.left) * (r.bottom - r.top);
@@ -1174,15 +1196,15 @@ void StepInkSlicesLeft(InkSteps& w, int32_t first) {
   }
 }
 
-// The jobs of a point left painting behind (bristle_team::post_judged_jobs),
-// the first half only: each steps the point's slices no one has taken yet
-// (a helper that wakes late finds them stepped), then paints its band of
-// the last point, whose dabs come before any of this point's. Band 0 and
-// slices are the calling thread's too, outside the team's jobs. The bands
-// write only the last point's tiles, whose undo was saved before this
-// point's, so none of them is a tile the slices copy for this point (and
-// the last point is painted first when its dabs may reach one,
-// CopiesMeetPending).
+// The jobs of a point left painting behind (bristle_team::post_judged_jobs,
+// bands only: the point is over once each has painted): each steps the
+// point's slices no one has taken yet (a helper that wakes late finds them
+// stepped), then paints its band of the last point, whose dabs come before
+// any of this point's. Band 0 and slices are the calling thread's too,
+// outside the team's jobs. The bands write only the last point's tiles,
+// whose undo was saved before this point's, so none of them is a tile the
+// slices copy for this point (and the last point is painted first when its
+// dabs may reach one, CopiesMeetPending).
 void StepInkSliceBehind(void* user, int32_t job, int32_t) {
   InkSteps& w = *static_cast<InkSteps*>(user);
   if (job < 0 || job >= std::max(w.slices, w.last_bands)) return;
@@ -1319,7 +1341,8 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
     w.cut.store(false, std::memory_order_relaxed);
     for (int32_t k = 0; k < slices; ++k) w.taken[size_t(k)].store(0, std::memory_order_relaxed);
     w.stepped.store(0, std::memory_order_relaxed);
-    if (bristle_team::post_judged_jobs(std::max(slices, w.last_bands), &StepInkSliceBehind, &w)) {
+    if (bristle_team::post_judged_jobs(std::max(slices, w.last_bands), &StepInkSliceBehind, &w,
+                                       true)) {
       if (w.last_bands != 0) g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
       b.painting_set = b.pending_set;
       b.painting_count = b.pending_count;
