@@ -594,6 +594,7 @@ struct HeldRows {
   int32_t width = 0, first_column = 0, columns = 0;
   std::vector<uint32_t> words;
   std::vector<uint8_t> state;  // a (row, tile column) each
+  std::vector<uint8_t> whole;  // a row each: every tile column read
 
   uint32_t* At(int32_t y, int32_t x) {
     return words.data() + size_t(y - box.top) * size_t(width) + size_t(x - box.left);
@@ -619,21 +620,27 @@ struct HeldRows {
     const size_t rows = size_t(b.bottom - b.top);
     words.resize(rows * size_t(width));
     state.assign(rows * size_t(columns), 0);
+    whole.assign(rows, 1);
     for (int32_t y = b.top; y < b.bottom; ++y)
       for (int32_t c = first_column; c < first_column + columns; ++c) {
         int32_t l, r;
         Segment(c, &l, &r);
         if (ReadPictureRowClipped(p, int16_t(y), int16_t(l), int16_t(r - l), At(y, l)))
           *State(y, c) = kRead;
+        else
+          whole[size_t(y - b.top)] = 0;
       }
   }
-  bool Readable(int32_t y, int32_t left, int32_t right) {
-    for (int32_t c = TileColumn(left); c <= TileColumn(right - 1); ++c)
+  // Whether row y was read in each of the tile columns c0 .. c1.
+  bool Readable(int32_t y, int32_t c0, int32_t c1) {
+    if (whole[size_t(y - box.top)] != 0) return true;
+    for (int32_t c = c0; c <= c1; ++c)
       if ((*State(y, c) & kRead) == 0) return false;
     return true;
   }
-  void Mark(int32_t y, int32_t left, int32_t right) {
-    for (int32_t c = TileColumn(left); c <= TileColumn(right - 1); ++c) *State(y, c) |= kWritten;
+  void Mark(int32_t y, int32_t c0, int32_t c1) {
+    uint8_t* s = State(y, c0);
+    for (int32_t c = c0; c <= c1; ++c) *s++ |= kWritten;
   }
   void WriteBack() {
     if (plane == nullptr) return;
@@ -674,8 +681,16 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
       // slice of bristles lies in a few of the brush's rows).
       if (lists[l].bottom <= top || lists[l].top >= bottom) continue;
       const KeptDabs& list = lists[l];
+      // (the dabs reaching these rows found first, and their lines asked
+      // for at once: they were kept on another processor)
+      thread_local std::vector<uint32_t> reaching;
+      reaching.clear();
       for (size_t j = 0; j < list.dabs.size(); ++j) {
         if (list.rows[j].bottom <= top || list.rows[j].top >= bottom) continue;
+        reaching.push_back(uint32_t(j));
+        __builtin_prefetch(&list.dabs[j]);
+      }
+      for (const uint32_t j : reaching) {
         InkPart p[2];
         const int32_t n = KeptParts(size, list.dabs[j], top, bottom, p);
         for (int32_t i = 0; i < n; ++i) {
@@ -714,6 +729,7 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
     QDRect r;
     Clipped(p.dab, &r);
     const int16_t width = int16_t(r.right - r.left);
+    const int32_t c0 = TileColumn(r.left), c1 = TileColumn(r.right - 1);
     // (without a mask plane every row's mask is all ones, as MaskRow makes
     // it: the rows are painted without one)
     const float* row_mask = nullptr;
@@ -722,11 +738,11 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
       row_mask = mask.data();
     }
     for (int16_t y = r.top; y < r.bottom; ++y) {
-      if (!h.Readable(y, r.left, r.right)) continue;
+      if (!h.Readable(y, c0, c1)) continue;
       if (mask_plane != nullptr) MaskRow(layer, y, r.left, width, mask.data());
       if (PaintRowWords(p.dab, r, p.rule, p.colour, p.opacity, nullptr, y, h.At(y, r.left),
                         row_mask))
-        h.Mark(y, r.left, r.right);
+        h.Mark(y, c0, c1);
     }
   }
   for (HeldRows& h : rows) h.WriteBack();
