@@ -62,43 +62,48 @@ void CDigitalOilTool::PrepareFill() {
 }
 
 void CDigitalOilTool::PrepareFillState() {
+  PrepareFillState(&fill_, terms_.data());
+}
+
+void CDigitalOilTool::PrepareFillState(FillState* state, const BristleTerms* terms) {
+  FillState& f = *state;
   const brush_variant* v = engine_current_variant();
   const dab_state* dab = engine_state().dab;
-  fill_.opacity = v != nullptr ? v->opacity : 0.0f;
-  fill_.depth = v != nullptr ? v->depth : 0.0f;
-  fill_.mask_mode = dab != nullptr ? dab->mask_mode : kMaskNone;
-  fill_.paint_transparent = dab != nullptr && dab->write_layer_transparency != 0;
-  fill_.is_layer = TargetIsLayer();
-  fill_.draws_colour = DrawsColour();
-  fill_.draws_depth = DrawsDepth();
-  fill_.phase = phase_;
-  fill_.noise_position = noise_position_;
-  fill_.stamp_count = stamp_count_;
-  fill_.mirrored = mirrored_ != 0;
-  fill_.check_overlap = check_overlap_ != 0;
-  fill_.opacity_factor = opacity_factor_;
-  fill_.pressure = pressure_;
-  fill_.wetness = wetness_;
-  fill_.depth_factor = depth_factor_;
-  fill_.grain_factor = grain_factor_;
-  fill_.capacity = capacity_;
-  fill_.count = count_;
-  fill_.count_f = count_f_;
-  fill_.bristles_per_pixel = bristles_per_pixel_;
-  fill_.edge_length = edge_length_;
-  fill_.clumpiness = clumpiness_;
-  fill_.bristling = bristling_;
-  fill_.trail_off_amount = trail_off_amount_;
-  fill_.load_f = load_f_;
-  fill_.depth_scale = depth_scale_;
-  fill_.depth_scale_inverse = depth_scale_inverse_;
-  fill_.grain_gap = grain_gap_;
-  fill_.grain_strength = grain_strength_;
-  fill_.noise = noise_;
-  fill_.terms = terms_.data();
-  fill_.profile = profile_.data();
-  fill_.bristle_factor = bristle_factor_.data();
-  fill_.edge_fade = edge_fade_.data();
+  f.opacity = v != nullptr ? v->opacity : 0.0f;
+  f.depth = v != nullptr ? v->depth : 0.0f;
+  f.mask_mode = dab != nullptr ? dab->mask_mode : kMaskNone;
+  f.paint_transparent = dab != nullptr && dab->write_layer_transparency != 0;
+  f.is_layer = TargetIsLayer();
+  f.draws_colour = DrawsColour();
+  f.draws_depth = DrawsDepth();
+  f.phase = phase_;
+  f.noise_position = noise_position_;
+  f.stamp_count = stamp_count_;
+  f.mirrored = mirrored_ != 0;
+  f.check_overlap = check_overlap_ != 0;
+  f.opacity_factor = opacity_factor_;
+  f.pressure = pressure_;
+  f.wetness = wetness_;
+  f.depth_factor = depth_factor_;
+  f.grain_factor = grain_factor_;
+  f.capacity = capacity_;
+  f.count = count_;
+  f.count_f = count_f_;
+  f.bristles_per_pixel = bristles_per_pixel_;
+  f.edge_length = edge_length_;
+  f.clumpiness = clumpiness_;
+  f.bristling = bristling_;
+  f.trail_off_amount = trail_off_amount_;
+  f.load_f = load_f_;
+  f.depth_scale = depth_scale_;
+  f.depth_scale_inverse = depth_scale_inverse_;
+  f.grain_gap = grain_gap_;
+  f.grain_strength = grain_strength_;
+  f.noise = noise_;
+  f.terms = terms;
+  f.profile = profile_.data();
+  f.bristle_factor = bristle_factor_.data();
+  f.edge_fade = edge_fade_.data();
 }
 
 // fill_ is taken first (PrepareFillState).

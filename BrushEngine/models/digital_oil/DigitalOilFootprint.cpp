@@ -172,10 +172,20 @@ void CDigitalOilTool::PruneFootprintHistory() {
 }
 
 void CDigitalOilTool::DepositEdge(const OilPoint& q0, const OilPoint& q1, IntRect* rect) {
-  FinishPendingFill();
+  // Along the path, with the next terms ready, the fill may be made ready
+  // beside the rows still painting (PostFillBesidePending): the newest
+  // record's edge is then the waiting one.
+  if (!(overlap_fills_ && next_terms_ready_ && history_pending_)) FinishPendingFill();
   const OilPoint E1 = edge_a_, E2 = edge_b_;
   OilPoint N0 = q0, N1 = q1, X;
-  if (history_count_ > 0 && footprint_edge_crossing(History(0), q0, q1, &X)) {
+  bool turns = false;
+  if (fill_pending_ && history_pending_) {
+    X = segment_intersection(q0, q1, pending_edge_[0], pending_edge_[1]);
+    turns = X.x != kNoCrossing;
+  } else {
+    turns = history_count_ > 0 && footprint_edge_crossing(History(0), q0, q1, &X);
+  }
+  if (turns) {
     // The new edge cuts the last one: the brush turns sharply. The turn is
     // filled as a fan around one end of the previous edge.
     const float s = (E2.x - q1.x) * (X.y - q1.y) - (E2.y - q1.y) * (X.x - q1.x);
@@ -261,9 +271,39 @@ void CDigitalOilTool::ShrinkPreviousEdge(OilPoint& q1, OilPoint& q0, const OilPo
 }
 
 void CDigitalOilTool::SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max) {
-  ReleaseHeldTiles();
-  colour_tiles_.columns = colour_tiles_.rows = 0;
-  depth_tiles_.columns = depth_tiles_.rows = 0;
+  SaveTilesForUndo(x_min, x_max, y_min, y_max, &colour_tiles_, &depth_tiles_);
+}
+
+bool CDigitalOilTool::TilesSavedForUndo(int32_t x_min, int32_t x_max, int32_t y_min,
+                                        int32_t y_max) const {
+  PaintTarget* t = target();
+  if (t == nullptr || y_min >= t->target_facts().height || x_min >= t->target_facts().width ||
+      x_max <= 0 || y_max <= 0)
+    return false;
+  // As SaveTilesForUndo's grid of a 32-bit plane.
+  auto saved = [&](TilePicture* plane, const SavedTiles& known) {
+    if (plane == nullptr) return true;
+    if (known.plane != plane) return false;
+    const int32_t across = int32_t(GetTilesAcross(plane)), down = int32_t(GetTilesDown(plane));
+    const int32_t c0 = std::max(0, x_min / kTileSize), r0 = std::max(0, y_min / kTileSize);
+    const int32_t c1 = std::min((x_max - 1) / kTileSize, across - 1);
+    const int32_t r1 = std::min((y_max - 1) / kTileSize, down - 1);
+    for (int32_t r = r0; r <= r1; ++r)
+      for (int32_t c = c0; c <= c1; ++c)
+        if (known.saved[size_t(r) * size_t(across) + size_t(c)] == 0) return false;
+    return true;
+  };
+  return saved(colour_tiles(t), saved_colour_) &&
+         (!DrawsDepth() || !t->has_plane(TargetPlane::depth) ||
+          saved(t->plane_tiles(TargetPlane::depth), saved_depth_));
+}
+
+void CDigitalOilTool::SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max,
+                                       TileGrid* colour_grid, TileGrid* depth_grid) {
+  colour_grid->Release();
+  depth_grid->Release();
+  colour_grid->columns = colour_grid->rows = 0;
+  depth_grid->columns = depth_grid->rows = 0;
   PaintTarget* t = target();
   if (t == nullptr || y_min >= t->target_facts().height || x_min >= t->target_facts().width ||
       x_max <= 0 || y_max <= 0)
@@ -313,11 +353,11 @@ void CDigitalOilTool::SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_m
       }
   };
   if (mask_plane_ != nullptr)
-    save(mask_plane_, kTileByteRow, &colour_tiles_, &saved_colour_, false);
+    save(mask_plane_, kTileByteRow, colour_grid, &saved_colour_, false);
   else
-    save(colour_tiles(t), kTileSize, &colour_tiles_, &saved_colour_, DrawsColour());
+    save(colour_tiles(t), kTileSize, colour_grid, &saved_colour_, DrawsColour());
   if (DrawsDepth() && t->has_plane(TargetPlane::depth))
-    save(t->plane_tiles(TargetPlane::depth), kTileSize, &depth_tiles_, &saved_depth_, true);
+    save(t->plane_tiles(TargetPlane::depth), kTileSize, depth_grid, &saved_depth_, true);
 }
 
 struct CDigitalOilTool::QuadFill {
@@ -369,7 +409,7 @@ void FinishKeptOilFill() {
 }
 
 std::atomic<int64_t> g_team_oil_fills{0}, g_team_oil_pick_ups{0}, g_team_oil_edges_beside{0},
-    g_team_oil_edges_waited{0}, g_team_oil_pick_ups_beside{0};
+    g_team_oil_edges_waited{0}, g_team_oil_pick_ups_beside{0}, g_team_oil_fills_beside{0};
 
 CDigitalOilTool::RowBuffers& OwnRowBuffers() {
   thread_local CDigitalOilTool::RowBuffers rows;
@@ -409,6 +449,11 @@ struct CDigitalOilTool::TeamFill {
   CDigitalOilTool* self = nullptr;
   QuadFill q;
   int32_t top = 0, bottom = 0, bands = 0;
+  // The jobs of each half: the bands, and for a posted fill one more in
+  // front that paints nothing. The team gives member m job m first, and the
+  // calling thread (member 0) takes none while a posted fill paints: so
+  // every helper has a band of its own, rather than one of them two.
+  int32_t jobs = 0;
   bool pick_up = false, posted = false, rows_first = false;
   int32_t bristles = 0;
   // Where the slices build the fill's terms.
@@ -421,9 +466,23 @@ struct CDigitalOilTool::TeamFill {
   int32_t seen_row = INT32_MIN, seen_from = 0, seen_to = 0;
   int32_t Slices() const { return (bristles + kOilSliceBristles - 1) / kOilSliceBristles; }
   int32_t Parts() const { return Slices() + int32_t(copies->size()) * kOilCopyPieces; }
+  // Band k is the picture's stripe of `stripe` rows, of those the fill
+  // meets (at most one a band), whose number is k modulo the bands: so that
+  // along a stroke, where fills of about one height follow each other, a
+  // picture row falls to the same band, and member, fill after fill, and
+  // its pixels and recent spans are in that member's cache.
+  int32_t stripe = 1;
+  void SetBands(int32_t from, int32_t to, int32_t count) {
+    top = from;
+    bottom = to;
+    bands = count;
+    stripe = std::max(1, (to - from + count - 1) / count);
+    while ((to - 1) / stripe - from / stripe + 1 > count) ++stripe;
+  }
   std::pair<int32_t, int32_t> Band(int32_t k) const {
-    const int64_t rows = bottom - top;
-    return {int32_t(top + rows * k / bands), int32_t(top + rows * (k + 1) / bands)};
+    const int32_t first = top / stripe;
+    const int32_t s = first + ((k - first) % bands + bands) % bands;
+    return {std::clamp(s * stripe, top, bottom), std::clamp((s + 1) * stripe, top, bottom)};
   }
 };
 
@@ -470,19 +529,20 @@ void TakeOilParts(OilBands& w) {
 void FillOilBand(void* user, int32_t job, int32_t) {
   OilBands& w = *static_cast<OilBands*>(user);
   if (job < 0) return;
-  int32_t band = job;
+  const int32_t spare = w.jobs - w.bands;
+  int32_t band = job - spare;
   if (w.rows_first) {
     // Nothing to ready before the rows (their terms were built beside the
     // fill before, and no tile is new): the first half paints them, and no
     // member waits for the others' halves before it starts.
-    if (band >= w.bands) return;
+    if (band < 0 || band >= w.bands) return;
   } else {
-    if (job < w.bands) {
+    if (job < w.jobs) {
       TakeOilParts(w);
       return;
     }
-    band = job - w.bands;
-    if (band >= w.bands) return;
+    band = job - w.jobs - spare;
+    if (band < 0 || band >= w.bands) return;
   }
   const auto [top, bottom] = w.Band(band);
   if (!w.self->FillQuadRows(w.q, top, bottom))
@@ -674,33 +734,25 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
   FinishPickUp();
 }
 
-void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0,
-                                const OilPoint& N1) {
-  FinishPendingFill();
-  // The bristles readied beside the rows just finished are this fill's.
-  const bool terms_ready = next_terms_ready_;
-  if (terms_ready) {
-    std::swap(terms_, next_terms_);
-    next_terms_ready_ = false;
-  }
-  footprint_.SetRows(0, 0, 0, 0);
+bool CDigitalOilTool::SetUpQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0,
+                                const OilPoint& N1, QuadFill* out, int32_t* y_end) {
   PaintTarget* t = target();
   TilePicture* colour_plane = colour_tiles(t);
-  if (colour_plane == nullptr) return;
+  if (colour_plane == nullptr) return false;
   const int32_t W = t->target_facts().width, H = t->target_facts().height;
   float ys[4] = {E1.y, E2.y, N0.y, N1.y}, xs[4] = {E1.x, E2.x, N0.x, N1.x};
   std::sort(ys, ys + 4);
   std::sort(xs, xs + 4);
   // NaN corners (a degenerate direction) paint nothing.
-  if (!(ys[0] < float(H)) || !(ys[3] >= 0.0f) || !(xs[3] >= 0.0f) || !(xs[0] < float(W))) return;
+  if (!(ys[0] < float(H)) || !(ys[3] >= 0.0f) || !(xs[3] >= 0.0f) || !(xs[0] < float(W)))
+    return false;
   const int32_t y0 = round_half_away(std::max(0.0f, ys[0] + 0.5f));
   const int32_t y1 = std::min(H, round_half_away(ys[3] + 0.5f));
   const int32_t x0 = round_half_away(std::max(0.0f, xs[0] - 0.5f));
   const int32_t x1 = std::min(W, round_half_away(xs[3] + 0.5f));
-  if (y1 <= y0 || x1 <= x0) return;
-  const int32_t n = x1 - x0;
+  if (y1 <= y0 || x1 <= x0) return false;
 
-  QuadFill q;
+  QuadFill& q = *out;
   q.E1 = E1;
   q.E2 = E2;
   q.N0 = N0;
@@ -723,26 +775,118 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
   q.grain = grain_gap_ > 0.0f && grain_gap_ < 1.0f && e.callbacks.get_grain_row != nullptr;
   q.x0 = x0;
   q.x1 = x1;
-  if (!SizeRowBuffers(q, OwnRowBuffers(), mask_plane_ != nullptr)) return;
-
-  footprint_.SetRows(x0, x1, y0, y1);
-  edge_length_ = point5_length(E2 - E1);
-  bristles_per_pixel_ = edge_length_ > 0.0f ? count_f_ / edge_length_ : count_f_;
-  PrepareFillState();
   q.corner_a = round_half_away(ys[1]);
   q.corner_b = round_half_away(ys[2]);
   q.stroke_canvas = engine_stroke_canvas();
   q.origin_h = q.layer ? t->target_facts().origin_h : 0;
   q.origin_v = q.layer ? t->target_facts().origin_v : 0;
   q.y0 = y0;
+  *y_end = y1;
+  return true;
+}
+
+int32_t CDigitalOilTool::FillBands(const QuadFill& q, int32_t y1) const {
   const int32_t team = bristle_team::sharing_team();
   // (the selection under a layer is composited from the layers below by a
   // host call made for one thread; a mask stroke's rows are bytes)
   const bool shareable = !q.selection && mask_plane_ == nullptr;
-  int32_t bands =
-      team >= 2 && shareable && int64_t(n) * (y1 - y0) >= kTeamOilPixels
-          ? std::min(overlap_fills_ ? std::max(2, team - 1) : team, (y1 - y0) / kOilRowsPerBand)
-          : 1;
+  const int32_t n = q.x1 - q.x0, rows = y1 - q.y0;
+  return team >= 2 && shareable && int64_t(n) * rows >= kTeamOilPixels
+             ? std::min(overlap_fills_ ? std::max(2, team - 1) : team, rows / kOilRowsPerBand)
+             : 1;
+}
+
+bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& E2,
+                                            const OilPoint& N0, const OilPoint& N1) {
+  if (!fill_pending_ || !overlap_fills_ || !next_terms_ready_ || pickup_.active ||
+      mask_plane_ != nullptr)
+    return false;
+  QuadFill q;
+  int32_t y1 = 0;
+  if (!SetUpQuad(E1, E2, N0, N1, &q, &y1)) return false;
+  const int32_t bands = FillBands(q, y1);
+  // Only a fill over tiles saved for undo already: no save and no copy is
+  // made beside the rows, which may be painting those tiles.
+  if (bands < 2 || !TilesSavedForUndo(q.x0, q.x1, q.y0, y1)) return false;
+  if (!next_team_fill_) {
+    try {
+      next_team_fill_ = std::make_unique<TeamFill>();
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  if (!SizeRowBuffers(q, OwnRowBuffers(), false)) return false;
+  // Everything the rows of the fill before read (its record, its values,
+  // its tiles and its share of the team) stays as it is until they are
+  // done: this fill's are made beside them.
+  next_footprint_.SetRows(q.x0, q.x1, q.y0, y1);
+  edge_length_ = point5_length(E2 - E1);
+  bristles_per_pixel_ = edge_length_ > 0.0f ? count_f_ / edge_length_ : count_f_;
+  // (the terms readied beside the rows are this fill's once they are done)
+  PrepareFillState(&next_fill_, next_terms_.data());
+  SaveTilesForUndo(q.x0, q.x1, q.y0, y1, &next_colour_tiles_, &next_depth_tiles_);
+  TeamFill& w = *next_team_fill_;
+  w.self = this;
+  w.q = q;
+  w.SetBands(q.y0, y1, bands);
+  w.pick_up = false;
+  w.bristles = 0;
+  w.terms = next_terms_.data();
+  w.copies = &copies_;
+  w.next_part.store(0, std::memory_order_relaxed);
+  w.parts_done.store(0, std::memory_order_relaxed);
+  for (std::atomic<bool>& f : w.failed) f.store(false, std::memory_order_relaxed);
+  w.seen_row = INT32_MIN;
+
+  FinishPendingFill();
+  std::swap(terms_, next_terms_);
+  next_terms_ready_ = false;
+  std::swap(footprint_, next_footprint_);
+  fill_ = next_fill_;
+  std::swap(colour_tiles_, next_colour_tiles_);
+  std::swap(depth_tiles_, next_depth_tiles_);
+  std::swap(team_fill_, next_team_fill_);
+  // (the fill before had its copies unlocked and cleared: none is left)
+  w.rows_first = true;
+  g_team_oil_fills_beside.fetch_add(1, std::memory_order_relaxed);
+  w.jobs = bands + 1;
+  w.posted = bristle_team::post_judged_jobs(w.jobs, &FillOilBand, &w, true);
+  if (!w.posted) {
+    w.jobs = bands;
+    bristle_team::run_judged_jobs(bands, &FillOilBand, &w);
+  }
+  fill_pending_ = true;
+  if (!w.posted) {
+    FinishPendingFill();
+    return true;
+  }
+  g_kept_oil_fill = this;
+  set_kept_model_work(&FinishKeptOilFill);
+  return true;
+}
+
+void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0,
+                                const OilPoint& N1) {
+  if (PostFillBesidePending(E1, E2, N0, N1)) return;
+  FinishPendingFill();
+  // The bristles readied beside the rows just finished are this fill's.
+  const bool terms_ready = next_terms_ready_;
+  if (terms_ready) {
+    std::swap(terms_, next_terms_);
+    next_terms_ready_ = false;
+  }
+  footprint_.SetRows(0, 0, 0, 0);
+  QuadFill q;
+  int32_t y1 = 0;
+  if (!SetUpQuad(E1, E2, N0, N1, &q, &y1)) return;
+  const int32_t x0 = q.x0, x1 = q.x1, y0 = q.y0;
+  if (!SizeRowBuffers(q, OwnRowBuffers(), mask_plane_ != nullptr)) return;
+
+  footprint_.SetRows(x0, x1, y0, y1);
+  edge_length_ = point5_length(E2 - E1);
+  bristles_per_pixel_ = edge_length_ > 0.0f ? count_f_ / edge_length_ : count_f_;
+  PrepareFillState();
+  int32_t bands = FillBands(q, y1);
   const int32_t bristles = std::clamp(count_, 1, kOilMaxBristles);
   if (bands >= 2 && !team_fill_) {
     try {
@@ -770,9 +914,7 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
   set_deferred_tile_copies(nullptr);
   w.self = this;
   w.q = q;
-  w.top = y0;
-  w.bottom = y1;
-  w.bands = bands;
+  w.SetBands(y0, y1, bands);
   w.pick_up = pickup_.active;
   w.bristles = pickup_.active ? pickup_.count : terms_ready ? 0 : bristles;
   w.terms = terms_.data();
@@ -787,8 +929,10 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
     pickup_.active = false;
   }
   // (with nothing to ready first, the rows are the whole point)
+  w.jobs = bands + 1;
   w.posted =
-      overlap_fills_ && bristle_team::post_judged_jobs(bands, &FillOilBand, &w, w.rows_first);
+      overlap_fills_ && bristle_team::post_judged_jobs(w.jobs, &FillOilBand, &w, w.rows_first);
+  if (!w.posted) w.jobs = bands;
   if (w.posted) {
     // The helpers wake while this thread readies bristles; once every
     // part is done the stroke goes on beside their rows, until anything
@@ -869,6 +1013,10 @@ void CDigitalOilTool::NotePickUpBesideFill() {
 
 int64_t digital_oil_pick_ups_beside_fills() {
   return g_team_oil_pick_ups_beside.load(std::memory_order_relaxed);
+}
+
+int64_t digital_oil_fills_readied_beside_fills() {
+  return g_team_oil_fills_beside.load(std::memory_order_relaxed);
 }
 
 int64_t digital_oil_edges_read_beside_fills() {

@@ -194,6 +194,18 @@ class CDigitalOilTool : public CBitmapBrush {
   void WriteQuadRows(const QuadFill& q, RowBuffers& rows, int32_t F, int32_t rs, int32_t re,
                      uint32_t* depth_row);
 
+  // The corners, planes and rows of a fill into `q` and its bottom row
+  // (exclusive) into `y_end`; false when it paints nothing.
+  bool SetUpQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0, const OilPoint& N1,
+                 QuadFill* q, int32_t* y_end);
+  // The row bands of a fill on the team now (1: the calling thread alone).
+  int32_t FillBands(const QuadFill& q, int32_t y_end) const;
+  // Beside a pending fill along the path whose next terms are ready, the
+  // next fill over tiles saved already is made ready (its record, values
+  // and held tiles) while those rows paint, and posted once they are done;
+  // false, with nothing done, where it cannot be.
+  bool PostFillBesidePending(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0,
+                             const OilPoint& N1);
   bool FillTaperedQuad(OilPoint& q0, OilPoint& q1);
   void ShrinkPreviousEdge(OilPoint& q1, OilPoint& q0, const OilPoint& E1, const OilPoint& E2,
                           float ratio) const;
@@ -431,6 +443,14 @@ class CDigitalOilTool : public CBitmapBrush {
     colour_tiles_.Release();
     depth_tiles_.Release();
   }
+  // A fill's grids made ready beside the rows of the one before, which
+  // read theirs.
+  TileGrid next_colour_tiles_, next_depth_tiles_;
+  // SaveTilesForUndo into the given grids.
+  void SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max,
+                        TileGrid* colour_grid, TileGrid* depth_grid);
+  // Whether every tile of a box is saved for undo already (32-bit planes).
+  bool TilesSavedForUndo(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max) const;
   // The tiles of a plane this stroke has saved for undo, so that a later
   // footprint over them asks the undo store nothing: cleared when a
   // stroke starts or ends, and whenever the plane is another.
@@ -451,6 +471,11 @@ class CDigitalOilTool : public CBitmapBrush {
   // may still be painting, whether its record waits to join the recent
   // footprints, and whether StampAlongPath lets a fill run on beside it.
   std::unique_ptr<TeamFill> team_fill_;
+  // The share of a fill made ready beside the rows of the one before, and
+  // its record: the two swap with team_fill_ and footprint_ when those rows
+  // are done and it is posted.
+  std::unique_ptr<TeamFill> next_team_fill_;
+  CFootprint next_footprint_;
   bool fill_pending_ = false, history_pending_ = false, overlap_fills_ = false;
   // The waiting record's edge ends and direction.
   std::array<OilPoint, 3> pending_edge_{};
@@ -503,6 +528,10 @@ class CDigitalOilTool : public CBitmapBrush {
     const float *profile = nullptr, *bristle_factor = nullptr, *edge_fade = nullptr;
   };
   FillState fill_;
+  // The values of a fill made ready beside the rows of the one before.
+  FillState next_fill_;
+  // PrepareFillState into `state`, with the fill's bristle terms.
+  void PrepareFillState(FillState* state, const BristleTerms* terms);
   // kOilMaxBristles zeroed records, so the brush table's instance made at
   // start-up leaves their pages unwritten until a footprint is filled: the
   // fill's (which its rows read), and the next fill's, readied beside the
@@ -524,6 +553,9 @@ int64_t digital_oil_edge_reads_waiting_for_fills();
 // Pick-ups whose bristles were updated beside the team's rows of the fill
 // before (diagnostics, tests).
 int64_t digital_oil_pick_ups_beside_fills();
+// Fills made ready beside the team's rows of the fill before and posted
+// once those are done (diagnostics, tests).
+int64_t digital_oil_fills_readied_beside_fills();
 
 // Null for any type code but 21.
 CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context);
