@@ -178,9 +178,12 @@ QDRect* get_pen_bounds() {
 }
 
 bool stroke_uses_depth() {
-  PaintTarget* l = engine_stroke_layer();
+  // The variant first: most do not plough, and the layer's plane look-up
+  // (a virtual call reading the target's planes) is asked at every dab.
   const brush_variant* v = TextureVariant();
-  return l != nullptr && l->has_plane(TargetPlane::depth) && v != nullptr && v->plow != 0.0f;
+  if (v == nullptr || v->plow == 0.0f) return false;
+  PaintTarget* l = engine_stroke_layer();
+  return l != nullptr && l->has_plane(TargetPlane::depth);
 }
 
 void read_depth_under_dab(uint32_t position) {
