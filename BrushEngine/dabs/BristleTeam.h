@@ -53,6 +53,19 @@ using job_proc_t = void (*)(void* user, int32_t job, int32_t member);
 // (HelperPace), the calling thread runs every job, in order.
 void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work = 0, int32_t members = 0);
 
+// As run_point, for a caller with work of its own to go on with while the
+// helpers end the point (the next point's set-up): the calling thread
+// returns once it finds no job left to take, its own done, and the point
+// stays posted, its last jobs painting behind (true); finish_posted_jobs
+// then waits for them, ends the point and notes it in the pace (the
+// calling thread's time between the two is not the point's). False when
+// the point was run whole here (no helpers, the pace running it on the
+// calling thread alone, another point posted): nothing is left posted.
+// Until finished, `proc` and `user` must stay valid and the calling thread
+// posts no other point.
+bool run_point_behind(int32_t bands, job_proc_t proc, void* user, int64_t work = 0,
+                      int32_t members = 0);
+
 // As run_point, for a caller that has judged already that the helpers pay
 // (the dab runs, PaintTargets.h): the helpers are asked whatever the pace
 // below says, and the pace learns nothing from these jobs.

@@ -563,10 +563,28 @@ void Finish(Team& t, uint64_t point, int32_t jobs, OwnJobs* timed) {
   WaitForHelpers(t, [&] { return t.done.load(std::memory_order_acquire) >= jobs; });
 }
 
+// Posted and not yet finished: the point's number and jobs (calling
+// thread only).
+uint64_t g_posted_point = 0;
+int32_t g_posted_jobs = 0;
+// Said from posting to the end of the point: the calling thread's own work
+// meanwhile loads tiles beside the helpers.
+std::optional<bw::rip::PaintingBesideHelpers> g_posted_beside;
+// A paced point left behind (RunPoint with `behind`): what the pace notes
+// of it once it is finished, the wait at the finish added to `other_ns`.
+struct PacedBehind {
+  bool pending = false;
+  int64_t work = 0, own_ns = 0, other_ns = 0;
+};
+PacedBehind g_paced_behind;
+
 // A point with the helpers; `paced` as run_point (true) or run_judged_jobs.
-void RunPoint(int32_t bands, int32_t members, job_proc_t proc, void* user, int64_t work,
-              bool paced) {
-  if (bands <= 0 || proc == nullptr) return;
+// With `behind`, the calling thread returns once it finds no job left to
+// take and the point stays posted (true) for FinishPosted; false: the
+// point is over.
+bool RunPoint(int32_t bands, int32_t members, job_proc_t proc, void* user, int64_t work, bool paced,
+              bool behind = false) {
+  if (bands <= 0 || proc == nullptr) return false;
   Team& t = TheTeam();
   std::call_once(t.started, [&t] { Start(t); });
   bands = std::min(bands, bw::platform::kMaxTeamThreads);
@@ -574,7 +592,7 @@ void RunPoint(int32_t bands, int32_t members, job_proc_t proc, void* user, int64
   // One point at a time: a second thread posting meanwhile paints alone.
   if (t.helpers == 0 || t.posting.exchange(true, std::memory_order_acquire)) {
     for (int32_t job = 0; job < 2 * bands; ++job) proc(user, job, 0);
-    return;
+    return false;
   }
   if (work <= 0) work = bands;
   t.proc = proc;
@@ -588,25 +606,30 @@ void RunPoint(int32_t bands, int32_t members, job_proc_t proc, void* user, int64
   if (paced && !t.always.load(std::memory_order_relaxed) && t.pace.alone()) {
     for (int32_t job = 0; job < 2 * bands; ++job) RunJob(t, job, bands, 0, timed);
     t.posting.store(false, std::memory_order_release);
-    return;
+    return false;
   }
   // The helpers hold tiles while they paint: a load of the calling thread's
   // own jobs waits for one rather than fail.
-  const bw::rip::PaintingBesideHelpers beside;
+  // (said until the end of a point left behind)
+  std::optional<bw::rip::PaintingBesideHelpers> beside;
+  if (behind)
+    g_posted_beside.emplace();
+  else
+    beside.emplace();
   const int64_t start = NowNs();
   const uint64_t point = Post(t, bands, members, own.work * t.pace.ns_per_work(HelperPace::kPaint));
+  if (behind) {
+    Work(t, point, 0, timed);
+    g_posted_point = point;
+    g_posted_jobs = 2 * bands;
+    g_paced_behind = {paced, work, own.counted_ns, NowNs() - start - own.raw_ns};
+    return true;
+  }
   Finish(t, point, 2 * bands, timed);
   if (paced) t.pace.note_team_point(work, own.counted_ns, NowNs() - start - own.raw_ns);
   t.posting.store(false, std::memory_order_release);
+  return false;
 }
-
-// Posted and not yet finished: the point's number and jobs (calling
-// thread only).
-uint64_t g_posted_point = 0;
-int32_t g_posted_jobs = 0;
-// Said from posting to the end of the point: the calling thread's own work
-// meanwhile loads tiles beside the helpers.
-std::optional<bw::rip::PaintingBesideHelpers> g_posted_beside;
 
 bool PostJudged(int32_t bands, job_proc_t proc, void* user, bool paint_only) {
   if (bands <= 0 || proc == nullptr || g_posted_point != 0) return false;
@@ -625,7 +648,13 @@ bool PostJudged(int32_t bands, job_proc_t proc, void* user, bool paint_only) {
 void FinishPosted() {
   if (g_posted_point == 0) return;
   Team& t = TheTeam();
+  const int64_t start = g_paced_behind.pending ? NowNs() : 0;
   Finish(t, g_posted_point, g_posted_jobs, nullptr);
+  if (g_paced_behind.pending) {
+    g_paced_behind.pending = false;
+    t.pace.note_team_point(g_paced_behind.work, g_paced_behind.own_ns,
+                           g_paced_behind.other_ns + NowNs() - start);
+  }
   g_posted_point = 0;
   g_posted_jobs = 0;
   g_posted_beside.reset();
@@ -636,6 +665,10 @@ void FinishPosted() {
 
 void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work, int32_t members) {
   bristle_team_detail::RunPoint(bands, members, proc, user, work, true);
+}
+
+bool run_point_behind(int32_t bands, job_proc_t proc, void* user, int64_t work, int32_t members) {
+  return bristle_team_detail::RunPoint(bands, members, proc, user, work, true, true);
 }
 
 void run_judged_jobs(int32_t bands, job_proc_t proc, void* user) {

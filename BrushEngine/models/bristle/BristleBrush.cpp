@@ -126,6 +126,16 @@ float BristleSizeScale(const brush_variant& v, int32_t f) {
   return v.min_radius_fraction + float(f) / 65536.0f * (1.0f - v.min_radius_fraction);
 }
 
+// Whether a stroke's step between two points may read a picture before the
+// next point paints (and finishes the last): a clone source, or an
+// animator that samples one.
+bool ReadsPictureBetweenPoints(const brush_variant& v) {
+  const int8_t clone = int8_t(AnimatorKind::Clone);
+  return v.clone_sample != 0 || v.angle_animator == clone || v.radius_animator == clone ||
+         v.jitter_animator == clone || v.opacity_animator == clone || v.resat_animator == clone ||
+         v.bleed_animator == clone;
+}
+
 void BristleGrowRect(IntRect* r, const QDRect& q) {
   if (r == nullptr || q.bottom <= q.top || q.right <= q.left) return;
   union_int_rect(r, IntRect{q.left, q.top, q.right, q.bottom});
@@ -180,6 +190,8 @@ bool CBristleBrush::LoadBristlePattern() {
 }
 
 void CBristleBrush::DeleteRenderers() {
+  // (a point painting behind paints through them)
+  finish_bristles_behind();
   renderer_pointers_.clear();
   renderers_.clear();
 }
@@ -751,6 +763,8 @@ void CBristleBrush::BeginSegment(const stroke_point* from, const stroke_point* t
 
 void CBristleBrush::PaintFirstPoint(const stroke_point* from, const stroke_point* to) {
   FinishLayout();
+  // The first colours are sampled from the picture.
+  finish_bristles_behind();
   const brush_variant* v = engine_current_variant();
   if (!set_.bristles || !set_.ink_states || to == nullptr || v == nullptr) return;
   engine_painting_state& e = engine_state();
@@ -912,12 +926,22 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
     painting_sample_ = sample;
     bristle_paint_context* main = renderer_pointers_[0];
     // Each bristle reads what lies under its path and moves its own start
-    // to its end (ReadOneBristle); its painting reads nothing.
-    lock_and_paint_bristles_reading_first(
-        renderer_pointers_.data(), int32_t(renderer_pointers_.size()), set_.bristles.get(), count,
-        sizeof(Bristle), in_order ? nullptr : +prepare, &preparing, &CBristleBrush::ReadOneBristle,
-        this, affected);
-    unlock_bristle_tiles(main);
+    // to its end (ReadOneBristle); its painting reads nothing. The stripes
+    // may paint on behind the return while the stroke steps to the next
+    // point, unless that reads a picture before its own painting (a clone
+    // source, or an animator sampling one).
+    if (ReadsPictureBetweenPoints(*v)) {
+      lock_and_paint_bristles_reading_first(
+          renderer_pointers_.data(), int32_t(renderer_pointers_.size()), set_.bristles.get(), count,
+          sizeof(Bristle), in_order ? nullptr : +prepare, &preparing,
+          &CBristleBrush::ReadOneBristle, this, affected);
+      unlock_bristle_tiles(main);
+    } else {
+      paint_bristle_point_behind(renderer_pointers_.data(), int32_t(renderer_pointers_.size()),
+                                 set_.bristles.get(), count, sizeof(Bristle),
+                                 in_order ? nullptr : +prepare, &preparing,
+                                 &CBristleBrush::ReadOneBristle, this, affected);
+    }
     painting_to_ = nullptr;
     return;
   }

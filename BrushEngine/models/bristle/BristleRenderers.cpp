@@ -47,14 +47,56 @@ struct SegmentJob {
   int16_t kind;
 };
 
+// What a write's blend reads of the stroke's dab state and variant, taken
+// once: a point whose stripes paint on behind its return takes it as it is
+// posted, since the stroke's next point may change the engine's meanwhile.
+struct BlendRule {
+  bool has_dab = false;
+  bool layer_transparency = false;
+  int mask_mode = kMaskNone;
+  // (depth)
+  bool smooths = false;  // the variant's dab type smooths, and the dab has smoothing
+  bool carves = false;   // the depth goes down
+  int32_t smoothing_8_8 = 0, depth_8_8 = 0;
+  // (watercolour layers)
+  bool has_variant = false;
+  float wetness = 0.0f;
+};
+
+BlendRule RuleOf(const dab_state* dab, const brush_variant* v, bool depth) {
+  BlendRule r;
+  r.has_dab = dab != nullptr;
+  r.has_variant = v != nullptr;
+  if (v != nullptr) r.wetness = v->wetness;
+  if (dab == nullptr) return r;
+  r.layer_transparency = dab->write_layer_transparency != 0;
+  r.mask_mode = dab->mask_mode;
+  if (!depth) return r;
+  static constexpr int32_t kSmoothTypes[] = {5, 6, 7, 8, 11, 24, 25};
+  r.smooths = v != nullptr && dab->smoothing > 0 &&
+              std::find(std::begin(kSmoothTypes), std::end(kSmoothTypes), v->dab_type) !=
+                  std::end(kSmoothTypes);
+  r.carves = (dab->z_drawing_mask & 0x8) != 0;
+  r.smoothing_8_8 = dab->smoothing_8_8;
+  r.depth_8_8 = dab->depth_8_8;
+  return r;
+}
+
+BlendRule RuleNow(bool depth) {
+  return RuleOf(engine_state().dab, engine_current_variant(), depth);
+}
+
+EnginePixel BlendWith(const BlendRule& rule, EnginePixel colour, EnginePixel destination, int32_t w,
+                      bool depth);
+
 // (inlined, as is Write: they are called for every pixel a segment
 // covers, and inlined take the kind and the list as the call site knows
 // them)
-[[gnu::always_inline]] inline void ApplyWrite(const BristleWrite& w) {
+[[gnu::always_inline]] inline void ApplyWrite(const BristleWrite& w, const BlendRule& rule) {
   switch (w.kind) {
     case kWritePixel: {
       EnginePixel* p = static_cast<EnginePixel*>(w.destination);
-      *p = blend_bristle_pixel(w.colour, *p, w.weight, w.depth != 0);
+      *p = BlendWith(rule, w.colour, *p, w.weight, w.depth != 0);
       break;
     }
     case kWriteTopByte: {
@@ -71,8 +113,7 @@ struct SegmentJob {
     case kWriteWet: {
       uint32_t* p = static_cast<uint32_t*>(w.destination);
       *p = deposit_pigment(w.colour, *p, w.weight);
-      const brush_variant* v = engine_current_variant();
-      if (w.wet != nullptr && v != nullptr) *w.wet += float(w.weight) / 65536.0f * v->wetness;
+      if (w.wet != nullptr && rule.has_variant) *w.wet += float(w.weight) / 65536.0f * rule.wetness;
       break;
     }
   }
@@ -92,13 +133,13 @@ inline int32_t WriteOwner(const bristle_paint_context* ctx, int32_t row, const v
   return int32_t((uint64_t(block * 2654435769u) * uint64_t(ctx->deferred_lists)) >> 32);
 }
 
-[[gnu::always_inline]] inline void Write(bristle_paint_context* ctx, int32_t row, uint8_t kind,
-                                         void* destination, float* wet, int32_t weight,
-                                         EnginePixel colour, bool depth) {
+[[gnu::always_inline]] inline void Write(bristle_paint_context* ctx, const BlendRule& rule,
+                                         int32_t row, uint8_t kind, void* destination, float* wet,
+                                         int32_t weight, EnginePixel colour, bool depth) {
   const BristleWrite w{destination,           wet, weight, colour, ctx->sequence, kind,
                        uint8_t(depth ? 1 : 0)};
   if (ctx->deferred == nullptr)
-    ApplyWrite(w);
+    ApplyWrite(w, rule);
   else if (ctx->deferred_lists <= 1)
     ctx->deferred->push_back(w);
   else
@@ -144,6 +185,7 @@ struct RenderArgs {
   int32_t offset_x, offset_y;
   int32_t tile_top;  // the tile's first row in the picture
   PaintTarget* mask;
+  BlendRule rule;
   // The context's owned stripe in tile coordinates, columns or rows.
   int32_t own_lo, own_hi;
   bool own_columns;
@@ -194,7 +236,7 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
   const int32_t r0 = std::max(first, major_lo), r1 = std::min(last, major_hi - 1);
   const dab_state* dab = engine_state().dab;
   const engine_painting_state& e = engine_state();
-  const int mask_mode = dab ? dab->mask_mode : kMaskNone;
+  const int mask_mode = args.rule.mask_mode;
   for (int32_t r = r0; r <= r1; ++r) {
     const float top = std::max(p0.m, float(r)), bottom = std::min(p1.m, float(r + 1));
     if (!(bottom > top)) continue;
@@ -281,19 +323,19 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
       }
       const int32_t row = y + args.tile_top;
       if (ctx->mask_view != nullptr) {
-        Write(ctx, row, kWriteByte, ctx->mask_view + y * kTileByteRow + x, nullptr, weight, colour,
-              false);
+        Write(ctx, args.rule, row, kWriteByte, ctx->mask_view + y * kTileByteRow + x, nullptr,
+              weight, colour, false);
       } else if (ctx->pixels == nullptr) {
         continue;
       } else if (ctx->mask_in_top_byte) {
-        Write(ctx, row, kWriteTopByte, ctx->pixels + y * kTileSize + x, nullptr, weight, colour,
-              false);
+        Write(ctx, args.rule, row, kWriteTopByte, ctx->pixels + y * kTileSize + x, nullptr, weight,
+              colour, false);
       } else if (ctx->wet_view != nullptr) {
-        Write(ctx, row, kWriteWet, ctx->pixels + y * kTileSize + x,
+        Write(ctx, args.rule, row, kWriteWet, ctx->pixels + y * kTileSize + x,
               ctx->wet_view + y * kTileSize + x, weight, colour, false);
       } else {
-        Write(ctx, row, kWritePixel, ctx->pixels + y * kTileSize + x, nullptr, weight, colour,
-              args.depth);
+        Write(ctx, args.rule, row, kWritePixel, ctx->pixels + y * kTileSize + x, nullptr, weight,
+              colour, args.depth);
       }
     }
   }
@@ -430,6 +472,16 @@ struct TileSetup {
   float x_origin = 0, y_origin = 0;
 };
 
+// What the jobs of a point read of the engine as it is posted (the blend,
+// the stroke's canvas and the target kind), so that a point left painting
+// behind its return (its stripes) reads none of what the next point's
+// set-up may change.
+struct PointRule {
+  BlendRule blend;
+  PaintTarget* canvas = nullptr;
+  int16_t kind = 0;
+};
+
 // Sets the context's views and clip for a tile and works out the render
 // arguments; false when the tile cannot be drawn.
 bool SetUpTile(bristle_paint_context* ctx, PaintTarget* target, PlaneTileView* view, int16_t kind,
@@ -439,8 +491,10 @@ bool SetUpTile(bristle_paint_context* ctx, PaintTarget* target, PlaneTileView* v
   ctx->clip =
       tile_clip_in_picture(*view, target->target_facts().width, target->target_facts().height);
   if (ctx->clip.right <= 0 || ctx->clip.bottom <= 0) return false;
-  const dab_state* dab = engine_state().dab;
+  // (a point's jobs take what it was posted with)
+  const auto* fixed = depth ? nullptr : static_cast<const PointRule*>(ctx->point_rule);
   RenderArgs& args = *out;
+  args.rule = fixed != nullptr ? fixed->blend : RuleNow(depth);
   args.pickup = pickup;
   args.depth = depth;
   args.offset_x = view->x_origin + target->target_facts().origin_h;
@@ -457,9 +511,9 @@ bool SetUpTile(bristle_paint_context* ctx, PaintTarget* target, PlaneTileView* v
     args.own_hi = local(ctx->owned_hi);
     args.own_columns = ctx->owned_columns;
   }
-  const bool masked = dab != nullptr && is_masked_mode(dab->mask_mode);
-  args.mask =
-      (masked && !pickup && target != engine_stroke_canvas()) ? engine_stroke_canvas() : nullptr;
+  PaintTarget* const canvas = fixed != nullptr ? fixed->canvas : engine_stroke_canvas();
+  const bool masked = args.rule.has_dab && is_masked_mode(args.rule.mask_mode);
+  args.mask = (masked && !pickup && target != canvas) ? canvas : nullptr;
   return true;
 }
 
@@ -509,7 +563,8 @@ int32_t CollectPointTile(PlaneRequest* request, PlaneTileView* view) {
 void CollectPointTiles(bristle_paint_context* ctx, const IntRect& box, bool pickup,
                        PointTiles* tiles) {
   tiles->ctx = ctx;
-  tiles->kind = bristle_target_kind(ctx, false);
+  const auto* fixed = static_cast<const PointRule*>(ctx->point_rule);
+  tiles->kind = fixed != nullptr ? fixed->kind : bristle_target_kind(ctx, false);
   tiles->pickup = pickup;
   tiles->box = box;
   tiles->setups.clear();
@@ -632,6 +687,7 @@ void init_bristle_paint_context(bristle_paint_context* context) {
   context->sequence = 0;
   context->point_tiles = nullptr;
   context->known_box = nullptr;
+  context->point_rule = nullptr;
 }
 
 int16_t bristle_target_kind(const bristle_paint_context* context, bool depth) {
@@ -818,6 +874,7 @@ void LockTiles(bristle_paint_context* context, const void* records, int32_t coun
 void lock_bristle_tiles(bristle_paint_context* context, const void* records, int32_t count,
                         size_t record_size, bool depth, bristle_slice_proc_t prepare,
                         void* prepare_user) {
+  finish_bristles_behind();
   LockTiles(context, records, count, record_size, depth, prepare, prepare_user, 0);
 }
 
@@ -849,6 +906,7 @@ void LockUnion(bristle_paint_context* context, const IntRect& all, bool depth) {
 }  // namespace
 
 void unlock_bristle_tiles(bristle_paint_context* context) {
+  finish_bristles_behind();
   if (context == nullptr || context->lock_request.rect == nullptr) return;
   unlock_plane_tiles(&context->lock_request);
   InitPlaneRequest(&context->lock_request);
@@ -1129,7 +1187,8 @@ bool PlanBands(const std::vector<int32_t>& rows, int32_t count, int32_t bands, i
 // Applies the writes every painter recorded for `band`, in segment order:
 // each painter's list is in its own segment order, and the lists are merged
 // by segment number a run at a time.
-void ApplyBand(std::vector<BristleWrite>* const* lists, int32_t painters, int32_t band) {
+void ApplyBand(std::vector<BristleWrite>* const* lists, int32_t painters, int32_t band,
+               const BlendRule& rule) {
   std::array<const BristleWrite*, bw::platform::kMaxTeamThreads> at{}, end{};
   int32_t live = 0;
   for (int32_t p = 0; p < painters; ++p) {
@@ -1152,7 +1211,7 @@ void ApplyBand(std::vector<BristleWrite>* const* lists, int32_t painters, int32_
     }
     const BristleWrite*& w = at[size_t(first)];
     const BristleWrite* stop = end[size_t(first)];
-    while (w != stop && w->sequence < next) ApplyWrite(*w++);
+    while (w != stop && w->sequence < next) ApplyWrite(*w++, rule);
     if (w == stop) {
       --live;
       at[size_t(first)] = at[size_t(live)];
@@ -1175,13 +1234,14 @@ struct TeamPoint {
   int32_t painters, owners;                 // bands that paint, bands that own pixels
   std::vector<BristleWrite>* const* lists;  // [painting band][owning band]
   IntRect* rects;
+  BlendRule rule;  // the applying's, as posted
 };
 
 void RunTeamJob(void* user, int32_t job, int32_t member) {
   const TeamPoint& p = *static_cast<const TeamPoint*>(user);
   if (job >= p.painters) {
     // (every write of the point is recorded)
-    if (job - p.painters < p.owners) ApplyBand(p.lists, p.painters, job - p.painters);
+    if (job - p.painters < p.owners) ApplyBand(p.lists, p.painters, job - p.painters, p.rule);
     return;
   }
   bristle_paint_context* ctx = p.contexts[member];
@@ -1244,6 +1304,7 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
                                 int32_t count, bristle_segment_proc_t proc, void* user_data,
                                 IntRect* dirty) {
   if (contexts == nullptr || context_count <= 0 || count <= 0 || proc == nullptr) return;
+  finish_bristles_behind();
   ThreadWrites* own = CurrentThreadWrites();
   const TeamPlan plan = TeamFor(contexts, context_count, count, own);
   const bool may_team = plan.may_team;
@@ -1269,7 +1330,8 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
     }
     ctx->deferred = nullptr;
     ctx->deferred_lists = 0;
-    for (const BristleWrite& w : writes) ApplyWrite(w);
+    const BlendRule rule = RuleNow(true);
+    for (const BristleWrite& w : writes) ApplyWrite(w, rule);
     const int64_t ns = NowNs() - start;
     if (paced_alone)
       NoteTeam(count, threads, ns);
@@ -1323,7 +1385,8 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
                   painters,
                   bands,
                   lists.data(),
-                  rects.data()};
+                  rects.data(),
+                  RuleNow(true)};
   bristle_team::run_point(painters, &RunTeamJob, &point, count, threads);
   own->busy = false;
   NoteTeam(count, threads, NowNs() - start);
@@ -1376,7 +1439,13 @@ struct InPlacePoint {
   // it paints.
   IntRect bounds{0, 0, 0, 0};
   IntRect held{0, 0, 0, 0};
+  // What the jobs read of the engine, taken as the point is posted.
+  PointRule rule{};
 };
+
+PointRule RuleOfPoint(const bristle_paint_context& main) {
+  return {RuleNow(false), engine_stroke_canvas(), bristle_target_kind(&main, false)};
+}
 
 // The lock's box, widened by the pixel a joint may move a segment's start.
 IntRect LockBoxWidened(const bristle_paint_context& main) {
@@ -1490,11 +1559,8 @@ void PaintStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t stri
   ctx->owned_columns = true;
 }
 
-// A team's jobs (bristle_team::run_point): 0 .. stripes - 1 read slices of
-// the bristles, the rest paint a stripe each.
-void RunInPlaceJob(void* user, int32_t job, int32_t member) {
-  const InPlacePoint& p = *static_cast<const InPlacePoint*>(user);
-  bristle_paint_context* ctx = p.contexts[member];
+// One job of a point painted in place, as RunInPlaceJob below.
+void InPlaceJob(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job) {
   if (job < p.stripes) {
     const auto begin = int32_t(int64_t(p.count) * job / p.stripes);
     const auto end = int32_t(int64_t(p.count) * (job + 1) / p.stripes);
@@ -1516,6 +1582,16 @@ void RunInPlaceJob(void* user, int32_t job, int32_t member) {
   IntRect local = kNoRect;
   PaintStripe(p, ctx, stripe, &local);
   if (!p.boxed) p.rects[stripe] = local;
+}
+
+// A team's jobs (bristle_team::run_point): 0 .. stripes - 1 read slices of
+// the bristles, the rest paint a stripe each.
+void RunInPlaceJob(void* user, int32_t job, int32_t member) {
+  const InPlacePoint& p = *static_cast<const InPlacePoint*>(user);
+  bristle_paint_context* ctx = p.contexts[member];
+  ctx->point_rule = &p.rule;
+  InPlaceJob(p, ctx, job);
+  ctx->point_rule = nullptr;
 }
 
 // Column stripes start on multiples of this many pixels: two threads
@@ -1634,6 +1710,7 @@ void ReadThenPaint(bristle_paint_context* const* contexts, int32_t count, bristl
                      rects.data(),
                      nullptr};
   if (boxed) point.known = known;
+  point.rule = RuleOfPoint(main);
   point.bounds = main.bounds;
   point.held = LockBoxWidened(main);
   if (planned && boxed) {
@@ -1794,10 +1871,37 @@ const int32_t* UnsplitStarts() {
   return starts.data();
 }
 
-void BoxLockAndRead(bristle_paint_context* const* contexts, const void* records, int32_t count,
+// A boxed point's records, where its stripes may paint on behind the
+// return (one a team slot, as ThreadWrites).
+struct BoxedPoint {
+  InPlacePoint point{};
+  FoldedPoint folded{};
+  std::array<IntRect, bw::platform::kMaxTeamThreads> rects{};
+};
+
+// (the calling thread has a slot: its ThreadWrites is its slot's)
+BoxedPoint& OwnBoxedPoint() {
+  static std::array<BoxedPoint, bw::platform::kMaxTeamThreads> points;
+  const int slot = bw::platform::team_slot();
+  return points[size_t(std::clamp(slot, 0, bw::platform::kMaxTeamThreads - 1))];
+}
+
+// The point the calling thread left painting behind (at most one: the
+// team has one point posted at a time), finished by finish_bristles_behind.
+struct LeftBehind {
+  ThreadWrites* tw = nullptr;
+  bristle_paint_context* main = nullptr;
+  int32_t count = 0, threads = 0;
+  int64_t ns = 0;  // the point's time up to the return
+};
+LeftBehind g_left_behind;
+
+// Returns true when the point's stripes are left painting (its tiles
+// locked, `tw` busy) for finish_bristles_behind.
+bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records, int32_t count,
                     size_t record_size, bristle_slice_proc_t prepare, void* prepare_user,
                     bristle_read_proc_t read, void* user_data, IntRect* dirty,
-                    const ReadingTeam& chosen, int64_t start) {
+                    const ReadingTeam& chosen, int64_t start, bool behind) {
   ThreadWrites& tw = *chosen.own;
   tw.busy = true;
   bristle_paint_context* main = contexts[0];
@@ -1814,39 +1918,63 @@ void BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
   main->segment_columns.assign(size_t(count), INT32_MIN);
   const size_t lists = size_t(stripes) * size_t(stripes);
   if (tw.stripe_reaching.size() < lists) tw.stripe_reaching.resize(lists);
-  std::vector<IntRect> rects(size_t(stripes), kNoRect);
-  InPlacePoint point{contexts,
-                     count,
-                     read,
-                     user_data,
-                     stripes,
-                     true,
-                     true,
-                     UnsplitStarts(),
-                     tw.read_segments.data(),
-                     tw.read_boxes.data(),
-                     tw.reach_lo.data(),
-                     tw.reach_hi.data(),
-                     rects.data(),
-                     tw.stripe_reaching.data(),
-                     tw.known_boxes.data(),
-                     main->bounds};
-  FoldedPoint f{
-      &point,
-      main,
-      &tw,
-      {main, static_cast<const unsigned char*>(records), record_size, main->segment_rows.data(),
-       main->segment_columns.data(), nullptr, prepare, prepare_user, tw.known_boxes.data()},
-      count,
-      stripes,
-      {},
-      {}};
-  f.boxes.unions = f.unions.data();
-  bristle_team::run_point(stripes, &RunFoldedJob, &f, count, chosen.threads);
+  BoxedPoint& b = OwnBoxedPoint();
+  b.rects.fill(kNoRect);
+  b.point = InPlacePoint{contexts,
+                         count,
+                         read,
+                         user_data,
+                         stripes,
+                         true,
+                         true,
+                         UnsplitStarts(),
+                         tw.read_segments.data(),
+                         tw.read_boxes.data(),
+                         tw.reach_lo.data(),
+                         tw.reach_hi.data(),
+                         b.rects.data(),
+                         tw.stripe_reaching.data(),
+                         tw.known_boxes.data(),
+                         main->bounds};
+  b.point.rule = RuleOfPoint(*main);
+  FoldedPoint& f = b.folded;
+  f.point = &b.point;
+  f.main = main;
+  f.plan = &tw;
+  f.boxes = {main,
+             static_cast<const unsigned char*>(records),
+             record_size,
+             main->segment_rows.data(),
+             main->segment_columns.data(),
+             f.unions.data(),
+             prepare,
+             prepare_user,
+             tw.known_boxes.data()};
+  f.count = count;
+  f.stripes = stripes;
+  f.unions.fill(IntRect{});
+  for (std::atomic<bool>& t : f.taken) t.store(false, std::memory_order_relaxed);
+  f.boxed.store(0, std::memory_order_relaxed);
+  f.plan_taken.store(false, std::memory_order_relaxed);
+  f.planned.store(false, std::memory_order_relaxed);
+  f.locked.store(0, std::memory_order_relaxed);
+  f.sleepers.store(0, std::memory_order_relaxed);
+  // (every reading job is done before a stripe begins: the dirty boxes
+  // are whole once the calling thread returns, stripes left or not)
+  bool left = false;
+  if (behind)
+    left = bristle_team::run_point_behind(stripes, &RunFoldedJob, &f, count, chosen.threads);
+  else
+    bristle_team::run_point(stripes, &RunFoldedJob, &f, count, chosen.threads);
+  if (dirty != nullptr)
+    for (int32_t k = 0; k < stripes; ++k) union_int_rect(dirty, b.rects[size_t(k)]);
+  if (left) {
+    g_left_behind = {&tw, main, count, chosen.threads, NowNs() - start};
+    return true;
+  }
   NoteTeam(count, chosen.threads, NowNs() - start);
   tw.busy = false;
-  if (dirty != nullptr)
-    for (const IntRect& r : rects) union_int_rect(dirty, r);
+  return false;
 }
 
 }  // namespace
@@ -1857,20 +1985,24 @@ void paint_bristles_reading_first(bristle_paint_context* const* contexts, int32_
   if (contexts == nullptr || context_count <= 0 || count <= 0 || read == nullptr ||
       contexts[0] == nullptr)
     return;
+  finish_bristles_behind();
   const ReadingTeam chosen = ReadingTeamFor(contexts, context_count, count);
   ReadThenPaint(contexts, count, read, user_data, dirty, chosen, NowNs(), nullptr);
 }
 
-void lock_and_paint_bristles_reading_first(bristle_paint_context* const* contexts,
-                                           int32_t context_count, const void* records,
-                                           int32_t count, size_t record_size,
-                                           bristle_slice_proc_t prepare, void* prepare_user,
-                                           bristle_read_proc_t read, void* user_data,
-                                           IntRect* dirty) {
+namespace {
+
+// lock_and_paint_bristles_reading_first, a team's point left painting
+// behind (true) when `behind` allows.
+bool LockAndReadFirst(bristle_paint_context* const* contexts, int32_t context_count,
+                      const void* records, int32_t count, size_t record_size,
+                      bristle_slice_proc_t prepare, void* prepare_user, bristle_read_proc_t read,
+                      void* user_data, IntRect* dirty, bool behind) {
+  finish_bristles_behind();
   bristle_paint_context* main = contexts != nullptr && context_count > 0 ? contexts[0] : nullptr;
   if (main == nullptr || count <= 0 || read == nullptr) {
     lock_bristle_tiles(main, records, count, record_size, false, prepare, prepare_user);
-    return;
+    return false;
   }
   const int64_t start = NowNs();
   const ReadingTeam chosen = ReadingTeamFor(contexts, context_count, count);
@@ -1882,9 +2014,8 @@ void lock_and_paint_bristles_reading_first(bristle_paint_context* const* context
                      main->row_colour_callback == nullptr;
   if (chosen.stripes > 1 && boxed && records != nullptr && main->target != nullptr &&
       chosen.own != nullptr && !chosen.own->busy) {
-    BoxLockAndRead(contexts, records, count, record_size, prepare, prepare_user, read, user_data,
-                   dirty, chosen, start);
-    return;
+    return BoxLockAndRead(contexts, records, count, record_size, prepare, prepare_user, read,
+                          user_data, dirty, chosen, start, behind);
   }
   // (the records' boxes kept for the reads where the point's records are
   // its own: ReadThenPaint paints from chosen.own's then)
@@ -1897,6 +2028,50 @@ void lock_and_paint_bristles_reading_first(bristle_paint_context* const* context
   LockTiles(main, records, count, record_size, false, prepare, prepare_user,
             chosen.stripes > 1 ? chosen.stripes : 0, known);
   ReadThenPaint(contexts, count, read, user_data, dirty, chosen, start, known);
+  return false;
+}
+
+}  // namespace
+
+void lock_and_paint_bristles_reading_first(bristle_paint_context* const* contexts,
+                                           int32_t context_count, const void* records,
+                                           int32_t count, size_t record_size,
+                                           bristle_slice_proc_t prepare, void* prepare_user,
+                                           bristle_read_proc_t read, void* user_data,
+                                           IntRect* dirty) {
+  LockAndReadFirst(contexts, context_count, records, count, record_size, prepare, prepare_user,
+                   read, user_data, dirty, false);
+}
+
+void paint_bristle_point_behind(bristle_paint_context* const* contexts, int32_t context_count,
+                                const void* records, int32_t count, size_t record_size,
+                                bristle_slice_proc_t prepare, void* prepare_user,
+                                bristle_read_proc_t read, void* user_data, IntRect* dirty) {
+  // Whatever else is kept is painted first: the hook below is this point's
+  // until it is finished.
+  if (!omp_in_parallel()) finish_painting_behind();
+  if (LockAndReadFirst(contexts, context_count, records, count, record_size, prepare, prepare_user,
+                       read, user_data, dirty, !omp_in_parallel())) {
+    set_kept_model_work(&finish_bristles_behind);
+    return;
+  }
+  bristle_paint_context* main = contexts != nullptr && context_count > 0 ? contexts[0] : nullptr;
+  unlock_bristle_tiles(main);
+}
+
+void finish_bristles_behind() {
+  if (g_left_behind.tw == nullptr) return;
+  const LeftBehind left = g_left_behind;
+  g_left_behind = {};
+  const int64_t start = NowNs();
+  bristle_team::finish_posted_jobs();
+  NoteTeam(left.count, left.threads, left.ns + NowNs() - start);
+  left.tw->busy = false;
+  unlock_bristle_tiles(left.main);
+}
+
+bool bristles_painting_behind() {
+  return g_left_behind.tw != nullptr;
 }
 
 uint8_t lerp_byte(uint8_t new_byte, uint8_t destination, int32_t weight) {
@@ -1943,24 +2118,26 @@ uint32_t deposit_pigment(EnginePixel colour, uint32_t word, int32_t weight) {
 
 EnginePixel blend_bristle_pixel(EnginePixel colour, EnginePixel destination, int32_t w,
                                 bool depth) {
-  const dab_state* dab = engine_state().dab;
+  return BlendWith(RuleNow(depth), colour, destination, w, depth);
+}
+
+namespace {
+
+EnginePixel BlendWith(const BlendRule& rule, EnginePixel colour, EnginePixel destination, int32_t w,
+                      bool depth) {
   if (depth) {
-    if (w == 0 || dab == nullptr) return destination;
+    if (w == 0 || !rule.has_dab) return destination;
     int32_t d = int32_t(destination & 0xFFFF);
-    const brush_variant* v = engine_current_variant();
-    static constexpr int32_t kSmoothTypes[] = {5, 6, 7, 8, 11, 24, 25};
-    if (v != nullptr && dab->smoothing > 0 &&
-        std::find(std::begin(kSmoothTypes), std::end(kSmoothTypes), v->dab_type) !=
-            std::end(kSmoothTypes)) {
+    if (rule.smooths) {
       const int64_t diff = int64_t(int32_t(colour & 0xFFFF)) - d;
-      d += int32_t((int64_t(dab->smoothing_8_8) * ((diff * w) >> 16)) >> 8);
+      d += int32_t((int64_t(rule.smoothing_8_8) * ((diff * w) >> 16)) >> 8);
     }
-    const int32_t g = int32_t((int64_t(w) * dab->depth_8_8) >> 15);
-    d = (dab->z_drawing_mask & 0x8) ? d - g : d + g;
+    const int32_t g = int32_t((int64_t(w) * rule.depth_8_8) >> 15);
+    d = rule.carves ? d - g : d + g;
     d = std::clamp(d, 0, 0xFFFF);
     return (destination & 0xFFFF0000u) | uint32_t(d);
   }
-  if (dab != nullptr && dab->write_layer_transparency) {
+  if (rule.layer_transparency) {
     uint16_t wa, r, g, b;
     if (!add_color_white_amount(destination, (w - (w >> 8)) >> 8, &wa, &r, &g, &b))
       return destination;
@@ -1973,7 +2150,7 @@ EnginePixel blend_bristle_pixel(EnginePixel colour, EnginePixel destination, int
     return color_white_amount_word(wa, std::clamp(nr, 0, 255), std::clamp(ng, 0, 255),
                                    std::clamp(nb, 0, 255));
   }
-  const int mode = dab ? dab->mask_mode : kMaskNone;
+  const int mode = rule.mask_mode;
   int32_t wp = w;
   if (is_masked_mode(mode)) {
     int32_t m = int32_t(destination >> 24);
@@ -1988,3 +2165,5 @@ EnginePixel blend_bristle_pixel(EnginePixel colour, EnginePixel destination, int
   }
   return out;
 }
+
+}  // namespace

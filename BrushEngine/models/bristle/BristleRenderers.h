@@ -104,6 +104,10 @@ struct alignas(64) bristle_paint_context {
   // with and that box, which a pick-up along the same segment takes rather
   // than work it out again. (BristleRenderers.cpp's KnownBox)
   const void* known_box = nullptr;
+  // Set by the painting in place while the context reads or paints a
+  // point: what the point's painting reads of the engine, taken as it was
+  // posted. (BristleRenderers.cpp's PointRule)
+  const void* point_rule = nullptr;
 };
 
 void init_bristle_paint_context(bristle_paint_context* context);
@@ -202,6 +206,23 @@ void lock_and_paint_bristles_reading_first(bristle_paint_context* const* context
                                            bristle_slice_proc_t prepare, void* prepare_user,
                                            bristle_read_proc_t read, void* user_data,
                                            IntRect* dirty);
+// lock_and_paint_bristles_reading_first and unlock_bristle_tiles of one
+// point, for a model whose set-up of its next point reads no picture: a
+// team's point may return with its last stripes still painting and its
+// tiles locked. They are finished, and the tiles let go, by
+// finish_bristles_behind, which every call here that locks or paints makes
+// first, and which any other writer or reader of a picture and the end of
+// the stroke reach through finish_painting_behind (PaintTargets.h). The
+// picture and the dirty rectangle are those of the point painted at once;
+// the contexts must stay until it is finished.
+// Main thread, outside a region.
+void paint_bristle_point_behind(bristle_paint_context* const* contexts, int32_t context_count,
+                                const void* records, int32_t count, size_t record_size,
+                                bristle_slice_proc_t prepare, void* prepare_user,
+                                bristle_read_proc_t read, void* user_data, IntRect* dirty);
+void finish_bristles_behind();
+// A point's stripes are painting behind (tests).
+bool bristles_painting_behind();
 // Tests: with `always`, every point with more than one context is painted by
 // a team, however small or however the last teams fared, and the team's
 // helpers are asked for every point; with `paced` too, the helpers are

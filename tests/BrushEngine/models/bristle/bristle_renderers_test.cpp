@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/merge/WetLookupTables.h"
 #include "BrushEngine/paint_layer_fixture.h"
 #include "rip/PackedDensity.h"
@@ -486,6 +487,94 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
     EXPECT_EQ(expected_rect.right > expected_rect.left, shape != kNone);
     EXPECT_EQ(locked_plane_sets(), 0);
   }
+}
+
+// A stroke of points left painting behind their return, each point's
+// bristles picking up just off where the last one painted: the pictures
+// and dirty rectangles are those of points painted at once on one
+// thread, at any team size; a reader finishing what is kept
+// (finish_painting_behind) finds the last point painted and its tiles
+// let go.
+TEST_F(BristleRenderersTest, PointsLeftPaintingBehindPaintWhatPointsPaintedAtOncePaint) {
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> place(190.0f, 290.0f), step(-3.0f, 3.0f);
+  constexpr int kSegments = 3000, kPoints = 4;
+  std::vector<ReadingPoint> points(kPoints);
+  for (int i = 0; i < kSegments; ++i) {
+    float x = place(rng), y = place(rng);
+    const EnginePixel colour = EnginePixel(rng() & 0xFFFFFF);
+    for (ReadingPoint& point : points) {
+      const float dx = step(rng), dy = step(rng);
+      point.segs.insert(point.segs.end(), {x, y, x + dx, y + dy});
+      point.previous.insert(point.previous.end(), {x - dy, y + dx, x, y});
+      point.colours.push_back(colour ^ (rng() & 0x0F0F0F));
+      // (the next point's segment starts by this one's end)
+      x += dx + 0.5f;
+      y += dy - 0.5f;
+    }
+  }
+  const int max_threads = std::max(8, omp_get_max_threads());
+  std::vector<bristle_paint_context> contexts(static_cast<size_t>(max_threads));
+  std::vector<bristle_paint_context*> pointers;
+  for (auto& c : contexts) {
+    init_bristle_paint_context(&c);
+    c.target = layer_;
+    c.bounds = ctx_.bounds;
+    pointers.push_back(&c);
+  }
+  const int saved = omp_get_max_threads();
+  std::vector<uint32_t> expected;
+  std::vector<IntRect> expected_rects;
+  for (const int threads : {0, 1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(std::max(threads, 1));
+    use_bristle_teams_always_for_tests(true);
+    layer_->colour_plane.Release();
+    layer_->colour_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+    for (int16_t y = 150; y < 300; y += 5) {
+      std::vector<uint32_t> row(500);
+      for (size_t x = 0; x < row.size(); ++x) row[x] = uint32_t(x * 0x030201u + y) & 0xFFFFFF;
+      PutPictureRow(Colour(), y, 0, 500, row.data());
+    }
+    std::vector<IntRect> rects;
+    int left = 0;
+    for (ReadingPoint& point : points) {
+      IntRect dirty = Empty();
+      if (threads == 0) {
+        lock_and_paint_bristles_reading_first(pointers.data(), 1, point.segs.data(), kSegments,
+                                              4 * sizeof(float), nullptr, nullptr, ReadOnly, &point,
+                                              &dirty);
+        unlock_bristle_tiles(pointers[0]);
+      } else {
+        paint_bristle_point_behind(pointers.data(), threads, point.segs.data(), kSegments,
+                                   4 * sizeof(float), nullptr, nullptr, ReadOnly, &point, &dirty);
+        left += bristles_painting_behind() ? 1 : 0;
+      }
+      rects.push_back(dirty);
+    }
+    finish_painting_behind();
+    EXPECT_FALSE(bristles_painting_behind());
+    EXPECT_EQ(locked_plane_sets(), 0);
+    const std::vector<uint32_t> picture = Rows(150, 300);
+    if (threads == 0) {
+      expected = picture;
+      expected_rects = rects;
+      continue;
+    }
+    // (a team's points are left painting behind)
+    if (threads > 1) {
+      EXPECT_EQ(left, kPoints);
+    }
+    EXPECT_EQ(picture, expected);
+    for (size_t k = 0; k < rects.size(); ++k) {
+      EXPECT_EQ(rects[k].left, expected_rects[k].left);
+      EXPECT_EQ(rects[k].top, expected_rects[k].top);
+      EXPECT_EQ(rects[k].right, expected_rects[k].right);
+      EXPECT_EQ(rects[k].bottom, expected_rects[k].bottom);
+    }
+  }
+  omp_set_num_threads(saved);
+  use_bristle_teams_always_for_tests(false);
 }
 
 }  // namespace
