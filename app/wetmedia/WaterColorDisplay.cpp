@@ -20,6 +20,25 @@ uint32_t watercolor_display_pixel(uint32_t deposit, uint32_t pigment, const uint
 
 namespace {
 
+// The display words of n deposit and pigment words: a pair equal to the
+// pair before it (bare paper, an even wash) shows the word before, which
+// most of a stroke's area is.
+inline void display_run(const uint32_t* deposit, const uint32_t* pigment, int32_t n,
+                        const uint8_t* absorption, uint32_t* out) {
+  if (n <= 0) return;
+  uint32_t d = deposit[0], p = pigment[0];
+  uint32_t shown = watercolor_display_pixel(d, p, absorption);
+  out[0] = shown;
+  for (int32_t i = 1; i < n; ++i) {
+    if (deposit[i] != d || pigment[i] != p) {
+      d = deposit[i];
+      p = pigment[i];
+      shown = watercolor_display_pixel(d, p, absorption);
+    }
+    out[i] = shown;
+  }
+}
+
 // The marked tiles of `tiles` where a pixel's colour is not what its
 // deposit and pigment show (or could not be read), the rows read in
 // `slices` slices.
@@ -36,14 +55,16 @@ WetTileMap changed_colour_tiles(water_color_layer* l, const WetTileMap& tiles,
   const int32_t down = (area.bottom - 1) / kTileSize - first_row + 1;
   const size_t cells = size_t(across) * size_t(down);
   const size_t count = size_t(std::max(tiles.widest_run(), 1));
-  // Per slice: its flags, then its deposit, pigment and colour rows.
+  // Per slice: its flags, then its deposit, pigment, colour and rebuilt
+  // rows.
   std::vector<uint8_t> flags(size_t(slices) * cells, 0);
-  std::vector<uint32_t> scratch(size_t(slices) * 3 * count);
+  std::vector<uint32_t> scratch(size_t(slices) * 4 * count);
   run_marked_row_slices(tiles, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
     uint8_t* const flag = flags.data() + size_t(slice) * cells;
-    uint32_t* const d = scratch.data() + size_t(slice) * 3 * count;
+    uint32_t* const d = scratch.data() + size_t(slice) * 4 * count;
     uint32_t* const w = d + count;
     uint32_t* const shown = w + count;
+    uint32_t* const rebuilt = shown + count;
     for (int32_t y = y0; y < y1; ++y) {
       const size_t row = size_t(y / kTileSize - first_row) * size_t(across);
       tiles.for_each_run(y, [&](int32_t left, int32_t right) {
@@ -53,8 +74,9 @@ WetTileMap changed_colour_tiles(water_color_layer* l, const WetTileMap& tiles,
         ReadPictureRowClipped(deposit, int16_t(y), x0, n, d);
         ReadPictureRowClipped(pigment, int16_t(y), x0, n, w);
         const bool read = ReadPictureRowClipped(colour, int16_t(y), x0, n, shown);
+        display_run(d, w, n, absorption, rebuilt);
         for (int16_t i = 0; i < n; ++i)
-          if (!read || shown[i] != watercolor_display_pixel(d[i], w[i], absorption))
+          if (!read || shown[i] != rebuilt[i])
             flag[row + size_t((left + i) / kTileSize - first_column)] = 1;
       });
     }
@@ -128,7 +150,7 @@ int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool sa
         std::fill_n(w, n, 0u);
         ReadPictureRowClipped(deposit, int16_t(y), x0, n, d);
         ReadPictureRowClipped(pigment, int16_t(y), x0, n, w);
-        for (int16_t i = 0; i < n; ++i) out[i] = watercolor_display_pixel(d[i], w[i], absorption);
+        display_run(d, w, n, absorption, out);
         PutPictureRow(colour, int16_t(y), x0, n, out);
       });
     }

@@ -228,6 +228,20 @@ TEST_F(WaterColorTest, DisplayShowsPigmentOpaqueAndNothingAsClear) {
   EXPECT_EQ(GetPicturePixel(colour_plane_of(layer_), 5, 7), 0xFFFFFFFFu);
   const QDRect outside{200, 200, 220, 220};
   EXPECT_EQ(update_watercolor_rect(layer_, &outside, false), 0);
+  // Along a row, every pixel shows its own pair: one plane changing while
+  // the other stays, both changing, and both coming back.
+  const uint32_t red = pack_10bit_triple(600, 0, 0), blue = pack_10bit_triple(0, 0, 400);
+  const uint32_t pairs[][2] = {{0, 0},    {0, red},    {0, red},   {blue, red}, {blue, red},
+                               {blue, 0}, {red, blue}, {red, red}, {0, 0},      {0, blue}};
+  for (int16_t x = 0; x < int16_t(std::size(pairs)); ++x) {
+    PutWord(watercolor_deposit_plane(layer_), 9, x, pairs[x][0]);
+    PutWord(watercolor_pigment_plane(layer_), 9, x, pairs[x][1]);
+  }
+  EXPECT_EQ(update_watercolor_rect(layer_, &r, true), 1);
+  for (int16_t x = 0; x < int16_t(std::size(pairs)); ++x)
+    EXPECT_EQ(GetPicturePixel(colour_plane_of(layer_), 9, x),
+              watercolor_display_pixel(pairs[x][0], pairs[x][1], a))
+        << "x " << x;
 }
 
 TEST_F(WaterColorTest, ShallowWaterDriesInOneStepAndSettlesItsPigment) {
