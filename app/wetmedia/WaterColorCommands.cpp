@@ -53,9 +53,8 @@ QDRect whole_plane(const water_color_layer* l) {
 // pass may change; false (the entry closed) when a save fails.
 bool save_planes(canvas* document, water_color_layer* l, int16_t command, const WetTileMap& tiles) {
   if (!push_floater_undo_entry(document, l, false, command, nullptr)) return false;
-  if (!tiles.save_for_undo(l, watercolor_pigment_plane(l)) ||
-      !tiles.save_for_undo(l, watercolor_deposit_plane(l)) ||
-      !tiles.save_for_undo(l, watercolor_water_plane(l))) {
+  if (!tiles.save_for_undo(l, {watercolor_pigment_plane(l), watercolor_deposit_plane(l),
+                               watercolor_water_plane(l)})) {
     finish_undo_entry();
     return false;
   }

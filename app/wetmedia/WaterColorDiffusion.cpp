@@ -107,7 +107,7 @@ void DiffuseLayer(water_color_layer* l, bool accurate) {
   sources.mark_where(
       [water](int32_t c, int32_t row) { return wet_cell_may_hold_water(water, c, row); });
   const WetTileMap reach = sources.grown(R);
-  if (!reach.save_for_undo(l, pigment) || !reach.save_for_undo(l, water)) return;
+  if (!reach.save_for_undo(l, {pigment, water})) return;
   if (!sources.any()) {
     l->wet_rect = grown;
     return;

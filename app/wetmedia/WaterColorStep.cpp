@@ -131,9 +131,7 @@ void deposit_step(water_color_layer* l) {
   WetTileMap tiles(r, l->height, l->width);
   tiles.mark_where(
       [water](int32_t c, int32_t row) { return wet_cell_may_hold_water(water, c, row); });
-  if (!tiles.save_for_undo(l, pigment) || !tiles.save_for_undo(l, deposit) ||
-      !tiles.save_for_undo(l, water))
-    return;
+  if (!tiles.save_for_undo(l, {pigment, deposit, water})) return;
   const WetDepositInputs in{v->pickup, v->evaporation_threshold, v->dry_rate, v->grain_soak_in};
   // Per slice of rows (each with its scratch rows): the inclusive box of
   // its wet pixels ({top, left} above {bottom, right} while empty).

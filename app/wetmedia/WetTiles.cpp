@@ -110,16 +110,23 @@ WetTileMap WetTileMap::grown(int32_t grow) const {
 }
 
 bool WetTileMap::save_for_undo(picture* l, TilePicture* plane) const {
-  if (l == nullptr || plane == nullptr) return false;
+  return save_for_undo(l, {plane});
+}
+
+bool WetTileMap::save_for_undo(picture* l, std::initializer_list<TilePicture*> planes) const {
+  if (l == nullptr || planes.size() == 0) return false;
+  for (const TilePicture* plane : planes)
+    if (plane == nullptr) return false;
   // A pass over many tiles (a dry, a wash, a whole rebuild) has the team
   // bring its tiles into memory and make their undo copies, a run of tiles
-  // (one a member) at a time so that few tiles are held at once: the run's
-  // tiles and their copies. The team first loads the run's tiles, for
-  // writing as their saves load them (a tile of one value is filled, a
-  // quarter of a megabyte, which the calling thread did alone before); the
-  // tiles are then saved here one by one, as ever, each copy's pixels left
-  // to be made (both tiles held), and made together. Each copy is a tile of
-  // its own; none is read or written before it is made.
+  // (one a member, of every plane) at a time so that few tiles are held at
+  // once: the run's tiles and their copies. The team first loads the run's
+  // tiles, for writing as their saves load them (a tile of one value is
+  // filled, a quarter of a megabyte, which the calling thread did alone
+  // before); the tiles are then saved here one by one, plane after plane,
+  // each copy's pixels left to be made (both tiles held), and made
+  // together. Each copy is a tile of its own; none is read or written
+  // before it is made.
   const int32_t team = wet_row_slices(int64_t(marked_count()) * kTileSize * kTileSize);
   std::vector<std::pair<int16_t, int16_t>> cells;  // (column, row)
   for (int32_t r = 0; r < rows_; ++r)
@@ -127,24 +134,32 @@ bool WetTileMap::save_for_undo(picture* l, TilePicture* plane) const {
       if (marks_[Index(c, r)] != 0)
         cells.emplace_back(int16_t(first_column_ + c), int16_t(first_row_ + r));
   const size_t run = team > 1 ? size_t(team) : cells.size();
+  struct PlaneCell {
+    TilePicture* plane;
+    int16_t column, row;
+  };
+  std::vector<PlaneCell> tiles;
   std::vector<Tile*> held;
   std::vector<DeferredTileCopy> copies;
   bool ok = true;
   for (size_t at = 0; at < cells.size(); at += run) {
     const size_t end = std::min(cells.size(), at + run);
-    const int32_t n = int32_t(end - at);
+    tiles.clear();
+    for (TilePicture* plane : planes)
+      for (size_t i = at; i < end; ++i) tiles.push_back({plane, cells[i].first, cells[i].second});
+    const int32_t n = int32_t(tiles.size());
     if (team > 1) {
       held.assign(size_t(n), nullptr);
       run_wet_row_slices(0, n, std::min(team, n), [&](int32_t, int32_t i0, int32_t i1) {
         for (int32_t i = i0; i < i1; ++i) {
-          const auto [column, row] = cells[at + size_t(i)];
-          held[size_t(i)] = load_tile(plane, column, row, true, false);
+          const PlaneCell& t = tiles[size_t(i)];
+          held[size_t(i)] = load_tile(t.plane, t.column, t.row, true, false);
         }
       });
     }
-    for (size_t i = at; i < end; ++i) {
+    for (const PlaneCell& t : tiles) {
       if (team > 1) set_deferred_tile_copies(&copies);
-      ok = save_plane_tile_for_undo(l, plane, nullptr, cells[i].first, cells[i].second) && ok;
+      ok = save_plane_tile_for_undo(l, t.plane, nullptr, t.column, t.row) && ok;
       set_deferred_tile_copies(nullptr);
     }
     const int32_t m = int32_t(copies.size());

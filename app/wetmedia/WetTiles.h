@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "app/document/model/Picture.h"
@@ -87,6 +88,9 @@ class WetTileMap {
   // Saves for undo the marked tiles of `plane` (one of the layer's planes);
   // false when one could not be saved.
   bool save_for_undo(picture* l, TilePicture* plane) const;
+  // The same for each of `planes`, a run of tiles of every plane at a
+  // time; false, with nothing saved, when one is null.
+  bool save_for_undo(picture* l, std::initializer_list<TilePicture*> planes) const;
   // The marked tiles, for tests.
   int32_t marked_count() const;
 
