@@ -687,8 +687,13 @@ int32_t oil_covered_spans(const std::array<CFootprint, kOilFootprintHistory>& hi
     covered[covering++] = {std::max(s.first_x, f.x_min), std::min(s.last_x, f.x_max - 1)};
   }
   // By first pixel (how spans that start together are ordered does not
-  // change what they merge to). At most 16 spans, usually two or three: an
-  // insertion sort, where std::sort's moved them with a library call.
+  // change what they merge to). At most 16 spans, usually a few: an
+  // insertion sort, where std::sort's moved them with a library call. Along
+  // a stroke the newest footprints lie furthest on, so that the spans come
+  // in falling order when it runs toward the right or down: turned round
+  // first, they need no move (each move a mispredicted compare).
+  if (covering > 1 && covered[0].first > covered[covering - 1].first)
+    std::reverse(covered, covered + covering);
   for (int32_t h = 1; h < covering; ++h) {
     const OilCovered span = covered[h];
     int32_t k = h;
