@@ -674,6 +674,18 @@ struct BandPass {
 // One depth tile's part of a view tile.
 void draw_depth_tile(const Band& b, const DepthPass& pass, int32_t r, int32_t c, const TileJob& job,
                      ThreadScratch* ts) {
+  // The canvas's own depth is added (height + h - neutral): a cell of the
+  // neutral height throughout, as most of a canvas is, leaves every band
+  // word as it is.
+  if (!pass.layer && r >= 0 && c >= 0 && r < GetTilesDown(pass.depth) &&
+      c < GetTilesAcross(pass.depth)) {
+    const TileSlot* slot = GetTileSlot(pass.depth, r * GetTilesAcross(pass.depth) + c);
+    if (slot->tile.load(std::memory_order_acquire) == nullptr &&
+        TileSlotHasFlags(slot, kSlotConstant) &&
+        int32_t(slot->value.load(std::memory_order_acquire) & 0xFFFFFFu) ==
+            Renderer::kNeutralHeight)
+      return;
+  }
   Tile* t = nullptr;
   const uint32_t* depth = cell_pixels(pass.depth, r, c, ts, &t);
   if (!depth) return;

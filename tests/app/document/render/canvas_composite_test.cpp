@@ -171,6 +171,32 @@ TEST_F(CanvasCompositeTest, DepthBandKeepsItsFillWithoutDepth) {
   EXPECT_NE(depth[0], kDepthBandFill);
 }
 
+TEST_F(CanvasCompositeTest, DepthOfOneValueAddsAsTheSameDepthWritten) {
+  // Cells of one depth value, with and without a tile, give the band that
+  // the same depth written into each pixel gives: the neutral height (which
+  // adds nothing) and another, over a fill both below and above it.
+  for (const uint32_t value : {0x00080000u, 0xFF080000u, 0x00090000u, 0x00070000u}) {
+    doc_ = new_canvas(480, 240, 0);
+    add_pixel_layer(doc_, 0, 0, 10, 10, 0);
+    make_plane(doc_->depth_plane, 480, 240, value, kPixelInt32);
+    const QDRect band{0, 0, 240, 480};
+    std::vector<uint32_t> constant(size_t(240 * 480), 0), written(constant.size(), 0);
+    EXPECT_FALSE(RenderCanvasDepthUpdate(doc_, constant.data(), band, doc_->view_transform, false,
+                                         nullptr, nullptr));
+    std::vector<uint32_t> row(480, value);
+    row[479] = value + 1;  // the second cell is no longer of one value
+    for (int16_t y = 0; y < 240; ++y)
+      PutPictureRow(doc_->depth_plane.GetPicture(), y, 0, 480, row.data());
+    EXPECT_FALSE(RenderCanvasDepthUpdate(doc_, written.data(), band, doc_->view_transform, false,
+                                         nullptr, nullptr));
+    for (int y = 0; y < 240; ++y) written[size_t(y * 480 + 479)] = constant[size_t(y * 480 + 479)];
+    EXPECT_EQ(constant, written) << std::hex << value;
+    EXPECT_EQ(constant[0] == kDepthBandFill, (value & 0xFFFFFF) == 0x080000) << std::hex << value;
+    release_picture(doc_);
+    doc_ = nullptr;
+  }
+}
+
 TEST_F(CanvasCompositeTest, NoScratchDrawsNothingAndReportsFailure) {
   doc_ = new_canvas(64, 64, 0x00FFFFFF);
   set_view_scratch_limit_for_tests(100);
