@@ -394,6 +394,14 @@ struct alignas(64) KeptDabs {
     area = 0;
     row_pixels.clear();
   }
+  void CopyFrom(const KeptDabs& o) {
+    dabs.assign(o.dabs.begin(), o.dabs.end());
+    rows.assign(o.rows.begin(), o.rows.end());
+    top = o.top;
+    bottom = o.bottom;
+    area = o.area;
+    row_pixels.assign(o.row_pixels.begin(), o.row_pixels.end());
+  }
 };
 // A point's lists: one while the calling thread steps the bristles, one a
 // slice of bristles when the team steps them.
@@ -1166,10 +1174,15 @@ void StepInkSliceOf(InkSteps& w, int32_t job) {
   CopyBatchPart(b, job, w.slices);
   KeptDabs* const kept = t_keeping;
   PaintTarget* const kept_layer = t_keeping_layer;
-  t_keeping = &b.Keep()[size_t(job)];
-  // (a slice's list is emptied by its stepper, whose processor then holds
-  // its lines; the first may hold dabs the calling thread kept before)
-  if (job != 0) t_keeping->Clear();
+  // A slice keeps its dabs in its stepper's own list and copies them into
+  // the slice's once it is stepped: the slice's lines were read by the last
+  // bands on other processors, and taking each back as a dab came held up
+  // the stepping (the first slice's list may hold dabs the calling thread
+  // kept before: it keeps in place).
+  thread_local KeptDabs own;
+  KeptDabs* const list = &b.Keep()[size_t(job)];
+  t_keeping = job != 0 ? &own : list;
+  if (job != 0) own.Clear();
   t_keeping_layer = b.layer;
   t_stepping_slice = true;
   const auto [first, end] = w.Slice(job);
@@ -1178,6 +1191,7 @@ void StepInkSliceOf(InkSteps& w, int32_t job) {
   QDRect painted = kEmptyInkRect;
   for (int32_t i = first; i < end; ++i) UnionInto(&painted, step(user, i));
   WeighRows(LayerSizeOf(b.layer), t_keeping);
+  if (job != 0) list->CopyFrom(own);
   w.painted[size_t(job)] = painted;
   t_stepping_slice = false;
   t_keeping = kept;
