@@ -1441,6 +1441,12 @@ struct InPlacePoint {
   IntRect held{0, 0, 0, 0};
   // What the jobs read of the engine, taken as the point is posted.
   PointRule rule{};
+  // The stripe jobs take the stripes from the last: the bristles, and so
+  // the reading jobs, run against the stripes' order. (Member m takes
+  // reading job m and then stripe job m first: the stripe then holds most
+  // of what it read, and the next point's reading job m most of what it
+  // painted, in its own cache.)
+  bool reversed = false;
 };
 
 PointRule RuleOfPoint(const bristle_paint_context& main) {
@@ -1577,7 +1583,7 @@ void InPlaceJob(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job) 
     if (p.boxed) p.rects[job] = local;
     return;
   }
-  const int32_t stripe = job - p.stripes;
+  const int32_t stripe = p.reversed ? 2 * p.stripes - 1 - job : job - p.stripes;
   if (stripe >= p.stripes || p.starts[stripe + 1] <= p.starts[stripe]) return;
   IntRect local = kNoRect;
   PaintStripe(p, ctx, stripe, &local);
@@ -1817,6 +1823,13 @@ void PlanFolded(FoldedPoint& f, const IntRect& all) {
   if (PlanStripes(*f.main, LockRectOf(all), f.count, f.stripes, *f.plan, &columns)) {
     f.point->starts = f.plan->stripe_starts.data();
     f.point->columns = columns;
+    // (the first and the last bristle that paint, along the stripes' axis)
+    const std::vector<int32_t>& centres = columns ? f.main->segment_columns : f.main->segment_rows;
+    const auto first =
+        std::find_if(centres.begin(), centres.end(), [](int32_t c) { return c != INT32_MIN; });
+    const auto last =
+        std::find_if(centres.rbegin(), centres.rend(), [](int32_t c) { return c != INT32_MIN; });
+    f.point->reversed = first != centres.end() && *first > *last;
   }
   f.planned.store(true, std::memory_order_release);
 }
