@@ -546,30 +546,30 @@ int32_t KeptParts(LayerSize size, const KeptInkDab& k, int16_t top, int16_t bott
 
 // The rows a kept dab's parts may reach, its colour part's wider ring
 // included (KeptParts): rows beyond these the dab leaves alone.
-void KeptRows(const KeptInkDab& k, int32_t* top, int32_t* bottom) {
+// (`r` its pixel rectangle, KeptPixelRect)
+void KeptRows(const KeptInkDab& k, const QDRect& r, int32_t* top, int32_t* bottom) {
   const int32_t m = 2 + int32_t(0.5f * (1.0f + std::max(0.0f, k.softness)));
-  const QDRect r = KeptPixelRect(k);
   *top = int32_t(r.top) - m;
   *bottom = int32_t(r.bottom) + m;
 }
+void KeptRows(const KeptInkDab& k, int32_t* top, int32_t* bottom) {
+  KeptRows(k, KeptPixelRect(k), top, bottom);
+}
 
 // The rows its parts' pixel rectangles hold, unclipped, as KeptParts sets
-// them up (the colour's ring half a pixel wider): a band of other rows
-// sets up none of its parts.
-KeptDabs::Rows KeptReach(const KeptInkDab& k) {
+// them up (the colour's ring half a pixel wider; `r` its pixel rectangle,
+// KeptPixelRect): a band of other rows sets up none of its parts.
+KeptDabs::Rows KeptReach(const KeptInkDab& k, const QDRect& r) {
   const auto type = static_cast<LiquidInkType>(k.type);
   int16_t top = INT16_MAX, bottom = INT16_MIN;
   if (type != LiquidInkType::kColorOnly) {
-    const QDRect r = KeptPixelRect(k);
     top = r.top;
     bottom = r.bottom;
   }
   if (type == LiquidInkType::kInkPlusColor || type == LiquidInkType::kColorOnly) {
-    KeptInkDab ring = k;
-    ring.radius += 0.5f;
-    const QDRect r = KeptPixelRect(ring);
-    top = std::min(top, r.top);
-    bottom = std::max(bottom, r.bottom);
+    const float outer = (k.radius + 0.5f) * (1.0f + k.softness);
+    top = std::min(top, FloorShort(k.centre_y - outer));
+    bottom = std::max(bottom, CeilShort(k.centre_y + outer));
   }
   return {top, bottom};
 }
@@ -864,9 +864,10 @@ QDRect PaintWithCopies(PaintTarget* layer, liquid_ink_dab base, int16_t type, En
         keep->dabs.push_back(KeepDab(d, type, colour, opacity));
         // (the colour's ring reaches further than the ink's, by half a
         // pixel and its softness)
+        // (d's pixel rectangle is the kept dab's, KeptPixelRect)
         int32_t reach_top, reach_bottom;
-        KeptRows(keep->dabs.back(), &reach_top, &reach_bottom);
-        keep->rows.push_back(KeptReach(keep->dabs.back()));
+        KeptRows(keep->dabs.back(), d.pixel_rect, &reach_top, &reach_bottom);
+        keep->rows.push_back(KeptReach(keep->dabs.back(), d.pixel_rect));
         keep->top = std::min(keep->top, std::max<int32_t>(reach_top, d.clip_rect.top));
         keep->bottom = std::max(keep->bottom, std::min<int32_t>(reach_bottom, d.clip_rect.bottom));
         keep->area += int64_t(r.right - r.left) * (r.bottom - r.top);
