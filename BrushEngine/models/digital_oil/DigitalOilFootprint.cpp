@@ -790,8 +790,7 @@ bool CDigitalOilTool::SetUpQuad(const OilPoint& E1, const OilPoint& E2, const Oi
   return true;
 }
 
-int32_t CDigitalOilTool::FillBands(const QuadFill& q, int32_t y1) const {
-  const int32_t team = bristle_team::sharing_team();
+int32_t CDigitalOilTool::FillBands(const QuadFill& q, int32_t y1, int32_t team) const {
   // (the selection under a layer is composited from the layers below by a
   // host call made for one thread; a mask stroke's rows are bytes)
   const bool shareable = !q.selection && mask_plane_ == nullptr;
@@ -809,7 +808,15 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
   QuadFill q;
   int32_t y1 = 0;
   if (!SetUpQuad(E1, E2, N0, N1, &q, &y1)) return false;
-  const int32_t bands = FillBands(q, y1);
+  // (while this thread's fill is posted the team is not paused: as
+  // sharing_team answers, without its look at the team's shared state,
+  // which the helpers painting the rows use)
+  const int32_t team =
+      team_fill_->posted ? omp_in_parallel()
+                               ? 1
+                               : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads)
+                         : bristle_team::sharing_team();
+  const int32_t bands = FillBands(q, y1, team);
   // Only a fill over tiles saved for undo already: no save and no copy is
   // made beside the rows, which may be painting those tiles.
   if (bands < 2 || !TilesSavedForUndo(q.x0, q.x1, q.y0, y1)) return false;
@@ -843,7 +850,8 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
   for (std::atomic<bool>& f : w.failed) f.store(false, std::memory_order_relaxed);
   w.seen_row = INT32_MIN;
 
-  FinishPendingFill();
+  // (the tiles the rows held are let go once this fill is posted)
+  EndPendingFill(false);
   std::swap(terms_, next_terms_);
   next_terms_ready_ = false;
   std::swap(footprint_, next_footprint_);
@@ -860,6 +868,8 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
     w.jobs = bands;
     bristle_team::run_judged_jobs(bands, &FillOilBand, &w);
   }
+  next_colour_tiles_.Release();
+  next_depth_tiles_.Release();
   fill_pending_ = true;
   if (!w.posted) {
     FinishPendingFill();
@@ -891,7 +901,7 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
   edge_length_ = point5_length(E2 - E1);
   bristles_per_pixel_ = edge_length_ > 0.0f ? count_f_ / edge_length_ : count_f_;
   PrepareFillState();
-  int32_t bands = FillBands(q, y1);
+  int32_t bands = FillBands(q, y1, bristle_team::sharing_team());
   const int32_t bristles = std::clamp(count_, 1, kOilMaxBristles);
   if (bands >= 2 && !team_fill_) {
     try {
@@ -954,6 +964,10 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
 }
 
 void CDigitalOilTool::FinishPendingFill() {
+  EndPendingFill(true);
+}
+
+void CDigitalOilTool::EndPendingFill(bool release_tiles) {
   if (!fill_pending_) return;
   fill_pending_ = false;
   if (g_kept_oil_fill == this) {
@@ -970,7 +984,7 @@ void CDigitalOilTool::FinishPendingFill() {
       const auto [band_top, band_bottom] = w.Band(k);
       FillQuadRows(w.q, band_top, band_bottom);
     }
-  ReleaseHeldTiles();
+  if (release_tiles) ReleaseHeldTiles();
   for (const DeferredTileCopy& c : copies_) {
     UnlockTile(c.to);
     UnlockTile(c.from);

@@ -155,17 +155,28 @@ bool CDigitalOilTool::ReadAlongEdge(const OilPoint& a, const OilPoint& b) {
   return true;
 }
 
+uint32_t CDigitalOilTool::BristleNoise(int32_t n) const {
+  const PendingPickUp& p = pickup_;
+  return value_noise_2d(noise_, p.noise_position, round_half_away(float(n) * p.stride));
+}
+
 void CDigitalOilTool::TouchBristle(int32_t n, const PickUpRead& read, EnginePixel* colour,
                                    int32_t* amount) const {
+  const int32_t L = *amount;
+  TouchBristle(n, read, 1.0f + float(BristleNoise(n)) / 65535.0f,
+               load_ == 0 ? 64.0f
+               : L > 0    ? load_f_ / float(L)
+                          : 1.0f,
+               colour, amount);
+}
+
+void CDigitalOilTool::TouchBristle(int32_t n, const PickUpRead& read, float noise, float lf,
+                                   EnginePixel* colour, int32_t* amount) const {
   const size_t ni = size_t(n);
   const PendingPickUp& p = pickup_;
   const int32_t offer = read.offer;
-  const float noise =
-      1.0f + float(value_noise_2d(noise_, p.noise_position, round_half_away(float(n) * p.stride))) /
-                 65535.0f;
   int32_t L = *amount;
   const float P = profile_[ni], E = 1.0f - edge_dryness_[ni];
-  const float lf = load_ == 0 ? 64.0f : L > 0 ? load_f_ / float(L) : 1.0f;
   int32_t alpha;
   if (L >= offer) {
     alpha =
@@ -254,6 +265,23 @@ void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last, BristleTerms* 
   // than read from the slices that own them.
   const int32_t lo = std::max(0, first - 1), hi = std::min(count, last + 1);
   std::array<int32_t, kOilMaxBristles> amounts, heights;
+  // Each bristle's noise factor and load factor first, in loops of their
+  // own: their divisions then run side by side rather than each at the
+  // head of its bristle's chain (the same values as TouchBristle's).
+  std::array<float, kOilMaxBristles> noises, loads;
+  const int32_t span = hi - lo;
+  for (int32_t k = 0; k < span; ++k)
+    noises[size_t(k)] = p.read_of[size_t(lo) + size_t(k)] >= 0 ? float(BristleNoise(lo + k)) : 0.0f;
+  for (int32_t k = 0; k < span; ++k) noises[size_t(k)] = 1.0f + noises[size_t(k)] / 65535.0f;
+  if (load_ == 0) {
+    std::fill_n(loads.begin(), span, 64.0f);
+  } else {
+    const float load_f = load_f_;
+    for (int32_t k = 0; k < span; ++k) {
+      const int32_t L = amount_before_[size_t(lo) + size_t(k)];
+      loads[size_t(k)] = L > 0 ? load_f / float(L) : 1.0f;
+    }
+  }
   for (int32_t n = lo; n < hi; ++n) {
     const size_t ni = size_t(n);
     const bool own = n >= first && n < last;
@@ -266,7 +294,7 @@ void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last, BristleTerms* 
       if (p.draws_depth) D = read.height;
       // (a neighbour's colour is its own slice's: only its amount is kept)
       EnginePixel c = own ? colour_before_[ni] : 0;
-      TouchBristle(n, read, &c, &L);
+      TouchBristle(n, read, noises[size_t(n - lo)], loads[size_t(n - lo)], &c, &L);
       if (own) colour_[ni] = c;
     }
     amounts[size_t(n - lo)] = L;

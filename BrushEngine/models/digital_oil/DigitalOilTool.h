@@ -199,7 +199,7 @@ class CDigitalOilTool : public CBitmapBrush {
   bool SetUpQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0, const OilPoint& N1,
                  QuadFill* q, int32_t* y_end);
   // The row bands of a fill on the team now (1: the calling thread alone).
-  int32_t FillBands(const QuadFill& q, int32_t y_end) const;
+  int32_t FillBands(const QuadFill& q, int32_t y_end, int32_t team) const;
   // Beside a pending fill along the path whose next terms are ready, the
   // next fill over tiles saved already is made ready (its record, values
   // and held tiles) while those rows paint, and posted once they are done;
@@ -218,6 +218,9 @@ class CDigitalOilTool : public CBitmapBrush {
   // reader or writer of a picture end it first.
   struct TeamFill;
   void FinishPendingFill();
+  // FinishPendingFill, keeping the tiles its rows held when not
+  // `release_tiles` (the caller lets them go).
+  void EndPendingFill(bool release_tiles);
   // Ends the pending fill when it writes pixel (x, y) of its planes
   // (true), before the pixel is read.
   bool WaitForRowsUnder(int32_t x, int32_t y);
@@ -326,6 +329,13 @@ class CDigitalOilTool : public CBitmapBrush {
   // `read`: its colour and amount after (the amount as it would be; clone
   // sampling keeps the old one).
   void TouchBristle(int32_t n, const PickUpRead& read, EnginePixel* colour, int32_t* L) const;
+  // The same with the bristle's noise factor (1 + its noise / 65535) and
+  // load factor (the load over its amount; 64 without a load, 1 when it is
+  // empty) worked out already.
+  void TouchBristle(int32_t n, const PickUpRead& read, float noise, float lf, EnginePixel* colour,
+                    int32_t* L) const;
+  // Bristle n's noise of the pick-up (0 .. 65535).
+  uint32_t BristleNoise(int32_t n) const;
 
   // The per-bristle arrays, some 72 KB, in one block of zeroed pages, so
   // that the brush table's instance made at start-up leaves them unwritten
