@@ -35,6 +35,12 @@ bool ReadFileStampAt(int folder_fd, const char* name, FileStamp* out, uint32_t* 
 }
 
 bool StampSettled(const FileStamp& stamp, int64_t settle_ns) {
+  // Whole seconds in either time may be a file system that keeps no more:
+  // the full bound holds. A file of one that keeps fractions has them in
+  // both but once in a billion times.
+  const auto fraction = [](int64_t ns) { return ns % 1'000'000'000 != 0; };
+  if (fraction(stamp.modified_ns) && fraction(stamp.changed_ns))
+    settle_ns = std::min(settle_ns, kFineStampSettleNs);
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   return std::max(stamp.modified_ns, stamp.changed_ns) < nanoseconds(now) - settle_ns;

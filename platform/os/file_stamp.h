@@ -28,11 +28,16 @@ bool ReadFileStampAt(int folder_fd, const char* name, FileStamp* out, uint32_t* 
 
 // A file changed within this long could change again without its times
 // moving (they advance in clock ticks): a record of what it held is made
-// only once it has been left alone that long.
+// only once it has been left alone that long. The bound is that of the
+// coarsest times kept (two seconds on FAT); a file system that keeps a
+// fraction of a second in both times advances them with the kernel's clock
+// tick (10 ms at the most), and its files settle in kFineStampSettleNs.
 inline constexpr int64_t kStampSettleNs = 2'000'000'000;
+inline constexpr int64_t kFineStampSettleNs = 250'000'000;
 
 // True when the file's last change, by either time, lies more than
-// `settle_ns` before now.
+// `settle_ns` before now, or more than kFineStampSettleNs when that is
+// shorter and both times have a fraction of a second.
 bool StampSettled(const FileStamp& stamp, int64_t settle_ns = kStampSettleNs);
 
 // Whether what was read of `path` after `stamp` was taken may be recorded
