@@ -90,6 +90,14 @@ EnginePixel CDigitalOilTool::PickUpColourAt(int32_t x, int32_t y, bool clone,
   return GetPicturePixel(colour_tiles(t), int16_t(y), int16_t(x));
 }
 
+uint32_t CDigitalOilTool::HeldOrPicturePixel(TilePicture* plane, const TileGrid& grid, int32_t x,
+                                             int32_t y) {
+  // (a held tile is the cell's own, in memory: the pixel the plane gives)
+  if (Tile* t = grid.Held(x, y))
+    return t->pixels[size_t(y % kTileSize) * kTileSize + size_t(x % kTileSize)];
+  return GetPicturePixel(plane, int16_t(y), int16_t(x));
+}
+
 bool CDigitalOilTool::ReadAlongEdge(const OilPoint& a, const OilPoint& b) {
   PendingPickUp& p = pickup_;
   p.active = false;
@@ -132,14 +140,14 @@ bool CDigitalOilTool::ReadAlongEdge(const OilPoint& a, const OilPoint& b) {
     }
     if (fill_pending_) WaitForRowsUnder(x, y);
     PickUpRead r{};
-    r.colour = plain != nullptr ? GetPicturePixel(plain, int16_t(y), int16_t(x))
+    r.colour = plain != nullptr ? HeldOrPicturePixel(plain, colour_tiles_, x, y)
                                 : PickUpColourAt(x, y, clone, underlying);
     r.cover = layer && mask_plane_ == nullptr && !underlying ? 255 - int32_t(r.colour >> 24) : 255;
     if (!draws_depth) {
       r.offer = int32_t((int64_t(r.cover) * capacity_) >> 11);
     } else {
       const uint32_t hw =
-          depth_plane != nullptr ? GetPicturePixel(depth_plane, int16_t(y), int16_t(x)) : 0x8000u;
+          depth_plane != nullptr ? HeldOrPicturePixel(depth_plane, depth_tiles_, x, y) : 0x8000u;
       r.height = int32_t(std::clamp<int64_t>(int64_t(hw) - 0x8000, 0, 1024));
       if (!clone && !underlying)
         r.offer = int32_t(

@@ -453,6 +453,10 @@ class CDigitalOilTool : public CBitmapBrush {
     colour_tiles_.Release();
     depth_tiles_.Release();
   }
+  // Pixel (x, y) of a plane (inside it), from the grid's held tile of the
+  // fill still painting where it has one (the edge reads beside its rows).
+  static uint32_t HeldOrPicturePixel(TilePicture* plane, const TileGrid& grid, int32_t x,
+                                     int32_t y);
   // A fill's grids made ready beside the rows of the one before, which
   // read theirs.
   TileGrid next_colour_tiles_, next_depth_tiles_;
