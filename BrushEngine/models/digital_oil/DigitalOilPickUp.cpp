@@ -33,7 +33,10 @@ EnginePixel mix_paint_over_opaque(EnginePixel src, EnginePixel dst) {
   return rb | ga;
 }
 
-EnginePixel mix_paint_over(EnginePixel src, EnginePixel dst) {
+namespace {
+
+// mix_paint_over, made inline into the pick-up's loop over the bristles.
+[[gnu::always_inline]] inline EnginePixel MixPaintOver(EnginePixel src, EnginePixel dst) {
   const uint32_t sa = (src >> 24) * 257u, da = (dst >> 24) * 257u;
   if (sa == 0) return dst;
   if (sa == 65535u) return src;
@@ -49,6 +52,12 @@ EnginePixel mix_paint_over(EnginePixel src, EnginePixel dst) {
   };
   return ((ra << 16) & 0xFF000000u) | ((mixed(16) >> 8) & 0xFF0000u) |
          ((mixed(8) >> 16) & 0xFF00u) | (mixed(0) >> 24);
+}
+
+}  // namespace
+
+EnginePixel mix_paint_over(EnginePixel src, EnginePixel dst) {
+  return MixPaintOver(src, dst);
 }
 
 bool CDigitalOilTool::TargetIsLayer() const {
@@ -199,7 +208,7 @@ void CDigitalOilTool::TouchBristle(int32_t n, const PickUpRead& read, float nois
   }
   if (!p.clone) *amount = L;
   const int32_t a_s = std::clamp(*colour == 0 ? read.cover : alpha, 0, 255);
-  *colour = mix_paint_over((read.colour & kOilColourMask) | (uint32_t(a_s) << 24), *colour);
+  *colour = MixPaintOver((read.colour & kOilColourMask) | (uint32_t(a_s) << 24), *colour);
 }
 
 void CDigitalOilTool::PickUpAlongEdge(const OilPoint& a, const OilPoint& b) {
