@@ -471,6 +471,11 @@ struct SpatterBatch {
   bristle_paint_context renderer{};
   bool by_columns = false;  // a team's bands are stripes of columns, else of rows
   int32_t bands = 1;
+  // Where each stripe of streaks begins, one more at the end (StripeStarts);
+  // its memory, and that of the work by column (or row), kept from batch
+  // to batch.
+  std::vector<int32_t> stripe_starts;
+  std::vector<float> stripe_work;
   std::vector<KeptDroplet> jobs;
   std::vector<KeptStreak> streak_jobs;
   // Or the segments whose droplets are thrown as the batch is painted
@@ -793,10 +798,8 @@ void PaintStripe(const SpatterBatch& b, int32_t stripe) {
   ctx.result = nullptr;
   ctx.previous_segment = nullptr;
   if (b.bands > 1) {
-    const int64_t first = b.by_columns ? b.all.left : b.all.top;
-    const int64_t extent = (b.by_columns ? b.all.right : b.all.bottom) - first;
-    ctx.owned_lo = int32_t(first + extent * stripe / b.bands);
-    ctx.owned_hi = int32_t(first + extent * (stripe + 1) / b.bands);
+    ctx.owned_lo = b.stripe_starts[size_t(stripe)];
+    ctx.owned_hi = b.stripe_starts[size_t(stripe) + 1];
   }
   for (const KeptStreak& d : b.painted_streaks) {
     if (d.box.right <= d.box.left) continue;  // a kept segment's streak not thrown
@@ -805,6 +808,47 @@ void PaintStripe(const SpatterBatch& b, int32_t stripe) {
     if (hi <= ctx.owned_lo || lo >= ctx.owned_hi) continue;
     paint_bristle_segment(&ctx, d.x, d.y, d.opacity, d.colour, d.ex, d.ey, d.opacity, d.colour,
                           nullptr, false, false, true);
+  }
+}
+
+// Cuts the batch's columns (or rows) into its stripes of streaks, each
+// with about an equal share of the painting: a streak's work is taken as
+// the rows its renderer walks (its longer side), spread evenly over the
+// columns it reaches. Streaks gather where the stroke is slow and thin out
+// at its ends: stripes of equal width left the widest share about half
+// again as long as the mean, and the team waited for it.
+// Any cut paints the same bytes: each pixel belongs to one stripe, which
+// paints every streak that reaches it in order.
+void StripeStarts(SpatterBatch& b) {
+  const int32_t first = b.by_columns ? b.all.left : b.all.top;
+  const int32_t end = b.by_columns ? b.all.right : b.all.bottom;
+  const size_t extent = size_t(std::max(end - first, 0));
+  std::vector<float>& work = b.stripe_work;
+  work.assign(extent + 1, 0.0f);
+  for (const KeptStreak& d : b.painted_streaks) {
+    if (d.box.right <= d.box.left) continue;
+    const int32_t lo = std::clamp(b.by_columns ? d.box.left : d.box.top, first, end);
+    const int32_t hi = std::clamp(b.by_columns ? d.box.right : d.box.bottom, first, end);
+    if (hi <= lo) continue;
+    const int32_t across = b.by_columns ? d.box.bottom - d.box.top : d.box.right - d.box.left;
+    const float per = float(std::max(hi - lo, across)) / float(hi - lo);
+    work[size_t(lo - first)] += per;
+    work[size_t(hi - first)] -= per;
+  }
+  // The work of each column, then the work up to and with it.
+  double total = 0, column = 0;
+  for (size_t i = 0; i < extent; ++i) {
+    column += double(work[i]);
+    total += std::max(column, 0.0);
+    work[i] = float(total);
+  }
+  b.stripe_starts.assign(size_t(b.bands) + 1, end);
+  b.stripe_starts[0] = first;
+  size_t at = 0;
+  for (int32_t k = 1; k < b.bands; ++k) {
+    const double share = total * k / b.bands;
+    while (at < extent && double(work[at]) < share) ++at;
+    b.stripe_starts[size_t(k)] = std::max(first + int32_t(at), b.stripe_starts[size_t(k) - 1]);
   }
 }
 
@@ -1067,6 +1111,7 @@ void PaintBatch() {
       b.team_streaks.assign(b.streak_jobs.begin(), b.streak_jobs.end());
       b.painted_streaks = b.team_streaks;
     }
+    if (b.streaks) StripeStarts(b);
     bristle_team::run_judged_jobs(bands, &PaintBatchJob, &work);
     g_team_batches.fetch_add(1, std::memory_order_relaxed);
   } else {
