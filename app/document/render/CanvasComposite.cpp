@@ -297,6 +297,13 @@ const uint32_t* cell_pixels(TilePicture* plane, int32_t r, int32_t c, ThreadScra
   return *tile ? (*tile)->pixels : nullptr;
 }
 
+// The pixels of a view's colour cell, as cell_pixels gives them. A reduced
+// view keeps reduced copies by tile: it reads the tile itself.
+const uint32_t* view_cell_pixels(TilePicture* plane, int32_t r, int32_t c, int32_t view_scale,
+                                 ThreadScratch* ts, Tile** tile) {
+  return cell_pixels(plane, r, c, view_reduction_for_scale(view_scale).none() ? ts : nullptr, tile);
+}
+
 // The bytes of a mask tile for pixel tile (c, r): tile (c / 4, r) at byte
 // (c mod 4) x 240 of each 960-byte row. Pinned; null when missing.
 Tile* fetch_mask_tile(TilePicture* plane, int32_t r, int32_t c, const uint8_t** bytes) {
@@ -441,13 +448,8 @@ bool draw_canvas_tile(const Band& b, const CanvasPass& pass, int32_t r, int32_t 
   }
   if (!pass.colour) return false;
   const int32_t scale = b.cv->view_scale;
-  // A reduced view keeps reduced copies by tile: it reads the tile itself.
   Tile* tile = nullptr;
-  const uint32_t* own =
-      view_reduction_for_scale(scale).none()
-          ? cell_pixels(pass.colour, r, c, ts, &tile)
-          : ((tile = FetchTile(pass.colour, int16_t(c), int16_t(r), false, false)) ? tile->pixels
-                                                                                   : nullptr);
+  const uint32_t* own = view_cell_pixels(pass.colour, r, c, scale, ts, &tile);
   if (!own) return false;
   const uint32_t* pixels = with_wet_paint(pass.source, own, r, c, job.in_tile, false, scale, ts);
   Tile* locked[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -560,11 +562,7 @@ void draw_layer_tile(const Band& b, const LayerPass& pass, int32_t r, int32_t c,
   }
   if (!pass.colour) return;
   Tile* tile = nullptr;
-  const uint32_t* own =
-      view_reduction_for_scale(scale).none()
-          ? cell_pixels(pass.colour, r, c, ts, &tile)
-          : ((tile = FetchTile(pass.colour, int16_t(c), int16_t(r), false, false)) ? tile->pixels
-                                                                                   : nullptr);
+  const uint32_t* own = view_cell_pixels(pass.colour, r, c, scale, ts, &tile);
   if (!own) return;
   const uint32_t* pixels = with_wet_paint(pass.floater, own, r, c, job.in_tile, true, scale, ts);
   ViewRowsCall call =
