@@ -85,6 +85,31 @@ class CanvasCompositeTest : public ::testing::Test {
         RenderCanvasUpdate(doc_, out.data(), band, doc_->view_transform, false, nullptr, source));
     return out;
   }
+  // `band` drawn on one thread, each pixel first 0xDEADBEEF, while every
+  // tile the store may still give is pinned elsewhere, and the paper is
+  // 0x00606060.
+  std::vector<uint32_t> render_with_no_tile_to_be_had(const QDRect& band) {
+    TileManager* m = GetTileManager();
+    m->max_tiles = m->tile_count.load() + 2;
+    TilePictureRef other;
+    make_plane(other, 240 * 8, 240, 0);
+    std::vector<Tile*> held;
+    while (held.size() < 8) {
+      Tile* t = FetchTile(other.GetPicture(), int16_t(held.size()), 0, true, false);
+      if (!t) break;
+      held.push_back(t);
+    }
+    EXPECT_LT(held.size(), 8u) << "the store still had tiles to give";
+    composite_globals().current_paper_colour = 0x00606060;
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(1);
+    std::vector<uint32_t> out(size_t((band.bottom - band.top) * (band.right - band.left)),
+                              0xDEADBEEFu);
+    RenderCanvasUpdate(doc_, out.data(), band, doc_->view_transform, false, nullptr, nullptr);
+    omp_set_num_threads(saved);
+    for (Tile* t : held) UnlockTile(t);
+    return out;
+  }
   canvas* doc_ = nullptr;
 };
 
@@ -369,53 +394,18 @@ TEST_F(CanvasCompositeTest, PaperWhereACanvasTileCannotBeLoaded) {
     UnlockTile(t);
     ASSERT_TRUE(FlushTile(m, t, true));
   }
-  // Every tile the store may hold is pinned elsewhere, so the canvas's
-  // tiles cannot be had: the band shows the paper, not what it held.
-  m->max_tiles = m->tile_count.load() + 2;
-  TilePictureRef other;
-  make_plane(other, 240 * 8, 240, 0);
-  std::vector<Tile*> held;
-  while (held.size() < 8) {
-    Tile* t = FetchTile(other.GetPicture(), int16_t(held.size()), 0, true, false);
-    if (!t) break;
-    held.push_back(t);
-  }
-  ASSERT_LT(held.size(), 8u) << "the store still had tiles to give";
-  composite_globals().current_paper_colour = 0x00606060;
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(1);
-  std::vector<uint32_t> out(size_t(20 * 480), 0xDEADBEEFu);
-  RenderCanvasUpdate(doc_, out.data(), QDRect{0, 0, 20, 480}, doc_->view_transform, false, nullptr,
-                     nullptr);
-  omp_set_num_threads(saved);
-  for (Tile* t : held) UnlockTile(t);
+  // The canvas's tiles cannot be had: the band shows the paper, not what
+  // it held.
+  const std::vector<uint32_t> out = render_with_no_tile_to_be_had(QDRect{0, 0, 20, 480});
   EXPECT_EQ(std::count(out.begin(), out.end(), 0x00606060u), std::ptrdiff_t(out.size()));
 }
 
 TEST_F(CanvasCompositeTest, CellsOfOneValueAreShownWithoutTakingATile) {
   // No tile to be had: the canvas's cells of one value and the layer's are
   // drawn all the same, and stay without a tile.
-  TileManager* m = GetTileManager();
   doc_ = new_canvas(480, 240, 0x00ABCDEF);
   layer* l = add_pixel_layer(doc_, 0, 240, 240, 240, 0x00FF0000);
-  m->max_tiles = m->tile_count.load() + 2;
-  TilePictureRef other;
-  make_plane(other, 240 * 8, 240, 0);
-  std::vector<Tile*> held;
-  while (held.size() < 8) {
-    Tile* t = FetchTile(other.GetPicture(), int16_t(held.size()), 0, true, false);
-    if (!t) break;
-    held.push_back(t);
-  }
-  ASSERT_LT(held.size(), 8u) << "the store still had tiles to give";
-  composite_globals().current_paper_colour = 0x00606060;
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(1);
-  std::vector<uint32_t> out(size_t(240 * 480), 0xDEADBEEFu);
-  RenderCanvasUpdate(doc_, out.data(), QDRect{0, 0, 240, 480}, doc_->view_transform, false, nullptr,
-                     nullptr);
-  omp_set_num_threads(saved);
-  for (Tile* t : held) UnlockTile(t);
+  const std::vector<uint32_t> out = render_with_no_tile_to_be_had(QDRect{0, 0, 240, 480});
   for (const int at : {0, 239, 239 * 480 + 239}) EXPECT_EQ(out[size_t(at)], 0x00ABCDEFu) << at;
   for (const int at : {240, 479, 120 * 480 + 300, 239 * 480 + 479})
     EXPECT_EQ(out[size_t(at)] & 0xFFFFFF, 0xFF0000u) << at;
