@@ -39,7 +39,22 @@ class BristleRenderersTest : public enginetest::PaintLayerTest {
       GetPictureRow(Colour(), y, 0, 500, out.data() + size_t(y - top) * 500);
     return out;
   }
+  // A context a member of the largest team the tests use (8 or the
+  // machine's), each painting the test's layer within ctx_'s bounds.
+  const std::vector<bristle_paint_context*>& TeamContexts() {
+    team_contexts_.assign(size_t(std::max(8, omp_get_max_threads())), bristle_paint_context{});
+    team_.clear();
+    for (auto& c : team_contexts_) {
+      init_bristle_paint_context(&c);
+      c.target = layer_;
+      c.bounds = ctx_.bounds;
+      team_.push_back(&c);
+    }
+    return team_;
+  }
   bristle_paint_context ctx_;
+  std::vector<bristle_paint_context> team_contexts_;
+  std::vector<bristle_paint_context*> team_;
 };
 
 TEST_F(BristleRenderersTest, SegmentsAlongEitherAxisAndDegenerateOnes) {
@@ -276,15 +291,7 @@ TEST_F(BristleRenderersTest, APointPaintsTheSameAtAnyThreadCount) {
       job.colours.push_back(EnginePixel(rng() & 0xFFFFFF));
     }
     host_.dab.depth_8_8 = 0x2000;
-    const int max_threads = std::max(8, omp_get_max_threads());
-    std::vector<bristle_paint_context> contexts(static_cast<size_t>(max_threads));
-    std::vector<bristle_paint_context*> pointers;
-    for (auto& c : contexts) {
-      init_bristle_paint_context(&c);
-      c.target = layer_;
-      c.bounds = ctx_.bounds;
-      pointers.push_back(&c);
-    }
+    const std::vector<bristle_paint_context*>& pointers = TeamContexts();
     struct Run {
       int threads;        // 0: one by one; negative: teams as the machine decides
       bool lock_by_team;  // the team's first context locks (and knows the rows)
@@ -421,15 +428,7 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
       point.previous.insert(point.previous.end(), {x - px, y - py, x, y});
       point.colours.push_back(EnginePixel(rng() & 0xFFFFFF));
     }
-    const int max_threads = std::max(8, omp_get_max_threads());
-    std::vector<bristle_paint_context> contexts(static_cast<size_t>(max_threads));
-    std::vector<bristle_paint_context*> pointers;
-    for (auto& c : contexts) {
-      init_bristle_paint_context(&c);
-      c.target = layer_;
-      c.bounds = ctx_.bounds;
-      pointers.push_back(&c);
-    }
+    const std::vector<bristle_paint_context*>& pointers = TeamContexts();
     const int saved = omp_get_max_threads();
     std::vector<uint32_t> expected;
     IntRect expected_rect = Empty();
@@ -513,15 +512,7 @@ TEST_F(BristleRenderersTest, PointsLeftPaintingBehindPaintWhatPointsPaintedAtOnc
       y += dy - 0.5f;
     }
   }
-  const int max_threads = std::max(8, omp_get_max_threads());
-  std::vector<bristle_paint_context> contexts(static_cast<size_t>(max_threads));
-  std::vector<bristle_paint_context*> pointers;
-  for (auto& c : contexts) {
-    init_bristle_paint_context(&c);
-    c.target = layer_;
-    c.bounds = ctx_.bounds;
-    pointers.push_back(&c);
-  }
+  const std::vector<bristle_paint_context*>& pointers = TeamContexts();
   const int saved = omp_get_max_threads();
   std::vector<uint32_t> expected;
   std::vector<IntRect> expected_rects;
