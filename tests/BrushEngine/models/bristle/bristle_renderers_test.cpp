@@ -39,6 +39,17 @@ class BristleRenderersTest : public enginetest::PaintLayerTest {
       GetPictureRow(Colour(), y, 0, 500, out.data() + size_t(y - top) * 500);
     return out;
   }
+  // The layer made again, white, with a row of colour every `step` rows
+  // from `top` down, pixel x of row y coloured (x * factor + y).
+  void NewStripedLayer(int16_t top, int16_t step, uint32_t factor) {
+    layer_->colour_plane.Release();
+    layer_->colour_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+    for (int16_t y = top; y < 300; y += step) {
+      std::vector<uint32_t> row(500);
+      for (size_t x = 0; x < row.size(); ++x) row[x] = uint32_t(x * factor + y) & 0xFFFFFF;
+      PutPictureRow(Colour(), y, 0, 500, row.data());
+    }
+  }
   // A context a member of the largest team the tests use (8 or the
   // machine's), each painting the test's layer within ctx_'s bounds.
   const std::vector<bristle_paint_context*>& TeamContexts() {
@@ -446,14 +457,8 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
       SCOPED_TRACE(run.with_lock);
       omp_set_num_threads(std::max(threads, 1));
       use_bristle_teams_always_for_tests(true);
-      layer_->colour_plane.Release();
       // A picture to pick up from: stripes of colour.
-      layer_->colour_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
-      for (int16_t y = 180; y < 300; y += 7) {
-        std::vector<uint32_t> row(500);
-        for (size_t x = 0; x < row.size(); ++x) row[x] = uint32_t(x * 0x010203u + y) & 0xFFFFFF;
-        PutPictureRow(Colour(), y, 0, 500, row.data());
-      }
+      NewStripedLayer(180, 7, 0x010203u);
       IntRect dirty = Empty();
       if (run.with_lock) {
         lock_and_paint_bristles_reading_first(pointers.data(), threads, point.segs.data(),
@@ -520,13 +525,7 @@ TEST_F(BristleRenderersTest, PointsLeftPaintingBehindPaintWhatPointsPaintedAtOnc
     SCOPED_TRACE(threads);
     omp_set_num_threads(std::max(threads, 1));
     use_bristle_teams_always_for_tests(true);
-    layer_->colour_plane.Release();
-    layer_->colour_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
-    for (int16_t y = 150; y < 300; y += 5) {
-      std::vector<uint32_t> row(500);
-      for (size_t x = 0; x < row.size(); ++x) row[x] = uint32_t(x * 0x030201u + y) & 0xFFFFFF;
-      PutPictureRow(Colour(), y, 0, 500, row.data());
-    }
+    NewStripedLayer(150, 5, 0x030201u);
     std::vector<IntRect> rects;
     int left = 0;
     for (ReadingPoint& point : points) {
