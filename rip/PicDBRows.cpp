@@ -1,5 +1,4 @@
 // Picture rows, columns, values, rectangles and spans, and tile loading.
-#include <emmintrin.h>
 #include <omp.h>
 #include <sched.h>
 
@@ -9,6 +8,7 @@
 
 #include "rip/PicDB.h"
 #include "rip/PictureRowBands.h"
+#include "rip/StreamedWords.h"
 #include "rip/TileLoadWaits.h"
 #include "rip/TileSections.h"
 #include "rip/Tiles.h"
@@ -568,46 +568,24 @@ namespace pic_db_rows_detail {
 
 // d[i] = (from[i] & keep) | set for n words. Streamed, the stores bypass the
 // caches: a tile row about to be overwritten is not read in first, which
-// halves the memory traffic of filling a picture larger than the caches.
-// Words up to the first 16-byte boundary and after the last are stored one
-// by one; the caller fences (_mm_sfence) before the tiles go to anyone else.
+// halves the memory traffic of filling a picture larger than the caches. The
+// caller ends the streamed stores before the tiles go to anyone else.
 void StoreWords(uint32_t* d, const uint32_t* from, int n, uint32_t keep, uint32_t set,
                 bool streamed) {
-  if (!streamed) {
-    if (keep == ~0u && set == 0u) {
-      std::memcpy(d, from, size_t(n) * 4);
-    } else {
-      for (int i = 0; i < n; ++i) d[i] = (from[i] & keep) | set;
-    }
-    return;
+  if (streamed) {
+    bw::rip::stream_words(d, from, n, keep, set);
+  } else if (keep == ~0u && set == 0u) {
+    std::memcpy(d, from, size_t(n) * 4);
+  } else {
+    for (int i = 0; i < n; ++i) d[i] = (from[i] & keep) | set;
   }
-  int i = 0;
-  for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 15) != 0; ++i)
-    d[i] = (from[i] & keep) | set;
-  const __m128i k = _mm_set1_epi32(static_cast<int>(keep));
-  const __m128i o = _mm_set1_epi32(static_cast<int>(set));
-  for (; i + 16 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
-    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 12));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_and_si128(a, k), o));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 4), _mm_or_si128(_mm_and_si128(b, k), o));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_or_si128(_mm_and_si128(c, k), o));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 12), _mm_or_si128(_mm_and_si128(e, k), o));
-  }
-  for (; i + 4 <= n; i += 4) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_and_si128(a, k), o));
-  }
-  for (; i < n; ++i) d[i] = (from[i] & keep) | set;
 }
 
 }  // namespace pic_db_rows_detail
 
 void tiles_detail::CopyTilePixelsStreamed(uint32_t* to, const uint32_t* from) {
-  pic_db_rows_detail::StoreWords(to, from, kTileWords, ~0u, 0u, true);
-  _mm_sfence();
+  bw::rip::stream_words(to, from, kTileWords);
+  bw::rip::end_streamed_stores();
 }
 
 void TileRowWriter::FillUnwrittenRows(int32_t from_col) {
@@ -708,7 +686,7 @@ bool TileRowWriter::Write(int32_t y, int32_t x, int32_t count, const uint32_t* b
   });
   in_row_ = false;
   // Streamed stores are ordered for other threads only after a fence.
-  if (streamed_) _mm_sfence();
+  if (streamed_) bw::rip::end_streamed_stores();
   return ok;
 }
 
