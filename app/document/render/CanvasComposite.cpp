@@ -1,9 +1,6 @@
 #include "app/document/render/CanvasComposite.h"
 
 #include <omp.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +36,7 @@
 #include "rip/FixedMath.h"
 #include "rip/RIPGlobals.h"
 #include "rip/Renderer.h"
+#include "rip/StreamedWords.h"
 
 namespace {
 
@@ -953,32 +951,12 @@ class BandPlan {
     const int64_t width = b_.rect.right - b_.rect.left;
     uint32_t* to = b_.pixels + (r.top - b_.rect.top) * width + (r.left - b_.rect.left);
     const uint32_t* from = own.pixels;
-    for (int32_t y = r.top; y < r.bottom; ++y, to += width, from += n) stream_row(to, from, n);
-#if defined(__SSE2__)
-    _mm_sfence();  // the streamed lines are seen before the loop's end
-#endif
-  }
-  // Whole cache lines are streamed past the cache (the band is not read
-  // for them); the partial lines at either end, which the view tile beside
-  // may share, are stored as usual.
-  static void stream_row(uint32_t* to, const uint32_t* from, int32_t n) {
-#if defined(__SSE2__)
-    const int32_t head =
-        std::min<int32_t>(n, int32_t(((64 - (reinterpret_cast<uintptr_t>(to) & 63)) & 63) / 4));
-    if ((reinterpret_cast<uintptr_t>(to) & 3) == 0 && n - head >= 16) {
-      std::memcpy(to, from, size_t(head) * 4);
-      int32_t i = head;
-      for (; i + 16 <= n; i += 16) {
-        for (int32_t k = 0; k < 16; k += 4) {
-          _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + k),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + k)));
-        }
-      }
-      std::memcpy(to + i, from + i, size_t(n - i) * 4);
-      return;
-    }
-#endif
-    std::memcpy(to, from, size_t(n) * 4);
+    // Whole cache lines are streamed past the cache (the band is not read
+    // for them); the partial lines at either end, which the view tile beside
+    // may share, are stored as usual.
+    for (int32_t y = r.top; y < r.bottom; ++y, to += width, from += n)
+      bw::rip::stream_words(to, from, n);
+    bw::rip::end_streamed_stores();  // the streamed lines are seen before the loop's end
   }
 
   // Prepares the pass's tiles over `rect` (plane coordinates) and hands each
