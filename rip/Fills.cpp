@@ -1,13 +1,16 @@
 #include "rip/Fills.h"
 
-#include <emmintrin.h>
-
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 namespace {
 
-// Single words up to the next 16-byte boundary, then aligned 16-byte stores of
-// four equal words, then the remaining words. A destination that is not
+// Single words up to the next 16-byte boundary, then whole groups of four
+// words from that boundary, then the remaining words. The middle loop is
+// plain code the compiler stores a vector at a time: told the boundary, it
+// uses aligned stores with no head or tail of its own, which keeps short
+// rows (a tile's 240 words) as fast as long ones. A destination that is not
 // 4-byte aligned, or a short count, is filled word by word. Only the values
 // written matter.
 void FillWords(uint32_t* dst, size_t count, uint32_t value) {
@@ -20,16 +23,11 @@ void FillWords(uint32_t* dst, size_t count, uint32_t value) {
   for (size_t i = 0; i < head; ++i) dst[i] = value;
   dst += head;
   count -= head;
-  const __m128i quad = _mm_set1_epi32(static_cast<int>(value));
-  size_t i = 0;
-  for (; i + 16 <= count; i += 16) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(dst + i), quad);
-    _mm_store_si128(reinterpret_cast<__m128i*>(dst + i + 4), quad);
-    _mm_store_si128(reinterpret_cast<__m128i*>(dst + i + 8), quad);
-    _mm_store_si128(reinterpret_cast<__m128i*>(dst + i + 12), quad);
-  }
-  for (; i + 4 <= count; i += 4) _mm_store_si128(reinterpret_cast<__m128i*>(dst + i), quad);
-  for (; i < count; ++i) dst[i] = value;
+  uint32_t* const lines = std::assume_aligned<16>(dst);
+  const size_t whole = count & ~size_t{3};
+#pragma GCC unroll 16
+  for (size_t i = 0; i < whole; ++i) lines[i] = value;
+  for (size_t i = whole; i < count; ++i) dst[i] = value;
 }
 
 }  // namespace
