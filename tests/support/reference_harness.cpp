@@ -710,8 +710,8 @@ int32_t TargetLayerShift(const ShippedVariant& v) {
 
 // The stroke a tablet gives: an S across the canvas, a point every two
 // pixels, pressure rising to full in the middle and easing off, the pen
-// tilting further as it goes.
-std::string VariantScript(const ShippedVariant& v) {
+// tilting further as it goes; `play.passes` times over the same path.
+std::string VariantScript(const ShippedVariant& v, const VariantPlay& play) {
   const double shift = TargetLayerShift(v);
   std::ostringstream out;
   out << "new width " << kVariantCanvasWidth << " height " << kVariantCanvasHeight
@@ -726,20 +726,25 @@ std::string VariantScript(const ShippedVariant& v) {
                             v.category / (v.variant + ".xml"));
   if (definition.find("stroke-type=\"ImageHose\"") != std::string::npos)
     out << "nozzle_change \"Brushwerk Nozzles.nzl\" \"Soft Dots\"\n";
-  out << "stroke_start\n";
+  if (play.colour.has_value())
+    out << "color red " << ((*play.colour >> 16) & 0xFF) << " green "
+        << ((*play.colour >> 8) & 0xFF) << " blue " << (*play.colour & 0xFF) << "\n";
   constexpr int kPoints = 140;
-  for (int i = 0; i < kPoints; ++i) {
-    const double f = double(i) / (kPoints - 1);
-    const double x = 40.0 + 280.0 * f;
-    const double y = 120.0 + 55.0 * std::sin(f * 6.2831853);
-    const double pressure = 0.25 + 0.75 * std::sin(f * 3.1415927);
-    const double tilt = 0.15 + 0.5 * f;
-    char line[128];
-    std::snprintf(line, sizeof line, "pnt x %.2f y %.2f time %d prs %.2f tlt %.2f brg 0.30\n",
-                  x + shift, y + shift, i, pressure, tilt);
-    out << line;
+  for (int pass = 0; pass < play.passes; ++pass) {
+    out << "stroke_start\n";
+    for (int i = 0; i < kPoints; ++i) {
+      const double f = double(i) / (kPoints - 1);
+      const double x = 40.0 + 280.0 * f;
+      const double y = 120.0 + 55.0 * std::sin(f * 6.2831853);
+      const double pressure = 0.25 + 0.75 * std::sin(f * 3.1415927);
+      const double tilt = 0.15 + 0.5 * f;
+      char line[128];
+      std::snprintf(line, sizeof line, "pnt x %.2f y %.2f time %d prs %.2f tlt %.2f brg 0.30\n",
+                    x + shift, y + shift, pass * kPoints * 2 + i, pressure, tilt);
+      out << line;
+    }
+    out << "stroke_end\n";
   }
-  out << "stroke_end\n";
   out << "save_as \"stroke.png\" type 3 flags 0\n";
   return out.str();
 }
@@ -795,9 +800,9 @@ std::vector<ShippedVariant> ShippedVariants() {
 }
 
 ReferenceRun PlayVariantStroke(const ShippedVariant& v, int threads,
-                               const std::filesystem::path& folder) {
+                               const std::filesystem::path& folder, const VariantPlay& play) {
   ReferenceRun run;
-  bwtest::WriteFileBytes(folder / "stroke.txt", VariantScript(v));
+  bwtest::WriteFileBytes(folder / "stroke.txt", VariantScript(v, play));
   // The child's leak check stays off: a first font look-up in the fresh
   // cache folder leaks inside the system's font library, which is not what
   // these pictures check.

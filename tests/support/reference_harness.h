@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -89,10 +90,16 @@ std::vector<ShippedVariant> ShippedVariants();
 // scene of RunReferenceCase instead, where a clone source and a paper are
 // at hand: its own record from its file, with the scene's colours.
 ReferenceRun RunShippedVariantCase(const ShippedVariant& v, int threads);
+// What the played script paints besides the case's one stroke in the
+// current colour of a fresh start.
+struct VariantPlay {
+  int passes = 1;                  // strokes over the same path
+  std::optional<uint32_t> colour;  // 0xRRGGBB chosen before the strokes
+};
 // Plays the case in `folder` (made by the caller, its working folder and
 // home), with `threads` painting threads.
 ReferenceRun PlayVariantStroke(const ShippedVariant& v, int threads,
-                               const std::filesystem::path& folder);
+                               const std::filesystem::path& folder, const VariantPlay& play = {});
 
 // Compares a run with its reference (or writes the reference when
 // BW_UPDATE_REFERENCES is set); an empty string when they match, else what

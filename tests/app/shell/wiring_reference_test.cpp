@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <future>
 #include <map>
 #include <string>
@@ -27,6 +28,7 @@ using bwtest::reference::RunShippedVariantCase;
 using bwtest::reference::ShippedVariant;
 using bwtest::reference::ShippedVariants;
 using bwtest::reference::StrokeDriver;
+using bwtest::reference::VariantPlay;
 
 // Pen types ("pen-type" method codes) and dab types of the families.
 constexpr int32_t kOpacity = 2;
@@ -144,6 +146,43 @@ double CommonestPaintShare(const std::vector<uint32_t>& picture) {
     commonest = std::max(commonest, it->second);
   }
   return double(commonest) / double(painted);
+}
+
+// The variants that lay see-through paint which deepens where strokes cross:
+// one pass leaves even the stroke's darkest pixel lighter than the chosen
+// colour, and a second pass over it darkens it. (A subtractive build-up of
+// dabs one pixel apart at half strength went to black within one pass; a
+// digital wash at half strength painted darker than its colour, solid.)
+int32_t Lightness(uint32_t rgb) {
+  return int32_t((((rgb >> 16) & 0xFF) * 299 + ((rgb >> 8) & 0xFF) * 587 + (rgb & 0xFF) * 114) /
+                 1000);
+}
+int32_t DarkestLightness(const std::vector<uint32_t>& picture) {
+  int32_t darkest = 255;
+  for (uint32_t p : picture) darkest = std::min(darkest, Lightness(p));
+  return darkest;
+}
+
+TEST(LayeringVariants, OnePassIsSeeThroughAndASecondDeepensIt) {
+  struct Case {
+    const char* category;
+    const char* variant;
+  };
+  static const Case kCases[] = {{"Markers", "Layering Marker"}, {"Watercolour", "Digital Wash"}};
+  constexpr uint32_t kColour = 0x285AC8;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.category) + "/" + c.variant);
+    const ShippedVariant v{c.category, c.variant, ""};
+    const auto folder_one = bwtest::FreshDir("layering"), folder_two = bwtest::FreshDir("layering");
+    const ReferenceRun one = PlayVariantStroke(v, 2, folder_one, VariantPlay{1, kColour});
+    const ReferenceRun two = PlayVariantStroke(v, 2, folder_two, VariantPlay{2, kColour});
+    ASSERT_EQ(one.failure, "");
+    ASSERT_EQ(two.failure, "");
+    const int32_t first = DarkestLightness(one.composite), second = DarkestLightness(two.composite);
+    EXPECT_GT(first, Lightness(kColour)) << "one pass is as dark as the colour or darker";
+    EXPECT_LT(first, Lightness(0xF4EFE4) - 20) << "one pass barely shows";
+    EXPECT_LT(second, first - 10) << "a second pass does not deepen the first";
+  }
 }
 
 class ShippedVariantStroke : public ::testing::TestWithParam<ShippedVariant> {};
