@@ -426,6 +426,7 @@ void CDropDownListControl::OpenDropDown(const QDRect& control_global) {
   open_ = true;
   const uint32_t columns = std::max<int16_t>(data_bounds_.right, 1);
   data_bounds_.bottom = bp::clamp_to_int16(ceil_div(item_count_, columns));
+  FitListToItsRows();
   DropDownWindowRecord& record = drop_down_window_record();
   if (record.window == nullptr) return;
   claim_drop_down_window(this);
@@ -440,6 +441,18 @@ void CDropDownListControl::OpenDropDown(const QDRect& control_global) {
   bp::MoveWindow(record.window, at.left, at.top, true);
   bp::ShowWindow(record.window);
   Draw(0);
+}
+
+void CDropDownListControl::FitListToItsRows() {
+  const int32_t h = cell_size_.v;
+  if (h <= 0) return;
+  const int32_t view_rows = view_mode_ == kListView ? list_rows_ : picture_rows_;
+  const int32_t most = std::max<int32_t>(data_bounds_.bottom, view_rows) * h;
+  const int32_t cut = list_rect_.bottom - list_rect_.top - most;
+  if (cut <= 0) return;
+  list_rect_.bottom = int16_t(list_rect_.bottom - cut);
+  grow_rect_.top = int16_t(grow_rect_.top - cut);
+  grow_rect_.bottom = int16_t(grow_rect_.bottom - cut);
 }
 
 QDPoint CDropDownListControl::LocalPoint(const bp::EventRecord& event) const {
@@ -469,6 +482,7 @@ void CDropDownListControl::Click(const bp::EventRecord& event) {
     RunOptionsMenu(event);
     return;
   }
+  if (TrackScrollBar(event)) return;
   const int32_t index = CellIndexAt(at);
   // The first item is never dragged out: a press on it always chooses.
   if (index >= 1 && TryDragItemOut(event, nullptr, index)) return;
@@ -843,6 +857,41 @@ void paint_cell(void* user, const bp::RegionRect& cell, int32_t row, int32_t col
                     QDPoint{bp::clamp_to_int16(row), bp::clamp_to_int16(column)});
 }
 
+QDRect qd_of(const bp::RegionRect& r) {
+  return QDRect{bp::clamp_to_int16(r.top), bp::clamp_to_int16(r.left), bp::clamp_to_int16(r.bottom),
+                bp::clamp_to_int16(r.right)};
+}
+
+// The list's vertical scroll bar in the strip right of the list: a light
+// track framed in grey, an arrow square at each end with its triangle
+// (grey while every row shows), and the thumb standing for the rows shown.
+void draw_list_scroll_bar(bp::WindowRef window, const bp::ListBox& list) {
+  const bp::RegionRect bar = bp::list_scroll_bar(list);
+  if (bar.bottom - bar.top < 2 * bp::kListScrollBarWidth) return;
+  fill_window_rect(window, qd_of(bar), 0xE4E4E4);
+  frame_window_rect(window, qd_of(bar), 0x8D8D8D);
+  const bool scrolls = bp::list_last_top_row(list) > 0;
+  const uint32_t ink = scrolls ? 0x303030 : 0xB0B0B0;
+  const int32_t mid = (bar.left + bar.right) / 2, side = bp::kListScrollBarWidth;
+  for (int end = 0; end < 2; ++end) {
+    const bp::RegionRect box =
+        end == 0 ? bp::RegionRect{bar.left, bar.top, bar.right, bar.top + side}
+                 : bp::RegionRect{bar.left, bar.bottom - side, bar.right, bar.bottom};
+    fill_window_rect(window, qd_of(box), 0xD4D8E8);
+    frame_window_rect(window, qd_of(box), 0x8D8D8D);
+    // Four rows, widest at the base: pointing up at the top, down below.
+    for (int32_t row = 0; row < 4; ++row) {
+      const int32_t v = end == 0 ? box.top + 5 + row : box.bottom - 6 - row;
+      fill_window_rect(window, qd_of(bp::RegionRect{mid - row, v, mid + row + 1, v + 1}), ink);
+    }
+  }
+  const bp::RegionRect thumb = bp::list_thumb(list);
+  if (thumb.bottom > thumb.top) {
+    fill_window_rect(window, qd_of(thumb), 0xF4F4F4);
+    frame_window_rect(window, qd_of(thumb), 0x666666);
+  }
+}
+
 }  // namespace
 
 void CDropDownListControl::Draw(int) {
@@ -853,8 +902,50 @@ void CDropDownListControl::Draw(int) {
                             bp::clamp_to_int16(window_->surface->width())},
                      0xFFFFFF);
   bp::list_update_grid(*list_, &paint_cell, this);
+  draw_list_scroll_bar(window_, *list_);
   DrawMenuButton(false);
   DrawGrowBox();
+}
+
+bool CDropDownListControl::TrackScrollBar(const bp::EventRecord& event) {
+  if (list_ == nullptr) return false;
+  const QDPoint at = LocalPoint(event);
+  const bp::ListScrollPart part = bp::list_scroll_part(*list_, at.h, at.v);
+  if (part == bp::ListScrollPart::kNone) return false;
+  const int32_t page = std::max(bp::list_visible_rows(*list_), 1);
+  int32_t step = 0;
+  switch (part) {
+    case bp::ListScrollPart::kUpArrow:
+      step = -1;
+      break;
+    case bp::ListScrollPart::kDownArrow:
+      step = 1;
+      break;
+    case bp::ListScrollPart::kPageUp:
+      step = -page;
+      break;
+    case bp::ListScrollPart::kPageDown:
+      step = page;
+      break;
+    case bp::ListScrollPart::kThumb: {
+      // The thumb follows the mouse, held where it was gripped, until the
+      // button goes up.
+      const int32_t grip = at.v - bp::list_thumb(*list_).top;
+      int32_t h = event.h, v = event.v;
+      for (;;) {
+        const int16_t how = bp::TrackMouseLocation(&h, &v, nullptr);
+        if (list_ == nullptr) return true;
+        int32_t local_h = h, local_v = v;
+        if (window_ != nullptr) bp::GlobalToLocal(window_, &local_h, &local_v);
+        if (bp::list_scroll_to(*list_, bp::list_top_row_for_thumb(*list_, local_v - grip))) Draw(0);
+        if (how == bp::kMouseTrackReleased) return true;
+      }
+    }
+    case bp::ListScrollPart::kNone:
+      break;
+  }
+  if (bp::list_scroll_to(*list_, list_->top_row + step)) Draw(0);
+  return true;
 }
 
 namespace {

@@ -3,7 +3,8 @@
 // button with a down triangle; a press either drags the current item out
 // to a custom palette or opens the shared drop-down window, in which a
 // list shows the items as rows (view 1: small picture and name) or as a
-// grid of pictures (view 2, or a subclass's own picture mode 3). A click
+// grid of pictures (view 2, or a subclass's own picture mode 3), with a
+// vertical scroll bar in the strip right of the list. A click
 // on a cell chooses the item, closes the drop-down and calls OnItemChosen.
 // The drop-down has an options-menu button (view modes and the selector's
 // commands) and a grow box that changes its height a whole row at a time;
@@ -173,6 +174,10 @@ class CDropDownListControl : public CSelectorWindow,
   // Shows the tip of the cell under a local point; false over no cell.
   bool ShowItemTip(QDPoint local);
   void TrackResize(const bw::platform::EventRecord& event);
+  // A press on the list's scroll bar: an arrow scrolls a row, the track
+  // beside the thumb the rows shown, the thumb follows the mouse until
+  // release. False for a press elsewhere.
+  bool TrackScrollBar(const bw::platform::EventRecord& event);
   void RunOptionsMenu(const bw::platform::EventRecord& event);
   // True when the item was dragged (dropped back or elsewhere).
   bool TryDragItemOut(const bw::platform::EventRecord& event, const QDRect* slop, int32_t index);
@@ -215,6 +220,12 @@ class CDropDownListControl : public CSelectorWindow,
   // Rectangles from the metrics of a view: rows R, columns K, cell W x H.
   void LayoutFrom(int16_t rows, int16_t columns, int16_t width, int16_t height, bool for_mode);
   void DisposeList();
+  // At opening, a list taller than both its data rows and its view's own
+  // rows is cut to the larger of the two, the height a resize can reach: a
+  // saved rectangle of a taller default (the twenty rows every selector once
+  // saved) opens no taller than its items need. The saved state is left as
+  // it is.
+  void FitListToItsRows();
   // The window's local point of a global one.
   QDPoint LocalPoint(const bw::platform::EventRecord& event) const;
 

@@ -433,3 +433,113 @@ TEST_F(DropDownList, AnItemsImageIsCopiedNeverShared) {
 }
 
 }  // namespace drop_down_list_test
+
+namespace drop_down_list_test {
+
+// The list's scroll bar in the strip right of the list: drawn with its
+// thumb where the rows shown are, and pressed, it scrolls them: an arrow a
+// row, the track a page, the thumb as far as it is dragged. With every
+// row shown it has no thumb and grey arrows.
+TEST_F(DropDownList, TheScrollBarShowsAndMovesTheRowsShown) {
+  Selector s;
+  for (int i = 0; i < 30; ++i) s.Add("item " + std::to_string(i));
+  s.OpenDropDown(QDRect{100, 100, 130, 160});  // 20 of 30 rows of 21 px in list view
+  bp::WindowRef w = palettes::drop_down_window_record().window;
+  ASSERT_NE(s.list(), nullptr);
+  ASSERT_NE(w->surface, nullptr);
+  const int32_t bar = s.list_rect().right, mid = bar + 7;
+  const int32_t top = s.list_rect().top, bottom = s.list_rect().bottom;
+  const auto pixel = [w](int32_t x, int32_t y) { return w->surface->pixel(x, y) & 0xFFFFFF; };
+  const auto thumb = [&s] { return bp::list_thumb(*s.list()); };
+  ASSERT_GT(thumb().bottom, thumb().top);
+  EXPECT_EQ(thumb().top, top + bp::kListScrollBarWidth);
+  EXPECT_EQ(pixel(mid, (thumb().top + thumb().bottom) / 2), 0xF4F4F4u) << "no thumb drawn";
+  EXPECT_EQ(pixel(mid, thumb().bottom + 4), 0xE4E4E4u) << "no track drawn";
+  EXPECT_EQ(pixel(mid, top + 8), 0x303030u) << "no up arrow drawn";
+  EXPECT_EQ(pixel(mid, bottom - 8), 0x303030u) << "no down arrow drawn";
+
+  const auto press_at = [w](int32_t h, int32_t v) {
+    bp::EventRecord press;
+    press.what = bp::kMouseDownEvent;
+    press.h = w->bounds.left + h;
+    press.v = w->bounds.top + v;
+    return press;
+  };
+  const int32_t first_cell_v = top + 10;
+  ASSERT_TRUE(palettes::dispatch_drop_down_event(press_at(mid, bottom - 5)));
+  EXPECT_EQ(s.list()->top_row, 1);
+  EXPECT_EQ(s.CellIndexAt(QDPoint{int16_t(first_cell_v), 10}), 1);
+  EXPECT_TRUE(s.is_open()) << "a press on the bar chose an item";
+  EXPECT_EQ(s.chosen, 0);
+  ASSERT_TRUE(palettes::dispatch_drop_down_event(press_at(mid, thumb().bottom + 2)));
+  EXPECT_EQ(s.list()->top_row, 10);  // a page down, held at the last full page
+  EXPECT_EQ(thumb().bottom, bottom - bp::kListScrollBarWidth);
+  EXPECT_EQ(pixel(mid, (thumb().top + thumb().bottom) / 2), 0xF4F4F4u) << "the thumb did not move";
+  ASSERT_TRUE(palettes::dispatch_drop_down_event(press_at(mid, top + 5)));
+  EXPECT_EQ(s.list()->top_row, 9);
+  // The thumb dragged to the top of the track, and a little past it.
+  const int32_t grip = thumb().top + 3;
+  post_pointer(bp::kMouseDragged, w->bounds.left + mid, w->bounds.top + grip - 60);
+  post_pointer(bp::kMouseUp, w->bounds.left + mid, w->bounds.top + top - 20);
+  ASSERT_TRUE(palettes::dispatch_drop_down_event(press_at(mid, grip)));
+  EXPECT_EQ(s.list()->top_row, 0);
+  EXPECT_EQ(s.CellIndexAt(QDPoint{int16_t(first_cell_v), 10}), 0);
+
+  Selector few;
+  for (int i = 0; i < 3; ++i) few.Add("item " + std::to_string(i));
+  few.OpenDropDown(QDRect{100, 100, 130, 160});
+  ASSERT_NE(few.list(), nullptr);
+  EXPECT_EQ(pixel(mid, top + 8), 0xB0B0B0u);
+  EXPECT_EQ(pixel(mid, (top + bottom) / 2), 0xE4E4E4u);
+  ASSERT_TRUE(palettes::dispatch_drop_down_event(press_at(mid, bottom - 5)));
+  EXPECT_EQ(few.list()->top_row, 0);
+  EXPECT_TRUE(few.is_open());
+}
+
+}  // namespace drop_down_list_test
+
+namespace drop_down_list_test {
+
+// A selector of five rows that finds a saved twenty-row rectangle (every
+// selector once saved that default) opens only as tall as its items need,
+// never shorter than its own rows; a taller list its items fill stays.
+TEST_F(DropDownList, ASavedTallerListOpensNoTallerThanItsRows) {
+  struct Case {
+    int saved_rows, items, opened_rows;
+  };
+  const Case cases[] = {{20, 3, 5}, {20, 8, 8}, {8, 12, 8}, {20, 30, 20}, {3, 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.saved_rows) + " rows saved, " + std::to_string(c.items) +
+                 " items");
+    uint8_t record[12];
+    bp::StoreBE32(record, 1);
+    bp::StoreBE16(record + 4, 4);
+    bp::StoreBE16(record + 6, 4);
+    bp::StoreBE16(record + 8, uint16_t(4 + c.saved_rows * 21));
+    bp::StoreBE16(record + 10, 179);
+    int16_t id = 11;
+    ASSERT_TRUE(write_resource_bytes(
+        g_primary, 12, record, palettes::CDropDownListControl::kStateType, &id, "DDSS", true));
+    palettes::CDropDownListControl five(5);
+    five.set_state_resource(11);
+    for (int i = 0; i < c.items; ++i) {
+      auto item = std::make_unique<palettes::CDropDownListControl::CellInfo>();
+      item->SetName("item " + std::to_string(i));
+      five.items().push_back(std::move(item));
+    }
+    five.set_item_count(uint32_t(c.items));
+    five.OpenDropDown(QDRect{100, 100, 130, 160});
+    ASSERT_NE(five.list(), nullptr);
+    EXPECT_EQ(five.list_rect().bottom, 4 + c.opened_rows * 21);
+    EXPECT_EQ(five.grow_rect().bottom, five.list_rect().bottom + 5);
+    EXPECT_EQ(five.window_height(), five.list_rect().bottom + 5);
+    EXPECT_EQ(bp::list_visible_rows(*five.list()), c.opened_rows);
+    uint8_t stored[12] = {0};
+    ASSERT_TRUE(
+        read_resource_by_id(g_primary, 12, stored, palettes::CDropDownListControl::kStateType, 11));
+    EXPECT_EQ(bp::LoadBE16(stored + 8), 4 + c.saved_rows * 21) << "the saved state changed";
+    palettes::reset_drop_down_window_for_tests();
+  }
+}
+
+}  // namespace drop_down_list_test
