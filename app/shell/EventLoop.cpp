@@ -166,7 +166,7 @@ void idle_part_b(const pf::EventRecord& event, LoopState* state) {
   // Errors the tile store reported from its threads.
   show_pending_tile_file_errors();
   // The water of the current wet watercolour layer spreads on.
-  spread_current_watercolor_layer();
+  if (!g.hold_idle_painting) spread_current_watercolor_layer();
   // Each change is seen once per pass; what shows the art materials
   // (their selectors and previews) is not built yet, so nothing else
   // follows from the bits.
@@ -619,6 +619,7 @@ bool user_cancel_pending() {
 void reset_event_loop_for_tests() {
   LoopGlobals& g = loop_globals();
   g.quit_flag = g.quit_in_progress = g.loop_waiting = g.quit_from_menu = false;
+  g.hold_idle_painting = false;
   g.app_in_front = true;
   g.last_mouse_h = g.last_mouse_v = 0;
   dispose_loop_regions();

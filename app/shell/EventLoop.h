@@ -32,6 +32,11 @@ struct LoopGlobals {
   bool quit_from_menu = false;
   bool loop_waiting = false;
   bool app_in_front = true;
+  // While set, the idle passes change no picture of their own accord (the
+  // water of a wet watercolour layer waits): the headless runner holds them
+  // until the screenshot it was asked for shows the pictures as the script
+  // or the files left them.
+  bool hold_idle_painting = false;
   int32_t last_mouse_h = 0, last_mouse_v = 0;
   // The regions: the union of the windows' cursor regions, the region the
   // wait watches, and a scratch region.

@@ -125,6 +125,7 @@ void runner_idle(LoopState*) {
       r.screenshot_failed = true;
     }
     r.screenshot.clear();
+    loop_globals().hold_idle_painting = false;
   }
   if (g_terminate_requested || (r.quit_when_idle && idle)) {
     r.quit_posted = true;
@@ -593,6 +594,11 @@ int run_application(const RunnerOptions& options) {
     }
     run_state() = RunState{};
     run_state().screenshot = options.screenshot;
+    // The screenshot shows the pictures as the script left them: a wet
+    // watercolour layer's water spreading in the idle pass that writes it
+    // (or in a pass before it, while events were still pending) would show
+    // a step no file of the run holds, or not, as the clock fell.
+    loop_globals().hold_idle_painting = !options.screenshot.empty();
     // A document named that cannot be opened, or only in part, ends the
     // run before any script could write a file; the open told why.
     if (apple_event_shell_state().documents_not_opened != not_opened_before ||
@@ -623,6 +629,7 @@ int run_application(const RunnerOptions& options) {
     // A quit of an earlier run in this process does not end this one.
     loop_globals().quit_flag = loop_globals().quit_in_progress = false;
     RunEventLoop(true);
+    loop_globals().hold_idle_painting = false;
     set_loop_idle_hook(nullptr);
     set_high_level_event_handler(nullptr);
     sigaction(SIGTERM, &old_term, nullptr);

@@ -481,7 +481,13 @@ TEST_F(Loop, IdlePassesSpreadTheWaterOfTheCurrentWatercolourLayer) {
   idle_pass(1031);
   EXPECT_FALSE(script_is_playing());
   EXPECT_EQ(l->wet_rect.top, 40) << "a played script's pass spread the water";
+  // Held (a screenshot to be written first), the passes leave it.
+  loop_globals().hold_idle_painting = true;
   idle_pass(1032);
+  loop_globals().hold_idle_painting = false;
+  EXPECT_EQ(l->wet_rect.top, 40) << "a held pass spread the water";
+  EXPECT_TRUE(shown.empty());
+  idle_pass(1033);
   EXPECT_LT(l->wet_rect.top, 40) << "the water spread";
   ASSERT_FALSE(shown.empty());
   EXPECT_LE(shown.back().top, 40 + l->origin_v);
