@@ -25,10 +25,38 @@ void finish_deferred_tile_copy(const DeferredTileCopy& copy) {
   UnlockTile(copy.from);
 }
 
+namespace {
+
+// Whether a live cell holds one value that nothing has written yet, and the
+// copy's cell none of its own: the copy is then that value, with no tile to
+// take, fill and copy into. (No one writes a live cell before its save, so
+// the value read before the live tile is fetched is the tile's.)
+bool CopiesAsConstant(const TileSlot* live, const TileSlot* copy) {
+  const uint32_t lf = live->flags.load(std::memory_order_acquire);
+  const uint32_t cf = copy->flags.load(std::memory_order_acquire);
+  return (lf & kSlotConstant) != 0 && (lf & (kSlotPaired | kSlotLost)) == 0 &&
+         (cf & kSlotConstant) != 0 &&
+         (cf & (kSlotSaved | kSlotStored | kSlotPaired | kSlotLost)) == 0 &&
+         copy->tile.load(std::memory_order_acquire) == nullptr;
+}
+
+}  // namespace
+
+// A cell nothing has written yet is saved as its value (CopiesAsConstant):
+// the copy's cell keeps no tile, and no pixel copy is handed out for it.
 void CopyPictureTile(TilePicture* live, TilePicture* copy, int16_t c, int16_t r) {
+  TileSlot* const ls = Cell(live, c, r);
+  TileSlot* cs = Cell(copy, c, r);
+  const bool constant = ls != nullptr && cs != nullptr && CopiesAsConstant(ls, cs);
+  const uint32_t value = constant ? ls->value.load(std::memory_order_acquire) : 0;
   Tile* lt = FetchTile(live, c, r, true, false);  // the caller is about to change it
   if (!lt) return;
-  TileSlot* cs = Cell(copy, c, r);
+  if (constant) {
+    cs->value.store(value, std::memory_order_release);
+    cs->flags.fetch_or(kSlotSaved);
+    UnlockTile(lt);
+    return;
+  }
   if (!cs || (cs->flags.load() & kSlotSaved)) {
     UnlockTile(lt);
     return;

@@ -27,6 +27,43 @@ TEST_F(TileStoreTest, CopyPictureTileSavesOnce) {
   EXPECT_EQ(GetSavedTileBounds(none), (TileRect{32767, 32767, -32767, -32767}));
 }
 
+// A cell nothing has written is saved as its value: the copy takes no tile
+// and no pixel copy is handed out for it, while the live cell is made ready
+// to paint as any saved cell is. The copy keeps that value whatever is
+// painted after, and undo's exchange puts it back. A copy cell that holds a
+// tile of its own is copied into as before.
+TEST_F(TileStoreTest, AnUnwrittenCellIsSavedAsItsValue) {
+  constexpr uint32_t kFill = 0x11223344u;
+  PicturePtr live(NewPlane(720, 240, kFill));
+  PicturePtr copy(NewPlane(720, 240, 0));
+  PutPixel(live, 5, 5, 0xABCDEF01u);    // cell 0 written
+  PutPixel(copy, 500, 9, 0x0BADF00Du);  // the copy's cell 2 holds a tile
+  std::vector<DeferredTileCopy> copies;
+  set_deferred_tile_copies(&copies);
+  for (int16_t c = 0; c < 3; ++c) CopyPictureTile(live, copy, c, 0);
+  set_deferred_tile_copies(nullptr);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0].column, 0);
+  EXPECT_EQ(copies[1].column, 2);
+  for (const DeferredTileCopy& d : copies) finish_deferred_tile_copy(d);
+  EXPECT_TRUE(TileSlotHasFlags(&copy->slots[1], kSlotSaved | kSlotConstant));
+  EXPECT_EQ(copy->slots[1].tile.load(), nullptr);
+  EXPECT_NE(live->slots[1].tile.load(), nullptr);
+  FillPattern(live, 720, 240, 3);
+  struct Probe {
+    int16_t y, x;
+    uint32_t saved;
+  };
+  for (const Probe& p : {Probe{5, 5, 0xABCDEF01u}, Probe{6, 5, kFill}, Probe{0, 240, kFill},
+                         Probe{239, 479, kFill}, Probe{9, 500, kFill}, Probe{100, 700, kFill}})
+    EXPECT_EQ(GetPicturePixel(copy, p.y, p.x), p.saved) << p.x << "," << p.y;
+  TileRect update{32767, 32767, -32767, -32767};
+  EXPECT_EQ(ExchangeSavedTiles(live, copy, false, &update), 3);
+  for (const Probe& p : {Probe{5, 5, 0xABCDEF01u}, Probe{6, 5, kFill}, Probe{0, 240, kFill},
+                         Probe{239, 479, kFill}, Probe{9, 500, kFill}, Probe{100, 700, kFill}})
+    EXPECT_EQ(GetPicturePixel(live, p.y, p.x), p.saved) << p.x << "," << p.y;
+}
+
 TEST_F(TileStoreTest, SwapNeedsAnOpenFile) {
   PicturePtr live(CreateTilePicture(240, 240, 0, kPixelARGB, 0, 0));
   PicturePtr copy(NewTilePicture(240, 240, live));

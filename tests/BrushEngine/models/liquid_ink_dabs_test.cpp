@@ -402,7 +402,9 @@ TEST_F(LiquidInkTest, PointsPaintedBehindOneAnotherPaintAsEachDabAsItComes) {
 // any dab of the batch is painted and after the last point is finished, by
 // the team's slices when the team steps the bristles, so each copy holds
 // its tile as it was before the point, every word of it, at every team
-// size, and the point paints what it paints on one thread.
+// size, and the point paints what it paints on one thread. When every
+// point saves its own tiles, as the brush does, on planes nothing painted
+// before, the copies hold the planes as they were before the stroke.
 TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
   UseCrossingBristleInk();
   host_.variant.liquid_ink_type = 1;
@@ -410,7 +412,9 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
   // Each live plane's undo copy, filled with a value no live plane holds.
   static std::vector<std::pair<TilePicture*, TilePicture*>> copy_of;
   TilePictureRef copies[2];
-  auto make_planes = [&] {
+  // Unless `fresh`, every tile of the live planes holds a pixel painted
+  // before the stroke, so that each copy is one of pixels.
+  auto make_planes = [&](bool fresh) {
     layer_->depth_plane.Release();
     layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
                                kPixelFloat, 1, 0, 0);
@@ -418,6 +422,11 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
     layer_->wet_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
     copy_of.clear();
     TilePicture* live[2] = {Depth(), layer_->wet_plane.GetPicture()};
+    const uint32_t before[2] = {std::bit_cast<uint32_t>(0.25f), 0x00406080u};
+    for (int i = 0; i < 2 && !fresh; ++i)
+      for (const int y : {0, 240})
+        for (const int x : {0, 240, 480})
+          ASSERT_TRUE(PutPictureRow(live[i], int16_t(y), int16_t(x), 1, &before[i]));
     for (int i = 0; i < 2; ++i) {
       copies[i].Release();
       copies[i].Create(layer_, 500, 300, 0x5A5A5A5A, i == 0 ? kPixelFloat : kPixelARGB, 1, 0, 0);
@@ -453,14 +462,17 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
                       float(20 + 7 * i)};
   };
   struct Painted {
-    std::vector<uint32_t> before, copied, after;
+    std::vector<uint32_t> initial, before, copied, after;
   };
   // With `read`, the planes are read (as any reader of the layer reads
   // them) once the second point's batch begins, which paints the first
   // point's dabs at once; without, the second point's team paints them.
-  auto paint = [&](bool ahead, bool read) {
-    make_planes();
+  // With `fresh`, the planes hold nothing painted before the stroke, and
+  // the first point saves its tiles too.
+  auto paint = [&](bool ahead, bool read, bool fresh) {
+    make_planes(fresh);
     Painted out;
+    out.initial = rows_of({Depth(), layer_->wet_plane.GetPicture()});
     std::vector<liquid_ink_bristle_state> states(kBristles);
     for (int i = 0; i < kBristles; ++i) {
       states[size_t(i)].x = path(0, i).x0;
@@ -475,14 +487,15 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
       }
       // (the first point's bands may paint on behind it until the second
       // begins)
-      if (point == 1 && ahead)
+      const bool saves = point == 1 || fresh;
+      if (saves && ahead)
         prepare_liquid_ink_undo_ahead(layer_, records.data(), kBristles, 4 * sizeof(float), 2.0f);
       begin_liquid_ink_batch(layer_, true);
       if (point == 1 && read) {
         finish_painting_behind();
         out.before = rows_of({Depth(), layer_->wet_plane.GetPicture()});
       }
-      if (point == 1 && !ahead)
+      if (saves && !ahead)
         prepare_liquid_ink_undo_for_bristles(layer_, records.data(), kBristles, 4 * sizeof(float),
                                              2.0f);
       auto step = [&](int i) {
@@ -509,28 +522,32 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
   // (the team's helpers are asked however the machine's load has them
   // paced, so that both points are stepped by the team)
   bristle_team::use_helpers_always_for_tests(true);
-  for (const bool ahead : {false, true}) {
-    SCOPED_TRACE(ahead ? "prepared ahead" : "prepared in the batch");
-    omp_set_num_threads(1);
-    const Painted alone = paint(ahead, true);
-    // (the second point's paths cross every tile of the layer)
-    EXPECT_EQ(alone.copied, alone.before);
-    EXPECT_NE(alone.after, alone.before);
-    for (const int threads : {2, 3, 8})
-      for (const bool read : {false, true}) {
-        SCOPED_TRACE(threads);
-        SCOPED_TRACE(read ? "read between the points" : "not read");
-        omp_set_num_threads(threads);
-        const int64_t steps = liquid_ink_steps_taken_by_teams();
-        const Painted teamed = paint(ahead, read);
-        EXPECT_EQ(liquid_ink_steps_taken_by_teams(), steps + 2);
-        if (read) {
-          EXPECT_EQ(teamed.before, alone.before);
+  for (const bool fresh : {false, true})
+    for (const bool ahead : {false, true}) {
+      SCOPED_TRACE(fresh ? "every point saved, planes never painted" : "planes painted before");
+      SCOPED_TRACE(ahead ? "prepared ahead" : "prepared in the batch");
+      omp_set_num_threads(1);
+      const Painted alone = paint(ahead, true, fresh);
+      // (the second point's paths cross every tile of the layer)
+      const std::vector<uint32_t>& saved = fresh ? alone.initial : alone.before;
+      EXPECT_EQ(alone.copied, saved);
+      EXPECT_NE(alone.after, alone.before);
+      EXPECT_NE(alone.before, alone.initial);
+      for (const int threads : {2, 3, 8})
+        for (const bool read : {false, true}) {
+          SCOPED_TRACE(threads);
+          SCOPED_TRACE(read ? "read between the points" : "not read");
+          omp_set_num_threads(threads);
+          const int64_t steps = liquid_ink_steps_taken_by_teams();
+          const Painted teamed = paint(ahead, read, fresh);
+          EXPECT_EQ(liquid_ink_steps_taken_by_teams(), steps + 2);
+          if (read) {
+            EXPECT_EQ(teamed.before, alone.before);
+          }
+          EXPECT_EQ(teamed.copied, saved);
+          EXPECT_EQ(teamed.after, alone.after);
         }
-        EXPECT_EQ(teamed.copied, alone.before);
-        EXPECT_EQ(teamed.after, alone.after);
-      }
-  }
+    }
   omp_set_num_threads(kept_threads);
   bristle_team::use_helpers_always_for_tests(false);
   copies[0].Release();
