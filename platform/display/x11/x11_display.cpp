@@ -499,10 +499,30 @@ void pointer_event(Connection& c, const XIDeviceEvent& e) {
 
 void crossing_event(Connection& c, const XIEnterEvent& e) {
   if (e.evtype != XI_Leave) return;
+  const double seconds = server_time_seconds(uint32_t(e.time), pf::MonotonicSeconds());
   auto pen = c.pens.find(e.sourceid);
-  if (pen != c.pens.end() && pen->second.in_proximity)
-    post_proximity(pen->second, false,
-                   server_time_seconds(uint32_t(e.time), pf::MonotonicSeconds()));
+  if (pen != c.pens.end() && pen->second.in_proximity) post_proximity(pen->second, false, seconds);
+  // The pointer gone from the window moves no more in the desktop: the last
+  // move it saw would keep a help tag, or a control's hover look, where the
+  // pointer rested last. Its move to where it left (outside the window)
+  // lets the application see it gone. A held button keeps reporting its
+  // drag (the press grabs the pointer), and a grab's crossings leave the
+  // pointer where it was.
+  if (c.button_down || e.mode != XINotifyNormal) return;
+  pf::PointerEvent p;
+  p.eventClass = pf::PointerEventClass::Mouse;
+  p.kind = pf::kMouseMoved;
+  p.timeSeconds = seconds;
+  p.hasLocation = true;
+  p.h = int32_t(e.event_x);
+  p.v = int32_t(e.event_y);
+  p.hasSubPixelLocation = true;
+  p.x = float(e.event_x);
+  p.y = float(e.event_y);
+  p.modifiers = mac_modifiers(uint32_t(e.mods.effective));
+  trace(c, std::string("pointer ") + pointer_kind_name(p.kind) + " " + std::to_string(p.h) + " " +
+               std::to_string(p.v));
+  pf::PostPointerEvent(p);
 }
 
 void generic_event(Connection& c, XEvent& x) {

@@ -14,7 +14,8 @@
 // Input: XInput2 motion, buttons and crossings of the master pointer, the
 // source device's pen valuators made tablet records (x11_input.h), posted to
 // the pointer queue (platform/toolbox/tablet.h), where pen samples are never
-// coalesced; the wheel as the application's wheel event. Core key events
+// coalesced; the pointer leaving the window (button up) is a move to where
+// it left; the wheel as the application's wheel event. Core key events
 // through the input method (Xutf8LookupString) with detectable auto-repeat:
 // a held key repeats as auto-key events. Focus leaving the window for
 // another client suspends the application, focus coming back resumes it.
