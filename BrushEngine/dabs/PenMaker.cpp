@@ -3,7 +3,9 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -120,6 +122,9 @@ const DistanceProfileTable& Tables() {
 // ---- Process state ---------------------------------------------------------
 
 BristlePattern g_pattern;
+// Moves on whenever the pattern may have changed: a table built under
+// another pattern is not this pattern's.
+uint32_t g_pattern_epoch = 0;
 int32_t g_ghost_inverse[4] = {kOne, 0, 0, kOne};
 std::atomic<bool> g_build_running{false};
 
@@ -679,6 +684,7 @@ const BristlePattern& static_bristle_pattern() {
 
 void reset_static_bristle_pattern() {
   g_pattern = BristlePattern{};
+  ++g_pattern_epoch;
 }
 
 bool parse_static_bristle_pattern(const uint8_t* data, size_t size, BristlePattern* out) {
@@ -981,6 +987,77 @@ namespace {
 
 std::unique_ptr<PenTable> g_pen_table;
 
+// What a table is rendered from when the shape and the static pattern are
+// all it reads (no captured dab). The shape is compared by its bits: a
+// value that differs only in them (-0 and 0) merely builds anew.
+using PenShapeBits = std::array<uint32_t, sizeof(PenShape) / 4>;
+struct PenTableKey {
+  PenShapeBits shape{};
+  uint32_t pattern_epoch = 0;
+  bool operator==(const PenTableKey&) const = default;
+};
+static_assert(sizeof(PenShape) == 4 * 4 + 16 * 4, "PenShape has no padding");
+
+// The tables of the shapes used lately that another table replaced: going
+// back to a brush (a script moves among a dozen, a user between two)
+// publishes its table again instead of rendering it anew. A kept table is
+// never written and never freed while kept, so whatever is known about
+// its images by their addresses stays true (pen_images_made only moves
+// when images are made). Bounded in count and bytes; the tables are the
+// heap's, outside the tile store's memory, and go first when the tile
+// store wants room for a build.
+constexpr size_t kMostKeptTables = 16;
+constexpr int64_t kMostKeptTableBytes = int64_t{8} << 20;
+
+struct KeptPenTable {
+  PenTableKey key;
+  int64_t bytes = 0;
+  std::unique_ptr<PenTable> table;
+};
+
+struct KeptPenTables {
+  std::vector<KeptPenTable> tables;  // the one kept last at the back
+  int64_t bytes = 0;
+  // The current table's key and bytes while it may be kept.
+  bool current_keyed = false;
+  KeptPenTable current;
+};
+
+KeptPenTables& Kept() {
+  static KeptPenTables kept;
+  return kept;
+}
+
+void ForgetKeptTables() {
+  KeptPenTables& k = Kept();
+  k.tables.clear();
+  k.bytes = 0;
+}
+
+void KeepTable(KeptPenTable entry) {
+  KeptPenTables& k = Kept();
+  if (!entry.table || entry.bytes > kMostKeptTableBytes / 4) return;
+  k.bytes += entry.bytes;
+  k.tables.push_back(std::move(entry));
+  while (k.tables.size() > kMostKeptTables || k.bytes > kMostKeptTableBytes) {
+    k.bytes -= k.tables.front().bytes;
+    k.tables.erase(k.tables.begin());
+  }
+}
+
+// The kept table of `key`, taken out of the list; null when none is kept.
+std::unique_ptr<PenTable> TakeKeptTable(const PenTableKey& key) {
+  KeptPenTables& k = Kept();
+  for (auto it = k.tables.begin(); it != k.tables.end(); ++it) {
+    if (!(it->key == key)) continue;
+    std::unique_ptr<PenTable> table = std::move(it->table);
+    k.bytes -= it->bytes;
+    k.tables.erase(it);
+    return table;
+  }
+  return nullptr;
+}
+
 void ShowAlert(int16_t alert) {
   if (auto show = engine_state().callbacks.show_alert) show(alert);
 }
@@ -1055,12 +1132,15 @@ void free_pen_table() {
   // A run painting behind still reads the table's pens.
   finish_painting_behind();
   g_pen_table.reset();
+  Kept().current_keyed = false;
+  ForgetKeptTables();
   PublishTable(nullptr);
 }
 
 std::unique_ptr<PenTable> take_pen_table() {
   finish_painting_behind();
   std::unique_ptr<PenTable> table = std::move(g_pen_table);
+  Kept().current_keyed = false;
   PublishTable(nullptr);
   return table;
 }
@@ -1068,11 +1148,14 @@ std::unique_ptr<PenTable> take_pen_table() {
 void restore_pen_table(std::unique_ptr<PenTable> table) {
   finish_painting_behind();
   g_pen_table = std::move(table);
+  Kept().current_keyed = false;
   PublishTable(g_pen_table.get());
 }
 
 void reset_pen_maker_for_tests() {
   g_pen_table.reset();
+  Kept().current_keyed = false;
+  ForgetKeptTables();
   bw::seams::clear<pen_maker_host_services>();
   reset_static_bristle_pattern();
   const int32_t identity[4] = {kOne, 0, 0, kOne};
@@ -1120,6 +1203,8 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
     return kPenOutOfMemory;
   }
   if (!EnsureTileMemory(GetTileManager(), estimate)) {
+    // Memory is short: the kept tables give theirs back too.
+    ForgetKeptTables();
     MarkBuiltVariantStale();
     ShowAlert(kPenOutOfMemory);
     return kPenOutOfMemory;
@@ -1128,7 +1213,22 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
   // 7. The old table goes.
   const bool with_progress = progress_message != nullptr;
   if (with_progress && e.callbacks.set_wait_cursor) e.callbacks.set_wait_cursor();
-  free_pen_table();
+  // The table of a shape without a captured dab goes among the kept ones,
+  // and one kept for this shape (the old one too) is taken back.
+  const PenTableKey key{std::bit_cast<PenShapeBits>(shape), g_pattern_epoch};
+  const bool keyed = !wants_capture;
+  std::unique_ptr<PenTable> kept;
+  {
+    // A run painting behind still reads the table's pens.
+    finish_painting_behind();
+    KeptPenTables& k = Kept();
+    std::unique_ptr<PenTable> old = std::move(g_pen_table);
+    PublishTable(nullptr);
+    if (k.current_keyed) KeepTable({k.current.key, k.current.bytes, std::move(old)});
+    old.reset();
+    k.current_keyed = false;
+    if (keyed) kept = TakeKeptTable(key);
+  }
   const ResFileRefNum saved_resource_file = CurResFile();
   if (with_progress) {
     unsigned char text[256] = {};
@@ -1146,8 +1246,9 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
     options.progress = ReportProgress;
     options.progress_context = &progress;
   }
-  std::unique_ptr<PenTable> table;
-  const int16_t status = build_pen_table(shape, dab, static_bristle_pattern(), options, &table);
+  std::unique_ptr<PenTable> table = std::move(kept);
+  const int16_t status =
+      table ? kPenBuilt : build_pen_table(shape, dab, static_bristle_pattern(), options, &table);
 
   if (with_progress) {
     if (e.callbacks.end_progress) e.callbacks.end_progress();
@@ -1161,6 +1262,10 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
   }
   finish_painting_behind();
   g_pen_table = std::move(table);
+  KeptPenTables& k = Kept();
+  k.current_keyed = keyed;
+  k.current.key = key;
+  k.current.bytes = estimate;
   PublishTable(g_pen_table.get());
   alloc_engine_scratch();
   copy_brush_variant(e.globals.built_variant, &variant);

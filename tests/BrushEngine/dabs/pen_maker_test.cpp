@@ -461,4 +461,85 @@ TEST_F(PenMakerTest, BrushModelVariantsNeedNoPen) {
   EXPECT_EQ(host.built.radius, 33.0f);
 }
 
+// Going back to a shape publishes the table it had, untouched; whatever
+// else may have changed what its table holds builds it anew, to the bytes
+// a fresh build gives.
+TEST_F(PenMakerTest, AShapeUsedLatelyGetsItsTableBackUnlessItMayHaveChanged) {
+  struct Case {
+    const char* name;
+    void (*between)(FakeHost&);
+    bool kept;
+  };
+  const Case cases[] = {
+      {"another shape between", [](FakeHost& h) { h.variant.radius = 9.0f; }, true},
+      {"the same shape twice", [](FakeHost&) {}, true},
+      {"sixteen other shapes between",
+       [](FakeHost& h) {
+         for (int i = 0; i < 16; ++i) {
+           h.variant.radius = 7.0f + float(i);
+           ASSERT_EQ(MakePen(nullptr, nullptr), kPenBuilt);
+         }
+       },
+       false},
+      {"the bristle pattern reloaded",
+       [](FakeHost& h) {
+         h.variant.radius = 9.0f;
+         reset_static_bristle_pattern();
+       },
+       false},
+      {"the table taken and given back", [](FakeHost&) { restore_pen_table(take_pen_table()); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enginetest::ResetEngine();
+    FakeHost host;
+    host.Install();
+    host.variant.radius = 6.0f;
+    host.variant.delta_angle = 0.5f;
+    host.variant.min_angle = 0.1f;
+    const brush_variant first = host.variant;
+    ASSERT_EQ(MakePen(nullptr, nullptr), kPenBuilt);
+    const PenTable* table = current_pen_table();
+    const std::vector<uint8_t> bytes = Bytes(*table);
+    c.between(host);
+    host.variant = first;
+    const uint32_t made = pen_images_made();
+    ASSERT_EQ(MakePen(nullptr, nullptr), kPenBuilt);
+    ASSERT_NE(current_pen_table(), nullptr);
+    EXPECT_EQ(pen_images_made() == made, c.kept);
+    if (c.kept) {
+      EXPECT_EQ(current_pen_table(), table);
+    }
+    EXPECT_EQ(Bytes(*current_pen_table()), bytes);
+    EXPECT_EQ(Bytes(*current_pen_table()), Bytes(*Build(pen_shape_of(first))));
+    EXPECT_EQ(host.pen_table, reinterpret_cast<void**>(current_pen_table()->pens));
+    EXPECT_EQ(host.pen_count, 6);
+    EXPECT_EQ(host.pen_width, current_pen_table()->pen_width);
+    EXPECT_EQ(host.built.radius, 6.0f);
+    EXPECT_TRUE(current_engine_scratch().allocated);
+  }
+}
+
+// A captured dab's table reads the host's pixels, which change without
+// the shape changing: it is built from them every time.
+TEST_F(PenMakerTest, ACapturedDabsTableIsBuiltFromItsPixelsEachTime) {
+  FakeHost host;
+  host.variant.dab_type = kDabCaptured;
+  host.variant.radius = 5.0f;
+  host.captured_width = host.captured_height = 4;
+  host.Install();
+  bw::platform::Handle dab = bw::platform::NewHandle(16);
+  std::memset(*dab, 200, 16);
+  ASSERT_EQ(MakePen(dab, nullptr), kPenBuilt);
+  EXPECT_EQ(At(current_pen_table()->pens[0]->phases[0], 0, 0), 200);
+  host.variant.dab_type = 0;
+  ASSERT_EQ(MakePen(nullptr, nullptr), kPenBuilt);
+  host.variant.dab_type = kDabCaptured;
+  std::memset(*dab, 90, 16);
+  ASSERT_EQ(MakePen(dab, nullptr), kPenBuilt);
+  EXPECT_EQ(At(current_pen_table()->pens[0]->phases[0], 0, 0), 90);
+  bw::platform::DisposeHandle(dab);
+}
+
 }  // namespace
