@@ -55,6 +55,8 @@ namespace Quarn::Brushwerk::Tools {
 namespace {
 
 constexpr uint32_t kCancelInterval = 15;  // ticks between cancel checks
+// The plotted rectangles of a point that one reading of the clock judges.
+constexpr int32_t kRectsPerClockRead = 4;
 constexpr int32_t kSourceBrushCautionIcon = 21;
 constexpr uint16_t kDrawDepthBit = 0x2;  // z-drawing-mask "DrawDepth"
 
@@ -156,6 +158,35 @@ void Refresh(PaintStrokeState& s, bool stepped = false) {
     s.pending_empty = true;
   }
   s.last_refresh = TickCount();
+  if (s.in_point) {
+    s.point_tick = s.last_refresh;
+    s.point_tick_known = true;
+    s.point_tick_rects = 0;
+  }
+}
+
+// The clock for judging a plotted rectangle: inside a point, the point's
+// reading while it is fresh (a few rectangles), otherwise read now.
+uint32_t RectTick(PaintStrokeState& s) {
+  if (!s.in_point) return TickCount();
+  if (!s.point_tick_known || s.point_tick_rects >= kRectsPerClockRead) {
+    s.point_tick = TickCount();
+    s.point_tick_known = true;
+    s.point_tick_rects = 0;
+  }
+  ++s.point_tick_rects;
+  return s.point_tick;
+}
+
+// The cancel check at `now`: the user is asked again once the last answer
+// is kCancelInterval ticks old.
+bool CancelledAt(PaintStrokeState& s, uint32_t now) {
+  if (s.cancel_known && now >= s.cancel_tick && now - s.cancel_tick < kCancelInterval)
+    return s.cancel_answer;
+  s.cancel_answer = user_cancelled();
+  s.cancel_tick = now;
+  s.cancel_known = true;
+  return s.cancel_answer;
 }
 
 void ArmDeferredRefresh(PaintStrokeState& s);
@@ -505,15 +536,24 @@ void play_next_point(const stroke_point& point) {
 bool stroke_step(const stroke_point& point, bool check_cancel) {
   PaintStrokeState& s = StrokeStore();
   if (s.aborted) return false;
-  if (check_cancel && stroke_cancelled()) {
-    s.aborted = true;
-    if (CTool* tool = get_current_tool_object()) tool->EndInteraction();
-    return false;
+  s.point_tick_known = false;
+  if (check_cancel) {
+    // The point's rectangles are judged by this reading too.
+    s.point_tick = TickCount();
+    s.point_tick_known = true;
+    s.point_tick_rects = 0;
+    if (CancelledAt(s, s.point_tick)) {
+      s.aborted = true;
+      if (CTool* tool = get_current_tool_object()) tool->EndInteraction();
+      return false;
+    }
   }
   stroke_point p = point;
   BorrowStrokeData(s, &p, false);
+  s.in_point = true;
   HoldingEngineReports(
       s, [&] { stroke_to_point(s.paint, &p, &s.replay_position, stroke_nozzle(), 0); });
+  s.in_point = false;
   return true;
 }
 
@@ -573,7 +613,7 @@ void stroke_dab_plotted(const QDRect& rect, bool force) {
   GrowRect(&s.stroke, &s.stroke_empty, rect);
   GrowRect(&s.pending, &s.pending_empty, rect);
   if (!s.live_display) return;
-  if (!force && TickCount() <= s.last_refresh + 1)
+  if (!force && RectTick(s) <= s.last_refresh + 1)
     ArmDeferredRefresh(s);
   else if (!force && s.refresh_holds > 0)
     s.refresh_due = true;
@@ -594,13 +634,7 @@ void release_stroke_refresh() {
 
 bool stroke_cancelled() {
   PaintStrokeState& s = StrokeStore();
-  const uint32_t now = TickCount();
-  if (s.cancel_known && now >= s.cancel_tick && now - s.cancel_tick < kCancelInterval)
-    return s.cancel_answer;
-  s.cancel_answer = user_cancelled();
-  s.cancel_tick = now;
-  s.cancel_known = true;
-  return s.cancel_answer;
+  return CancelledAt(s, TickCount());
 }
 
 // Without a record read or built (its version byte 0) both bytes hold

@@ -86,6 +86,15 @@ struct PaintStrokeState {
   bool cancel_known = false;
   bool cancel_answer = false;
   uint32_t cancel_tick = 0;
+  // While a point paints (stroke_step), the clock as last read for it and
+  // how many plotted rectangles have been judged by that reading since: a
+  // point's rectangles mostly come in one go (a run of dabs painted behind
+  // reports its damage at once), microseconds apart, and read the clock
+  // again only every few rectangles.
+  bool in_point = false;
+  bool point_tick_known = false;
+  uint32_t point_tick = 0;
+  int32_t point_tick_rects = 0;
   // The first failure the engine reported while painting the stroke (it
   // reports where the work fails, often once per dab): told once, as the
   // stroke or the replay ends, and the later reports of the stroke dropped.

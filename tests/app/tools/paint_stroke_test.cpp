@@ -316,6 +316,38 @@ TEST_F(PaintedStrokeTest, StrokePaintsTheCanvasAlongItsPoints) {
   EXPECT_LE(refresh_ticks().size(), 4u);
 }
 
+// A point whose dabs take many ticks (a fast pen, a small spacing) shows
+// its paint while it paints, at the rule's rate, not only at the next
+// point: the clock that judges its rectangles is read again every few.
+TEST_F(PaintedStrokeTest, ALongPointShowsItsPaintWhileItPaints) {
+  ASSERT_NE(Document(200, 40), nullptr);
+  static uint32_t tick;
+  static int rects;
+  static void (*plotted)(const QDRect*, bool, bool);
+  tick = 0;
+  rects = 0;
+  engine_host_callbacks& cb = engine_state().callbacks;
+  plotted = cb.accumulate_stroke_rect;
+  ASSERT_NE(plotted, nullptr);
+  ASSERT_TRUE(play_first_point(At(10, 20, 0)));
+  // Each rectangle takes a tick to paint.
+  cb.accumulate_stroke_rect = [](const QDRect* r, bool flag, bool final_rect) {
+    ++rects;
+    bw::platform::SetVirtualTickCount(++tick);
+    plotted(r, flag, final_rect);
+  };
+  refresh_ticks().clear();
+  play_next_point(At(190, 20, 1));
+  cb.accumulate_stroke_rect = plotted;
+  ASSERT_GE(rects, 30);
+  // At most a tick or two more apart than a fresh reading of each would
+  // allow (a refresh every second tick).
+  ASSERT_GE(refresh_ticks().size(), size_t(rects / 6));
+  for (size_t i = 1; i < refresh_ticks().size(); ++i)
+    EXPECT_LE(refresh_ticks()[i] - refresh_ticks()[i - 1], 6u) << i;
+  finish_paint_stroke();
+}
+
 // A stroke on a layer of a document already marked changed (the layer's
 // making marked it) drops the thumbnail the lists made of the layer before:
 // the dabs tell a document of its change only once.
