@@ -1648,6 +1648,13 @@ int16_t InitPlaneRequest(PlaneRequest* request) {
   return 0;
 }
 
+bool paint_target_planes(const PlaneRequest& request, TilePicture* planes[4]) {
+  Planes chosen;
+  const bool found = ChoosePlanes(request, &chosen);
+  for (int s = 0; s < 4; ++s) planes[s] = found ? chosen.slot[s] : nullptr;
+  return found;
+}
+
 PlaneTileRange plane_tile_range(const QDRect& r, int32_t tile_width, const TilePicture* primary) {
   PlaneTileRange range;
   // Pixel planes' tiles (every dab's look-up) are divided by a constant.

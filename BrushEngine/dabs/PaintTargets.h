@@ -100,6 +100,11 @@ inline IntRect tile_clip_in_picture(const PlaneTileView& view, int32_t width, in
 
 // Zeroes the request; returns 0.
 int16_t InitPlaneRequest(PlaneRequest* request);
+// The planes resolve_paint_target would hand the request's tile procedure,
+// by slot, without loading or locking a tile (so that a team can bring a
+// request's tiles into memory before they are locked); false, with none
+// set, when the request's kind has no planes on its picture now.
+bool paint_target_planes(const PlaneRequest& request, TilePicture* planes[4]);
 void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc);
 
 // Resolves `rect` of `target` for one dab painted with `state`: a request of

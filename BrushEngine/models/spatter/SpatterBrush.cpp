@@ -950,38 +950,33 @@ void LoadTilesJob(void* user, int32_t job, int32_t) {
   }
 }
 
-// Locks the batch's tiles (and saves them for undo): a team brings the
-// tiles after the first into memory beforehand, as a new tile is filled
-// with its plane's constant, a quarter of a megabyte each, which the
-// calling thread did alone before. The first is locked first to learn
-// which planes the lock takes.
+// Locks the batch's tiles (and saves them for undo): a team brings them
+// into memory beforehand, as a new tile is filled with its plane's
+// constant, a quarter of a megabyte each, which the calling thread did
+// alone before. The planes are those the locks take, learnt without
+// locking a tile (the first tile was locked alone to learn them, and
+// loaded alone then).
 void LockBatchTiles(SpatterBatch& b, PlaneRequest* lock, const undo_saved_planes& saved,
                     int32_t team) {
   b.loads.clear();
-  for (size_t i = 0; i < b.locked.size(); ++i) {
-    lock->rect = &b.locked[i];
-    lock_plane_tiles(lock, saved);
-    if (i != 0 || team < 2 || b.locked.size() < 2) continue;
-    TilePicture* planes[4] = {};
-    PlaneRequest walk;
-    InitPlaneRequest(&walk);
-    walk.target = lock->target;
-    walk.kind = lock->kind;
-    walk.rect = lock->rect;
-    walk.dab_source = planes;
-    walk_locked_plane_tiles(&walk, [](PlaneRequest* r, PlaneTileView* view) {
-      auto* out = static_cast<TilePicture**>(const_cast<void*>(r->dab_source));
-      for (int s = 0; s < 4; ++s) out[s] = view->planes[s];
-      return int32_t(0);
-    });
-    for (size_t k = 1; k < b.locked.size(); ++k)
+  TilePicture* planes[4] = {};
+  if (team >= 2 && paint_target_planes(*lock, planes)) {
+    for (const QDRect& tile : b.locked)
       for (TilePicture* plane : planes)
         if (plane != nullptr)
-          b.loads.push_back({plane, int16_t(b.locked[k].left / kTileSize),
-                             int16_t(b.locked[k].top / kTileSize), nullptr});
-    b.next_load.store(0, std::memory_order_relaxed);
-    b.load_jobs = std::min<int32_t>(team, int32_t(b.loads.size()));
-    if (b.load_jobs >= 1) bristle_team::run_judged_jobs(b.load_jobs, &LoadTilesJob, &b);
+          b.loads.push_back(
+              {plane, int16_t(tile.left / kTileSize), int16_t(tile.top / kTileSize), nullptr});
+    if (b.loads.size() >= 2) {
+      b.next_load.store(0, std::memory_order_relaxed);
+      b.load_jobs = std::min<int32_t>(team, int32_t(b.loads.size()));
+      bristle_team::run_judged_jobs(b.load_jobs, &LoadTilesJob, &b);
+    } else {
+      b.loads.clear();
+    }
+  }
+  for (const QDRect& tile : b.locked) {
+    lock->rect = &tile;
+    lock_plane_tiles(lock, saved);
   }
   for (const SpatterBatch::TileLoad& l : b.loads)
     if (l.tile != nullptr) UnlockTile(l.tile);

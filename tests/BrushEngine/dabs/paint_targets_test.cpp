@@ -168,6 +168,30 @@ TEST_F(PaintTargetsTest, PlanesByKind) {
   EXPECT_TRUE(g_visits.empty());
 }
 
+// The planes a request would be walked with, asked for without a walk: the
+// same as the walk hands its tile procedure, for every kind, and none where
+// the walk visits nothing.
+TEST_F(PaintTargetsTest, PlanesAskedForAreTheWalksPlanes) {
+  host_.variant.pen_type = kPenWetRemoveDensity;
+  const QDRect rect{0, 0, 10, 10};
+  for (int16_t kind : {kTargetLayer, kTargetWetLayer, kTargetChannel, kTargetWetPaint, kTargetDepth,
+                       kTargetNone, kTargetAllPlanes}) {
+    SCOPED_TRACE(kind);
+    g_visits.clear();
+    Resolve(kind, rect);
+    PlaneRequest req;
+    InitPlaneRequest(&req);
+    req.target = layer_;
+    req.kind = kind;
+    req.rect = &rect;
+    TilePicture* planes[4] = {layer_->colour_plane.GetPicture(), nullptr, nullptr, nullptr};
+    const bool found = paint_target_planes(req, planes);
+    EXPECT_EQ(found, !g_visits.empty());
+    for (int s = 0; s < 4; ++s)
+      EXPECT_EQ(planes[s], g_visits.empty() ? nullptr : g_visits[0].planes[s]) << s;
+  }
+}
+
 TEST_F(PaintTargetsTest, EditingAMaskStopsLayerPainting) {
   channel_entry_ = static_cast<channel_object*>(&entry_);
   entry_.kind = kChannelMask;
