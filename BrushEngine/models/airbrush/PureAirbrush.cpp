@@ -264,9 +264,36 @@ struct AirBatch {
   HeldCells cells;  // the sprays' views, their cells and rows
 };
 
+struct AirBatchBands {
+  const AirBatch* batch = nullptr;
+  int32_t bands = 1;
+};
+
+// A full batch is handed to the helpers and left painting while the
+// calling thread throws the next sprays into the other batch: it only
+// walks their tiles meanwhile, and a batch's tiles were all saved for
+// undo before it was handed on (a cell of both batches is saved once, by
+// the first, and the second's walk only finds it saved). The batch painting
+// behind is done before the next is painted or handed on, and before
+// anything else addresses a picture or the stroke ends, by whatever paints
+// the batch kept (PaintAirBatch): each pixel still meets the batches in
+// throwing order.
+struct AirBatches {
+  AirBatch batch[2];
+  int32_t kept = 0;       // the batch the sprays go to
+  bool behind = false;    // the other batch is painting behind
+  AirBatchBands work;     // what the batch painting behind reads
+  int64_t handed_on = 0;  // batches left painting behind so far
+};
+
+AirBatches& AirBatchPair() {
+  static AirBatches batches;
+  return batches;
+}
+
 AirBatch& AirKept() {
-  static AirBatch batch;
-  return batch;
+  AirBatches& b = AirBatchPair();
+  return b.batch[b.kept];
 }
 
 // A batch holding this many sprays or tiles is painted: the tile store must
@@ -276,11 +303,6 @@ constexpr size_t kAirHeldTiles = 16;
 // Below this many pixels under its sprays' boxes a batch is painted on the
 // calling thread: waking the team costs more than it saves.
 constexpr int64_t kAirTeamPixels = 1024;
-
-struct AirBatchBands {
-  const AirBatch* batch = nullptr;
-  int32_t bands = 1;
-};
 
 // Band `job` of a batch (bristle_team::run_judged_jobs); the second half of
 // the jobs has nothing to apply.
@@ -293,9 +315,26 @@ void AirBatchBand(void* user, int32_t job, int32_t) {
       AirPaintTile(spray.job, b.target, &b.cells.views[i], job, work.bands);
 }
 
+void ClearAirBatch(AirBatch& b) {
+  b.cells.Release();
+  b.sprays.clear();
+  b.target = nullptr;
+}
+
+// Waits for the batch painting behind, if any, and lets its tiles go.
+void FinishAirBehind() {
+  AirBatches& pair = AirBatchPair();
+  if (!pair.behind) return;
+  pair.behind = false;
+  bristle_team::finish_posted_jobs();
+  ClearAirBatch(pair.batch[1 - pair.kept]);
+}
+
+// Paints the batch painting behind and the kept one.
 void PaintAirBatch() {
-  AirBatch& b = AirKept();
   set_kept_model_work(nullptr);
+  FinishAirBehind();
+  AirBatch& b = AirKept();
   if (!b.sprays.empty()) {
     AirBatchBands work{&b, b.cells.Bands(kAirTeamPixels)};
     if (work.bands >= 2)
@@ -303,9 +342,25 @@ void PaintAirBatch() {
     else
       AirBatchBand(&work, 0, 0);
   }
-  b.cells.Release();
-  b.sprays.clear();
-  b.target = nullptr;
+  ClearAirBatch(b);
+}
+
+// A full batch: handed to the helpers to paint behind when it is large
+// enough for a team (after the one before is done), else painted here.
+void HandOnAirBatch() {
+  FinishAirBehind();
+  AirBatches& pair = AirBatchPair();
+  AirBatch& b = pair.batch[pair.kept];
+  pair.work = AirBatchBands{&b, b.cells.Bands(kAirTeamPixels)};
+  if (pair.work.bands >= 2 &&
+      bristle_team::post_judged_jobs(pair.work.bands, &AirBatchBand, &pair.work, true)) {
+    pair.behind = true;
+    pair.kept = 1 - pair.kept;
+    ++pair.handed_on;
+    set_kept_model_work(&PaintAirBatch);
+    return;
+  }
+  PaintAirBatch();
 }
 
 // The kept spray's walk: a cell the batch holds gives its view again; any
@@ -330,11 +385,16 @@ bool AirKeeps(const AirSprayJob& job, const brush_variant& v) {
 // Keeps one spray (box `q`) of `target` in the batch, painting the batch
 // first when it holds another picture's, and after when it is full.
 void KeepSpray(PaintTarget* target, int16_t kind, const QDRect& q, const AirSprayJob& job) {
+  AirBatches& pair = AirBatchPair();
   AirBatch& b = AirKept();
-  if (!b.sprays.empty() && b.target != target) PaintAirBatch();
+  if ((!b.sprays.empty() && b.target != target) ||
+      (pair.behind && pair.batch[1 - pair.kept].target != target))
+    PaintAirBatch();
   // Whatever else is kept (another model's work, kept dabs) is painted
-  // before the first spray; the batch's own walks must not paint it.
-  if (b.sprays.empty()) finish_painting_behind();
+  // before the first spray; the batch's own walks must not paint it. A
+  // batch painting behind is the only work kept then: nothing else is kept
+  // beside it (whatever keeps work paints it first).
+  if (b.sprays.empty() && !pair.behind) finish_painting_behind();
   set_kept_model_work(nullptr);
   b.target = target;
   AirKeptSpray spray;
@@ -351,10 +411,11 @@ void KeepSpray(PaintTarget* target, int16_t kind, const QDRect& q, const AirSpra
   }
   if (b.sprays.empty()) {
     b.target = nullptr;
+    if (pair.behind) set_kept_model_work(&PaintAirBatch);
     return;
   }
   if (b.sprays.size() >= kAirKeptSprays || b.cells.held_tiles() >= kAirHeldTiles)
-    PaintAirBatch();
+    HandOnAirBatch();
   else
     set_kept_model_work(&PaintAirBatch);
 }
@@ -370,7 +431,7 @@ EnginePixel CPureAirbrush::GetPaintColor() {
 }
 
 void CPureAirbrush::EndStroke(IntRect* affected) {
-  if (!AirKept().sprays.empty()) PaintAirBatch();
+  if (!AirKept().sprays.empty() || AirBatchPair().behind) PaintAirBatch();
   if (affected) *affected = empty_brush_rect();
 }
 
@@ -446,6 +507,10 @@ void CPureAirbrush::PaintSegment(const stroke_point* from, const stroke_point* t
     if (draws_depth()) SprayAt(nozzle, D, v->spread, o, &rect, true);
   }
   report_brush_rect(this, &rect, false);
+}
+
+int64_t airbrush_batches_painted_behind() {
+  return AirBatchPair().handed_on;
 }
 
 CBrush* new_pure_airbrush(int8_t type_code, engine_context* context) {

@@ -11,7 +11,11 @@
 // thread, at the stroke's end, once they are many, and before anything
 // else reads or writes a picture (set_kept_model_work, PaintTargets.h);
 // every pixel is painted from itself alone and meets the sprays in the
-// order they were thrown, so the bytes are the same at any team size.
+// order they were thrown, so the bytes are the same at any team size. A
+// batch full before the stroke ends is left painting on the team's helpers
+// while the next sprays are thrown and their tiles walked; it is done
+// before the next batch paints and before anything else reads or writes a
+// picture.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +48,9 @@ class CPureAirbrush : public CBrush {
  private:
   EnginePixel colour_ = 0;
 };
+
+// Batches of sprays left painting behind so far (diagnostics, tests).
+int64_t airbrush_batches_painted_behind();
 
 CBrush* new_pure_airbrush(int8_t type_code, engine_context* context);
 // Registers the model, by the brush types it serves, in the brush model

@@ -2,11 +2,13 @@
 
 #include <omp.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/dabs/BristleTeam.h"
+#include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/SprayCone.h"
 #include "BrushEngine/models/bristle_model_fixture.h"
@@ -161,6 +163,57 @@ TEST_F(PureAirbrushTest, ASprayPaintsTheSamePixelsAtAnyTeamSize) {
       EXPECT_EQ(Pixel(250, 250), kAirWhite);  // tile (1, 1): its save was refused
     } else {
       EXPECT_EQ(pixels, one);
+    }
+  }
+  omp_set_num_threads(saved_threads);
+  bristle_team::reset_helpers_for_tests();
+}
+
+// A long stroke whose sprays fill batch after batch: each full batch is
+// left painting on the helpers while the next sprays are thrown, some of
+// them over its tiles and some over the tile whose undo save is refused.
+// What a reader finds halfway (after finish_painting_behind) and at the
+// stroke's end is what one thread painting each spray as it is thrown
+// gives, at team sizes 2, 3 and 8.
+TEST_F(PureAirbrushTest, BatchesLeftPaintingBehindGiveTheSamePixelsAtAnyTeamSize) {
+  const int saved_threads = omp_get_max_threads();
+  bristle_team::use_helpers_always_for_tests(true);
+  v().profile = 3;  // Cubic: every pixel's weight differs
+  v().opacity = 0.3f;
+  v().radius = 30.0f;
+  refused.insert({Colour(), 1, 1});
+  constexpr int kSprays = 300, kHalfway = 150;
+  // A path that winds over all six tiles and back over itself.
+  auto spot = [](int i) {
+    const float t = float(i) * 0.05f;
+    return std::array<float, 4>{250.0f + 220.0f * std::sin(t), 150.0f + 130.0f * std::sin(1.7f * t),
+                                0.3f * std::fabs(std::sin(0.9f * t)), float(i % 7)};
+  };
+  std::vector<uint32_t> one_halfway, one_end;
+  for (int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    Fill(kAirWhite);
+    const int64_t behind = airbrush_batches_painted_behind();
+    CPureAirbrush brush(-1, &context_);
+    for (int i = 0; i < kSprays; ++i) {
+      const std::array<float, 4> s = spot(i);
+      Spray(brush, s[0], s[1], s[2], s[3], 0, 0, false);
+      if (i + 1 != kHalfway) continue;
+      finish_painting_behind();
+      if (threads == 1)
+        one_halfway = Picture();
+      else
+        EXPECT_EQ(Picture(), one_halfway);
+    }
+    brush.EndStroke(nullptr);
+    if (threads == 1) {
+      one_end = Picture();
+      EXPECT_EQ(Pixel(250, 250), kAirWhite);  // tile (1, 1): its save was refused
+      EXPECT_NE(one_end, one_halfway);
+    } else {
+      EXPECT_EQ(Picture(), one_end);
+      EXPECT_GE(airbrush_batches_painted_behind() - behind, 2);
     }
   }
   omp_set_num_threads(saved_threads);
