@@ -36,6 +36,11 @@ std::map<std::string, std::vector<CategoryEntry>>& category_cache() {
   return cache;
 }
 
+uint64_t& cache_generation() {
+  static uint64_t generation = 1;
+  return generation;
+}
+
 }  // namespace
 
 bool list_brush_libraries(std::vector<std::string>* out) {
@@ -125,10 +130,16 @@ void store_category_list(const std::string& library, const std::vector<CategoryE
   // The map is ordered by the names' bytes: its first entry sorts first.
   if (cache.size() >= kCachedLibraries && cache.count(library) == 0) cache.erase(cache.begin());
   cache[library] = list;
+  ++cache_generation();
 }
 
 void drop_category_list_cache() {
   category_cache().clear();
+  ++cache_generation();
+}
+
+uint64_t category_list_generation() {
+  return cache_generation();
 }
 
 size_t category_list_cache_size() {

@@ -44,6 +44,10 @@ bool cached_category_list(const std::string& library, std::vector<CategoryEntry>
 void store_category_list(const std::string& library, const std::vector<CategoryEntry>& list);
 void drop_category_list_cache();
 size_t category_list_cache_size();
+// Goes up (from 1) at every store into the cache and every drop of it: a
+// list made from the cache at one generation is still the library's while
+// the generation stays.
+uint64_t category_list_generation();
 // The category list of a library (the current one when empty): from the
 // cache, else read from both locations and cached.
 std::vector<CategoryEntry> load_category_list(const std::string& library = {});

@@ -1,5 +1,6 @@
 #include "app/palettes/BrushSelectors.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -67,10 +68,28 @@ const std::string& CBrushCategorySelector::GetContentKind() const {
 }
 
 void CBrushCategorySelector::LoadItems() {
-  items_.clear();
-  for (const CategoryEntry& entry : load_category_list())
-    items_.push_back(make_cell(entry.name, entry.label, entry.pixels));
-  ReloadItems();
+  const std::string& library = current_library_folder_name();
+  std::vector<WorkspaceOrderEntry> order;
+  const bool ordered = workspace_content_order(GetContentKind(), GetContentSubKey(), &order);
+  const auto same_order = [&order, this] {
+    return std::equal(order.begin(), order.end(), loaded_order_.begin(), loaded_order_.end(),
+                      [](const WorkspaceOrderEntry& a, const WorkspaceOrderEntry& b) {
+                        return a.name == b.name && a.label == b.label && a.visible == b.visible;
+                      });
+  };
+  if (loaded_generation_ == 0 || loaded_generation_ != category_list_generation() ||
+      loaded_library_ != library || loaded_ordered_ != ordered || !same_order() ||
+      item_count_ != items_.size()) {
+    items_.clear();
+    for (const CategoryEntry& entry : load_category_list())
+      items_.push_back(make_cell(entry.name, entry.label, entry.pixels));
+    ReloadItems();
+    // Taken after the load, which may have stored the list it read.
+    loaded_generation_ = category_list_generation();
+    loaded_library_ = library;
+    loaded_ordered_ = ordered;
+    loaded_order_ = std::move(order);
+  }
   unsigned char name[256];
   std_string_to_pstring(current_brush_category_name(), name);
   const int32_t at = FindItemByName(name);

@@ -3,8 +3,8 @@
 // and the variants of the current category as the brushes' variant list
 // holds them (app/brushes/VariantLists.h). Both are read again from the
 // brushes each time the menus ask for them, so the selection and the items
-// always follow the current brush (the variant cells are made again only
-// when the variant list's items changed). Choosing a category makes it current;
+// always follow the current brush (the cells are made again only when what
+// they show changed). Choosing a category makes it current;
 // choosing a variant makes the variant current. Dragged out, an item
 // becomes a custom-palette button that sets that brush.
 //
@@ -14,12 +14,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/palettes/DropDownList.h"
+#include "app/workspace/WorkspaceOrder.h"
 #include "platform/os/startup_steps.h"
 
 namespace palettes {
 
+// The categories' cells are made again only when the library, its cached
+// category list or the workspace's order of them changed since they were
+// made (the palettes ask for the selector at every drawing).
 class CBrushCategorySelector : public CDropDownListControl {
  public:
   static constexpr int16_t kStateResource = 2;
@@ -28,6 +33,13 @@ class CBrushCategorySelector : public CDropDownListControl {
   void OnItemChosen() override;
   std::unique_ptr<Quarn::Brushwerk::Commands::CCommand> MakeItemCommand(int32_t n) override;
   const std::string& GetContentKind() const override;
+
+ private:
+  // What the cells were made from; a generation of 0 for none made yet.
+  uint64_t loaded_generation_ = 0;
+  std::string loaded_library_;
+  bool loaded_ordered_ = false;
+  std::vector<WorkspaceOrderEntry> loaded_order_;
 };
 
 // The variants drop down five rows at a time, in either view (a

@@ -5,11 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/VariantLists.h"
 #include "app/menus/PaletteCommands.h"
 #include "app/palettes/BrushSelectorPanels.h"
 #include "app/palettes/BrushSelectors.h"
 #include "app/palettes/palettes_wiring.h"
+#include "app/workspace/WorkspaceOrder.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
 
@@ -156,6 +159,62 @@ TEST(BrushSelectors, ArgbPixelsOfTheWrongSizeMakeNoHandle) {
   std::memcpy(&p, *h + 8, 4);
   EXPECT_EQ(p >> 24, 255u);  // alpha 0: fully transparent
   bp::DisposeHandle(h);
+}
+
+}  // namespace brush_selectors_test
+
+namespace brush_selectors_test {
+
+CategoryEntry Category(const std::string& name, uint32_t argb) {
+  return CategoryEntry{name, name, std::vector<uint32_t>(30 * 30, argb)};
+}
+
+std::vector<WorkspaceOrderEntry> g_order;
+bool order_lookup(const std::string& kind, const std::string&,
+                  std::vector<WorkspaceOrderEntry>* out) {
+  if (kind != "brushes") return false;
+  *out = g_order;
+  return true;
+}
+
+// The palettes ask for the category selector at every drawing: its cells
+// are made once for the library's category list and the workspace's order
+// of it, and made again when either changes. (A cell's label set after it
+// was made tells a kept cell from one made again.)
+TEST(BrushSelectors, CategoryCellsAreKeptUntilTheCategoriesOrTheirOrderChange) {
+  palettes::register_brush_selectors();
+  const std::string library = current_library_folder_name();
+  store_category_list(library, {Category("Oils", 0xFF102030u), Category("Pens", 0xFF102030u)});
+  const auto selector = [] { return &palettes::get_brush_category_selector(); };
+  ASSERT_EQ(selector()->GetItemCount(), 2);
+  selector()->SetItemLabel("Oils", "kept");
+  EXPECT_EQ(selector()->GetItemLabel(0), "kept") << "the cells were made again unchanged";
+
+  const auto first_pixel = [](bp::Handle icon) {
+    uint32_t p = 0;
+    if (icon != nullptr) std::memcpy(&p, *icon + 8, 4);
+    return p;
+  };
+  store_category_list(library, {Category("Oils", 0xFF405060u), Category("Pens", 0xFF102030u),
+                                Category("Chalk", 0xFF102030u)});
+  ASSERT_EQ(selector()->GetItemCount(), 3);
+  EXPECT_EQ(selector()->GetItemLabel(0), "Oils");
+  EXPECT_EQ(first_pixel(selector()->GetItemData(0)), 0x00405060u);
+
+  set_workspace_order_lookup(&order_lookup);
+  g_order = {{"Chalk", "", true}, {"Oils", "", false}, {"Pens", "", true}};
+  ASSERT_EQ(selector()->GetItemCount(), 2);
+  EXPECT_EQ(selector()->GetItemName(0), "Chalk");
+  EXPECT_EQ(selector()->GetItemName(1), "Pens");
+  g_order[1].visible = true;
+  ASSERT_EQ(selector()->GetItemCount(), 3);
+  EXPECT_EQ(selector()->GetItemName(1), "Oils");
+  set_workspace_order_lookup(nullptr);
+  ASSERT_EQ(selector()->GetItemCount(), 3);
+  EXPECT_EQ(selector()->GetItemName(0), "Oils");
+
+  drop_category_list_cache();
+  palettes::dispose_brush_selectors();
 }
 
 }  // namespace brush_selectors_test
