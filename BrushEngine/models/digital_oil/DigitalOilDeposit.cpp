@@ -129,51 +129,50 @@ void CDigitalOilTool::BuildBristleTerms(int32_t first, int32_t last, BristleTerm
   }
 }
 
-bool CDigitalOilTool::DepositPixel(EnginePixel* pixel, uint32_t* depth, int32_t m, int32_t g,
-                                   const OilPoint& point, float coverage, int32_t x, int32_t y,
-                                   bool soft) {
-  if (coverage < kOilTiny || fill_.opacity < kOilTiny || fill_.opacity_factor < kOilTiny)
-    return false;
-  if (mask_plane_ == nullptr && fill_.is_layer) {
+bool CDigitalOilTool::DepositPixel(const FillState& fs, EnginePixel* pixel, uint32_t* depth,
+                                   int32_t m, int32_t g, const OilPoint& point, float coverage,
+                                   int32_t x, int32_t y, bool soft) {
+  if (coverage < kOilTiny || fs.opacity < kOilTiny || fs.opacity_factor < kOilTiny) return false;
+  if (mask_plane_ == nullptr && fs.is_layer) {
     // A transparent layer pixel keeps its transparency unless the stroke
     // may paint it; a pixel wholly outside the selection is left alone.
-    if ((*pixel >> 24) == 255 && !fill_.paint_transparent) return false;
-    if (m == 255 && fill_.mask_mode != kMaskNone) return false;
+    if ((*pixel >> 24) == 255 && !fs.paint_transparent) return false;
+    if (m == 255 && fs.mask_mode != kMaskNone) return false;
   }
   BristleSample sample;
   sample.opacity = coverage;
-  if (!SampleBristles(&sample, point, depth != nullptr)) return false;
+  if (!SampleBristles(fs, &sample, point, depth != nullptr)) return false;
   float opacity = sample.opacity;
   bool shaped = false;
   float result = sample.opacity;
-  if (StrokeEndShape(&opacity, sample.profile_sum, point, &shaped))
-    result = ApplyPaint(opacity, sample, pixel, depth, float(m), g, shaped, x, y, soft);
+  if (StrokeEndShape(fs, &opacity, sample.profile_sum, point, &shaped))
+    result = ApplyPaint(fs, opacity, sample, pixel, depth, float(m), g, shaped, x, y, soft);
   return sample.fade_sum > 0.8f && 0.2f * opacity < result;
 }
 
-bool CDigitalOilTool::SampleBristles(BristleSample* s, const OilPoint& point,
+bool CDigitalOilTool::SampleBristles(const FillState& fs, BristleSample* s, const OilPoint& point,
                                      bool depth_painted) const {
   const float u = point.x, v = point.y;
-  const int32_t last_index = std::clamp(fill_.count, 1, kOilMaxBristles) - 1;
-  const float pos = (fill_.count_f - 1.0f) * (fill_.mirrored ? 1.0f - v : v);
-  const float half = 0.5f * fill_.bristles_per_pixel;
+  const int32_t last_index = std::clamp(fs.count, 1, kOilMaxBristles) - 1;
+  const float pos = (fs.count_f - 1.0f) * (fs.mirrored ? 1.0f - v : v);
+  const float half = 0.5f * fs.bristles_per_pixel;
   const float lo = std::max(0.0f, pos - half);
-  const float hi = std::min(fill_.count_f - 1.0f, pos + half);
+  const float hi = std::min(fs.count_f - 1.0f, pos + half);
   const int32_t first = std::clamp(round_half_away(lo + 0.5f), 0, last_index + 1);
   const int32_t last = std::clamp(round_half_away(hi - 0.5f), 0, last_index);
   const int32_t j = std::clamp(first - 1, 0, last_index);
   s->bristle_position = (std::max(0.0f, lo - 0.5f) - 0.5f + hi) * 0.5f;
-  const bool wide = fill_.bristles_per_pixel > 1.0f;
-  const bool draws_depth = fill_.draws_depth;
+  const bool wide = fs.bristles_per_pixel > 1.0f;
+  const bool draws_depth = fs.draws_depth;
 
   float profile_sum = 0, bf_sum = 0, fade_sum = 0;
   float amount_sum = 0, amount_before_sum = 0, depth_sum = 0, depth_before_sum = 0;
   float A = 0, CR = 0, CG = 0, CB = 0, Ab = 0, CRb = 0, CGb = 0, CBb = 0;
   // (the shape factors are the stroke's, unchanged while a fill paints)
-  const float* profile = fill_.profile;
-  const float* factor = fill_.bristle_factor;
-  const float* fade = fill_.edge_fade;
-  const BristleTerms* terms = fill_.terms;
+  const float* profile = fs.profile;
+  const float* factor = fs.bristle_factor;
+  const float* fade = fs.edge_fade;
+  const BristleTerms* terms = fs.terms;
   auto add = [&](int32_t i, float w) {
     const BristleTerms& t = terms[size_t(i)];
     profile_sum += w * profile[i];
@@ -203,7 +202,7 @@ bool CDigitalOilTool::SampleBristles(BristleSample* s, const OilPoint& point,
 
   float E = 1.0f;
   if (wide) {
-    E = 1.0f / fill_.bristles_per_pixel;
+    E = 1.0f / fs.bristles_per_pixel;
     profile_sum *= E;
     bf_sum *= E;
     fade_sum *= E;
@@ -243,36 +242,35 @@ bool CDigitalOilTool::SampleBristles(BristleSample* s, const OilPoint& point,
   return true;
 }
 
-bool CDigitalOilTool::StrokeEndShape(float* opacity, float profile_sum, const OilPoint& point,
-                                     bool* shaped) const {
+bool CDigitalOilTool::StrokeEndShape(const FillState& fs, float* opacity, float profile_sum,
+                                     const OilPoint& point, bool* shaped) const {
   *shaped = false;
   const float u = point.x, v = point.y;
   float m0, t, top;
-  if (fill_.phase == 1 || fill_.phase == 3 || fill_.phase == 4) {
-    m0 = 0.5f - 0.15f * fill_.bristling;
-    const float s =
-        std::max(0.01f, 1.0f - fill_.clumpiness) * 40000.0f * fill_.edge_length + 400000.0f;
+  if (fs.phase == 1 || fs.phase == 3 || fs.phase == 4) {
+    m0 = 0.5f - 0.15f * fs.bristling;
+    const float s = std::max(0.01f, 1.0f - fs.clumpiness) * 40000.0f * fs.edge_length + 400000.0f;
     float e, G;
-    if (fill_.phase == 4) {
+    if (fs.phase == 4) {
       e = std::clamp(u - 0.25f * profile_sum + 0.45f, 0.0f, 1.0f);
       G = gaussian_falloff(e);
     } else {
       e = std::clamp(u + 0.25f * profile_sum - 0.45f, 0.0f, 1.0f);
       G = gaussian_falloff(1.0f - e);
     }
-    const uint32_t n = value_noise_2d(
-        fill_.noise, OilNoiseSum(fill_.noise_position, round_half_away(s * e * 0.0001f)),
-        round_half_away((2.0f * v - 1.0f) * s));
-    t = G + 0.8f * m0 * (0.5f + 0.75f * fill_.bristling * (float(n) / 65535.0f - 0.5f));
+    const uint32_t n =
+        value_noise_2d(fs.noise, OilNoiseSum(fs.noise_position, round_half_away(s * e * 0.0001f)),
+                       round_half_away((2.0f * v - 1.0f) * s));
+    t = G + 0.8f * m0 * (0.5f + 0.75f * fs.bristling * (float(n) / 65535.0f - 0.5f));
     top = 0.6f;
-  } else if (fill_.phase == 0) {
+  } else if (fs.phase == 0) {
     m0 = 0.3f;
-    const float s = 20000.0f * fill_.edge_length + 800000.0f;
-    const uint32_t n = value_noise_2d(
-        fill_.noise, OilNoiseSum(fill_.noise_position, round_half_away(s * u * 0.5f)),
-        round_half_away(v * s));
+    const float s = 20000.0f * fs.edge_length + 800000.0f;
+    const uint32_t n =
+        value_noise_2d(fs.noise, OilNoiseSum(fs.noise_position, round_half_away(s * u * 0.5f)),
+                       round_half_away(v * s));
     t = gaussian_falloff(u - 0.5f) * gaussian_falloff(v - 0.5f) +
-        0.8f * 0.3f * (0.5f + 1.5f * fill_.bristling * (float(n) / 65535.0f - 0.5f));
+        0.8f * 0.3f * (0.5f + 1.5f * fs.bristling * (float(n) / 65535.0f - 0.5f));
     top = 0.65f;
   } else {
     return *opacity >= kOilTiny;
@@ -285,83 +283,83 @@ bool CDigitalOilTool::StrokeEndShape(float* opacity, float profile_sum, const Oi
   return *opacity >= kOilTiny;
 }
 
-void CDigitalOilTool::ApplyGrain(float* opacity, int32_t g, float fill) const {
-  if (!(fill_.grain_gap < 1.0f)) return;
-  const float c = fill_.grain_gap > 0.0f
+void CDigitalOilTool::ApplyGrain(const FillState& fs, float* opacity, int32_t g, float fill) const {
+  if (!(fs.grain_gap < 1.0f)) return;
+  const float c = fs.grain_gap > 0.0f
                       ? std::min(255.0f, float(255 - g) * (1.0f / 255.0f) * *opacity *
-                                             fill_.grain_strength * fill_.grain_factor)
+                                             fs.grain_strength * fs.grain_factor)
                       : 0.0f;
   const float f = 1.0f - fill;
   *opacity = *opacity + (c - *opacity) * (f * f);
 }
 
-float CDigitalOilTool::ApplyPaint(float o, const BristleSample& s, EnginePixel* pixel,
-                                  uint32_t* depth, float m, int32_t g, bool shaped, int32_t x,
-                                  int32_t y, bool soft) {
-  if (fill_.trail_off_amount > s.amount) {
-    o = s.amount / fill_.trail_off_amount * o;
+float CDigitalOilTool::ApplyPaint(const FillState& fs, float o, const BristleSample& s,
+                                  EnginePixel* pixel, uint32_t* depth, float m, int32_t g,
+                                  bool shaped, int32_t x, int32_t y, bool soft) {
+  if (fs.trail_off_amount > s.amount) {
+    o = s.amount / fs.trail_off_amount * o;
     if (o < kOilTiny) return o;
   }
-  if (fill_.mask_mode != kMaskNone) {
+  if (fs.mask_mode != kMaskNone) {
     o = o - m;
     if (o < kOilTiny) return o;
   }
-  const bool D = depth != nullptr && fill_.draws_depth;
+  const bool D = depth != nullptr && fs.draws_depth;
   float depth_rel = 0.0f, depth_term = 0.0f, af = 0.0f;
   if (D) {
     depth_rel = float(*depth) - 32768.0f;
-    depth_term = 1000000.0f * depth_rel * fill_.depth_scale_inverse * 0.000001f;
+    depth_term = 1000000.0f * depth_rel * fs.depth_scale_inverse * 0.000001f;
     af = std::min(1.0f, s.amount * 0.000001f);
   }
-  const float fill = fill_.load_f > kOilTiny ? std::min(1.0f, s.amount / fill_.load_f)
-                     : float(fill_.capacity) > kOilTiny
-                         ? std::min(1.0f, s.amount / float(fill_.capacity))
-                         : 0.0f;
-  if (!D || depth_term < kOilTiny) ApplyGrain(&o, g, fill);
+  const float fill = fs.load_f > kOilTiny            ? std::min(1.0f, s.amount / fs.load_f)
+                     : float(fs.capacity) > kOilTiny ? std::min(1.0f, s.amount / float(fs.capacity))
+                                                     : 0.0f;
+  if (!D || depth_term < kOilTiny) ApplyGrain(fs, &o, g, fill);
   if (o < kOilTiny) return o;
   const float o_pre = o;
-  o = fill_.opacity * fill_.opacity_factor * o_pre;
-  if (fill_.draws_colour) {
+  o = fs.opacity * fs.opacity_factor * o_pre;
+  if (fs.draws_colour) {
     if (mask_plane_ != nullptr)
       MixIntoPixel(pixel, false, o, s.B, 0.0f, 0.0f);
     else
-      MixIntoPixel(pixel, fill_.is_layer, o, s.R, s.G, s.B);
+      MixIntoPixel(pixel, fs.is_layer, o, s.R, s.G, s.B);
   }
   if (D) {
     float dn;
-    if (fill_.phase == 0) {
-      const float sc = 400.0f * fill_.edge_length + 20000.0f;
+    if (fs.phase == 0) {
+      const float sc = 400.0f * fs.edge_length + 20000.0f;
       const uint32_t n =
-          value_noise_2d(fill_.noise, round_half_away(float(fill_.noise_position) + sc * float(x)),
-                         round_half_away(float(fill_.noise_position) + sc * float(y)));
+          value_noise_2d(fs.noise, round_half_away(float(fs.noise_position) + sc * float(x)),
+                         round_half_away(float(fs.noise_position) + sc * float(y)));
       dn = 0.5f + 0.5f * float(n) / 65535.0f;
     } else {
       const uint32_t n = value_noise_2d(
-          fill_.noise, OilNoiseSum(fill_.noise_position, int64_t(5000) * fill_.stamp_count),
-          OilNoiseSum(fill_.noise_position,
+          fs.noise, OilNoiseSum(fs.noise_position, int64_t(5000) * fs.stamp_count),
+          OilNoiseSum(fs.noise_position,
                       truncate_to_int32(
-                          double((60000.0f - 50000.0f * fill_.clumpiness) * s.bristle_position))));
-      dn = 0.75f + 0.5f * (float(n) / 65535.0f) * (0.75f + 0.25f * fill_.bristling);
+                          double((60000.0f - 50000.0f * fs.clumpiness) * s.bristle_position))));
+      dn = 0.75f + 0.5f * (float(n) / 65535.0f) * (0.75f + 0.25f * fs.bristling);
     }
-    ComputeDepth(depth, o_pre * dn, s.profile_sum * s.fade_sum, af, s.depth_sample, depth_rel,
+    ComputeDepth(fs, depth, o_pre * dn, s.profile_sum * s.fade_sum, af, s.depth_sample, depth_rel,
                  depth_term, shaped, soft);
   }
   return o;
 }
 
-void CDigitalOilTool::ComputeDepth(uint32_t* depth, float o_depth, float profile_fade, float af,
-                                   float depth_sample, float depth_rel, float depth_term,
-                                   bool shaped, bool soft) const {
+void CDigitalOilTool::ComputeDepth(const FillState& fs, uint32_t* depth, float o_depth,
+                                   float profile_fade, float af, float depth_sample,
+                                   float depth_rel, float depth_term, bool shaped,
+                                   bool soft) const {
   const int32_t base = depth_rel >= 0.0f ? 32768 : std::max(0, round_half_away(depth_rel) + 32768);
-  const float dd = fill_.depth * af * o_depth;
+  const float dd = fs.depth * af * o_depth;
   float h;
-  if (fill_.phase == 0) {
-    h = fill_.depth_factor * dd;
+  if (fs.phase == 0) {
+    h = fs.depth_factor * dd;
   } else {
     const float T = std::min(
-        depth_rel, std::min(1.0f, af + depth_term) * fill_.depth_scale * (1.0f - profile_fade));
-    const float h1 = fill_.phase == 2 ? depth_sample : depth_rel;
-    h = std::max(dd, h1 + (T - h1) * fill_.wetness * fill_.pressure) * fill_.depth_factor;
+        depth_rel, std::min(1.0f, af + depth_term) * fs.depth_scale * (1.0f - profile_fade));
+    const float h1 = fs.phase == 2 ? depth_sample : depth_rel;
+    h = std::max(dd, h1 + (T - h1) * fs.wetness * fs.pressure) * fs.depth_factor;
     if (soft && depth_rel > 0.0f) h = std::min(depth_rel, h);
   }
   if (shaped && depth_rel > 0.0f && h > 0.0f && depth_rel > dd)

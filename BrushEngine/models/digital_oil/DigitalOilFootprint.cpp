@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -154,9 +155,8 @@ void CDigitalOilTool::TileGrid::Release() {
 }
 
 void CDigitalOilTool::PushFootprintHistory() {
-  // The oldest record (or an unused one) becomes the newest.
-  history_head_ = (history_head_ + kOilFootprintHistory - 1) % kOilFootprintHistory;
-  History(0) = footprint_;
+  // The new record (NewRecord) becomes the newest.
+  history_head_ = (history_head_ + kHistorySlots - 1) % kHistorySlots;
   history_count_ = std::min(kOilFootprintHistory, history_count_ + 1);
 }
 
@@ -173,18 +173,11 @@ void CDigitalOilTool::PruneFootprintHistory() {
 
 void CDigitalOilTool::DepositEdge(const OilPoint& q0, const OilPoint& q1, IntRect* rect) {
   // Along the path, with the next terms ready, the fill may be made ready
-  // beside the rows still painting (PostFillBesidePending): the newest
-  // record's edge is then the waiting one.
-  if (!(overlap_fills_ && next_terms_ready_ && history_pending_)) FinishPendingFill();
+  // beside the rows still painting (PostFillBesidePending).
+  if (!(overlap_fills_ && next_terms_ready_ && AnyFillPending())) FinishPendingFill();
   const OilPoint E1 = edge_a_, E2 = edge_b_;
   OilPoint N0 = q0, N1 = q1, X;
-  bool turns = false;
-  if (fill_pending_ && history_pending_) {
-    X = segment_intersection(q0, q1, pending_edge_[0], pending_edge_[1]);
-    turns = X.x != kNoCrossing;
-  } else {
-    turns = history_count_ > 0 && footprint_edge_crossing(History(0), q0, q1, &X);
-  }
+  const bool turns = history_count_ > 0 && footprint_edge_crossing(History(0), q0, q1, &X);
   if (turns) {
     // The new edge cuts the last one: the brush turns sharply. The turn is
     // filled as a fan around one end of the previous edge.
@@ -228,14 +221,8 @@ void CDigitalOilTool::DepositEdge(const OilPoint& q0, const OilPoint& q1, IntRec
   if (rect != nullptr) union_int_rect(rect, box);
   edge_a_ = N0;
   edge_b_ = N1;
-  // (the rows still painting write the spans the record copies, and read
-  // the record beside its edge: the edge waits for them too)
-  if (fill_pending_) {
-    history_pending_ = true;
-    pending_edge_ = {N0, N1, motion_};
-    return;
-  }
-  footprint_.SetEdge(N0, N1, motion_);
+  // (the rows that may still be painting write only the record's spans)
+  NewRecord().SetEdge(N0, N1, motion_);
   PushFootprintHistory();
   PruneFootprintHistory();
 }
@@ -375,6 +362,14 @@ struct CDigitalOilTool::QuadFill {
   int32_t corner_a = 0, corner_b = 0;
   // The slanted sides' slopes and their soft ends' coverage steps.
   float sL = 0, sR = 0, cL = 0, cR = 0;
+  // The fill's own values, held tiles and record, and the recent records
+  // its rows skip (the ring's newest and count when it was set out): more
+  // than one fill may be painting at once.
+  const FillState* fill = nullptr;
+  const TileGrid* colour_grid = nullptr;
+  const TileGrid* depth_grid = nullptr;
+  CFootprint* record = nullptr;
+  int32_t history_head = 0, history_count = 0;
 };
 
 struct CDigitalOilTool::RowBuffers {
@@ -409,7 +404,8 @@ void FinishKeptOilFill() {
 }
 
 std::atomic<int64_t> g_team_oil_fills{0}, g_team_oil_pick_ups{0}, g_team_oil_edges_beside{0},
-    g_team_oil_edges_waited{0}, g_team_oil_pick_ups_beside{0}, g_team_oil_fills_beside{0};
+    g_team_oil_edges_waited{0}, g_team_oil_pick_ups_beside{0}, g_team_oil_fills_beside{0},
+    g_team_oil_fills_overlapping{0};
 
 CDigitalOilTool::RowBuffers& OwnRowBuffers() {
   thread_local CDigitalOilTool::RowBuffers rows;
@@ -484,6 +480,51 @@ struct CDigitalOilTool::TeamFill {
     const int32_t s = first + ((k - first) % bands + bands) % bands;
     return {std::clamp(s * stripe, top, bottom), std::clamp((s + 1) * stripe, top, bottom)};
   }
+
+  // A fill of a run (FillRun): its own values, held tiles and terms, its
+  // number in the run, and per band who has it: the fill's number times 4
+  // plus kBandFree, kBandTaken, kBandPainted or kBandFailed (a member that
+  // could not have its row buffers, or whose rows before failed: the
+  // painting thread paints the band when it ends the fill). A band's word
+  // with another fill's number belongs to a fill that is over.
+  FillState state;
+  TileGrid colour_grid, depth_grid;
+  bw::platform::ZeroedBuffer<BristleTerms> own_terms;
+  int64_t seq = 0;
+  struct alignas(64) BandWord {
+    std::atomic<uint64_t> word{0};
+  };
+  std::array<BandWord, bw::platform::kMaxTeamThreads> band_words{};
+  // The fill before, when its rows may still have been painting as this
+  // one was handed over: its number, rows, stripes and bands.
+  TeamFill* before = nullptr;
+  int64_t before_seq = 0;
+  int32_t before_top = 0, before_bottom = 0, before_stripe = 1, before_bands = 1;
+};
+
+// The run's fills, three in turn: two whose rows may be in flight and one
+// being made ready. The team takes the run as one posted point of a job a
+// band, each job taking its band of every fill handed over (one job more,
+// in front, paints nothing, as a posted fill's spare).
+struct CDigitalOilTool::FillRun {
+  static constexpr int32_t kFills = 3;
+  std::array<TeamFill, kFills> fills;
+  TeamFill& Fill(int64_t seq) { return fills[size_t(seq % kFills)]; }
+  const TeamFill& Fill(int64_t seq) const { return fills[size_t(seq % kFills)]; }
+  // The bands a fill may have (the jobs that paint), and the first fill of
+  // the posted point.
+  int32_t lanes = 0;
+  int64_t first = 1;
+  // Fills handed over (numbered from 1), with kRunStop once no more will be.
+  alignas(64) std::atomic<uint64_t> published{1};
+  // Fills ended by the painting thread: every row of them is painted.
+  alignas(64) std::atomic<int64_t> finished{1};
+  // Members asleep, waiting for a fill to be handed over.
+  alignas(64) std::atomic<int32_t> sleepers{0};
+  // The painting thread's: whether the point is posted, the next fill's
+  // number and the oldest fill not ended.
+  alignas(64) bool posted = false;
+  int64_t next = 1, done = 1;
 };
 
 namespace {
@@ -547,6 +588,105 @@ void FillOilBand(void* user, int32_t job, int32_t) {
   const auto [top, bottom] = w.Band(band);
   if (!w.self->FillQuadRows(w.q, top, bottom))
     w.failed[size_t(band)].store(true, std::memory_order_relaxed);
+}
+
+// A run's fills (FillRun): how a band's word ends (TeamFill::band_words),
+// and the stop in `published`.
+constexpr uint64_t kBandFree = 0, kBandTaken = 1, kBandPainted = 2, kBandFailed = 3;
+constexpr uint64_t kBandStates = 3;
+constexpr uint64_t kRunStop = uint64_t(1) << 63;
+// How long a member of a run watches for the next fill before it sleeps,
+// as the team's members between points.
+constexpr auto kRunWatch = std::chrono::microseconds(200);
+
+uint64_t OilBandKey(int64_t seq) {
+  return uint64_t(seq) << 2;
+}
+
+// Takes band k of fill `seq` if it is free: false when it is taken, or
+// the slot holds another fill (whose word then has another number).
+bool TakeRunBand(OilBands& w, int32_t k, int64_t seq) {
+  uint64_t free_word = OilBandKey(seq) | kBandFree;
+  return w.band_words[size_t(k)].word.compare_exchange_strong(
+      free_word, OilBandKey(seq) | kBandTaken, std::memory_order_acq_rel);
+}
+
+void PaintRunBand(OilBands& w, int32_t k);
+
+// Waits until the rows top .. bottom - 1 of the fill before w (where it
+// has them) are painted, painting a band of it that nobody has taken;
+// false when one of them failed (the painting thread paints it later, and
+// these rows after it).
+bool RowsBeforeDone(const OilBands& w, int32_t top, int32_t bottom) {
+  OilBands* p = w.before;
+  if (p == nullptr) return true;
+  const int32_t lo = std::max(top, w.before_top), hi = std::min(bottom, w.before_bottom);
+  if (lo >= hi) return true;
+  const uint64_t key = OilBandKey(w.before_seq);
+  for (int32_t s = lo / w.before_stripe; s <= (hi - 1) / w.before_stripe; ++s) {
+    // (band k of a fill is the stripe whose number is k modulo its bands)
+    const int32_t k = s % w.before_bands;
+    std::atomic<uint64_t>& word = p->band_words[size_t(k)].word;
+    for (int32_t spins = 1;; ++spins) {
+      const uint64_t seen = word.load(std::memory_order_acquire);
+      // (another number: the fill before is over, and its slot reused)
+      if ((seen & ~kBandStates) != key || (seen & kBandStates) == kBandPainted) break;
+      if ((seen & kBandStates) == kBandFailed) return false;
+      if ((seen & kBandStates) == kBandFree && TakeRunBand(*p, k, w.before_seq)) {
+        PaintRunBand(*p, k);
+        continue;
+      }
+      if (spins % 1024 == 0)
+        std::this_thread::yield();
+      else
+        bw::platform::spin_pause();
+    }
+  }
+  return true;
+}
+
+// Band k of a run's fill, taken by the calling thread.
+void PaintRunBand(OilBands& w, int32_t k) {
+  const auto [top, bottom] = w.Band(k);
+  const bool painted = RowsBeforeDone(w, top, bottom) && w.self->FillQuadRows(w.q, top, bottom);
+  w.band_words[size_t(k)].word.store(OilBandKey(w.seq) | (painted ? kBandPainted : kBandFailed),
+                                     std::memory_order_release);
+}
+
+// Until `published` is no longer `seen`: a watch, then asleep.
+void AwaitRunFill(CDigitalOilTool::FillRun& r, uint64_t seen) {
+  const auto until = std::chrono::steady_clock::now() + kRunWatch;
+  for (int32_t spins = 1; r.published.load(std::memory_order_acquire) == seen; ++spins) {
+    bw::platform::spin_pause();
+    if (spins % 64 != 0 || std::chrono::steady_clock::now() < until) continue;
+    r.sleepers.fetch_add(1, std::memory_order_seq_cst);
+    if (r.published.load(std::memory_order_seq_cst) == seen)
+      r.published.wait(seen, std::memory_order_seq_cst);
+    r.sleepers.fetch_sub(1, std::memory_order_seq_cst);
+    return;
+  }
+}
+
+// A job of a run's point: job j > 0 paints band j - 1 of every fill
+// handed over (when the fill has it and nobody took it first), until the
+// run stops.
+void RunOilLane(void* user, int32_t job, int32_t) {
+  CDigitalOilTool::FillRun& r = *static_cast<CDigitalOilTool::FillRun*>(user);
+  const int32_t lane = job - 1;
+  if (lane < 0 || lane >= r.lanes) return;
+  for (int64_t seq = r.first;;) {
+    // (the fills the painting thread ended are painted)
+    seq = std::max(seq, r.finished.load(std::memory_order_acquire));
+    const uint64_t published = r.published.load(std::memory_order_acquire);
+    if (seq < int64_t(published & ~kRunStop)) {
+      OilBands& w = r.Fill(seq);
+      if (TakeRunBand(w, lane, seq)) PaintRunBand(w, lane);
+      ++seq;
+      continue;
+    }
+    if ((published & kRunStop) != 0) return;
+    AwaitRunFill(r, published);
+  }
 }
 
 // Where a row crosses the quadrilateral, and the footprint coordinates at
@@ -676,11 +816,12 @@ struct OilCovered {
 
 // The spans the recent footprints painted on row F, sorted and merged;
 // their count.
-int32_t oil_covered_spans(const std::array<CFootprint, kOilFootprintHistory>& history, int32_t head,
+template <size_t kSlots>
+int32_t oil_covered_spans(const std::array<CFootprint, kSlots>& history, int32_t head,
                           int32_t count, int32_t F, OilCovered* covered) {
   int32_t covering = 0;
   for (int32_t h = 0; h < count; ++h) {
-    const CFootprint& f = history[size_t((head + h) % kOilFootprintHistory)];
+    const CFootprint& f = history[(size_t(head) + size_t(h)) % kSlots];
     if (F < f.y_min || F >= f.y_max) continue;
     const CFootprint::Span& s = f.spans[size_t(F - f.y_min)];
     if (s.row != F || s.first_x > s.last_x) continue;
@@ -786,6 +927,12 @@ bool CDigitalOilTool::SetUpQuad(const OilPoint& E1, const OilPoint& E2, const Oi
   q.origin_h = q.layer ? t->target_facts().origin_h : 0;
   q.origin_v = q.layer ? t->target_facts().origin_v : 0;
   q.y0 = y0;
+  q.fill = &fill_;
+  q.colour_grid = &colour_tiles_;
+  q.depth_grid = &depth_tiles_;
+  q.record = &NewRecord();
+  q.history_head = history_head_;
+  q.history_count = history_count_;
   *y_end = y1;
   return true;
 }
@@ -802,79 +949,93 @@ int32_t CDigitalOilTool::FillBands(const QuadFill& q, int32_t y1, int32_t team) 
 
 bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& E2,
                                             const OilPoint& N0, const OilPoint& N1) {
-  if (!fill_pending_ || !overlap_fills_ || !next_terms_ready_ || pickup_.active ||
+  const bool running = run_ != nullptr && run_->posted;
+  if (!(fill_pending_ || running) || !overlap_fills_ || !next_terms_ready_ || pickup_.active ||
       mask_plane_ != nullptr)
     return false;
   QuadFill q;
   int32_t y1 = 0;
   if (!SetUpQuad(E1, E2, N0, N1, &q, &y1)) return false;
-  // (while this thread's fill is posted the team is not paused: as
+  // (while this thread's fill or run is posted the team is not paused: as
   // sharing_team answers, without its look at the team's shared state,
   // which the helpers painting the rows use)
   const int32_t team =
-      team_fill_->posted ? omp_in_parallel()
-                               ? 1
-                               : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads)
-                         : bristle_team::sharing_team();
-  const int32_t bands = FillBands(q, y1, team);
+      running || team_fill_->posted
+          ? omp_in_parallel() ? 1
+                              : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads)
+          : bristle_team::sharing_team();
+  int32_t bands = FillBands(q, y1, team);
+  if (running) bands = std::min(bands, run_->lanes);
   // Only a fill over tiles saved for undo already: no save and no copy is
   // made beside the rows, which may be painting those tiles.
   if (bands < 2 || !TilesSavedForUndo(q.x0, q.x1, q.y0, y1)) return false;
-  if (!next_team_fill_) {
+  if (!run_) {
     try {
-      next_team_fill_ = std::make_unique<TeamFill>();
+      run_ = std::make_unique<FillRun>();
     } catch (const std::bad_alloc&) {
       return false;
     }
   }
   if (!SizeRowBuffers(q, OwnRowBuffers(), false)) return false;
-  // Everything the rows of the fill before read (its record, its values,
-  // its tiles and its share of the team) stays as it is until they are
-  // done: this fill's are made beside them.
-  next_footprint_.SetRows(q.x0, q.x1, q.y0, y1);
+  FillRun& r = *run_;
+  // Everything the rows in flight read (their records, values, tiles and
+  // terms) stays as it is: this fill's are its own. Its place among the
+  // run's three is that of a fill that is over (at most two are in flight).
+  TeamFill& w = r.Fill(r.next);
+  q.record->SetRows(q.x0, q.x1, q.y0, y1);
   edge_length_ = point5_length(E2 - E1);
   bristles_per_pixel_ = edge_length_ > 0.0f ? count_f_ / edge_length_ : count_f_;
-  // (the terms readied beside the rows are this fill's once they are done)
-  PrepareFillState(&next_fill_, next_terms_.data());
-  SaveTilesForUndo(q.x0, q.x1, q.y0, y1, &next_colour_tiles_, &next_depth_tiles_);
-  TeamFill& w = *next_team_fill_;
+  // (the terms readied beside the rows are this fill's)
+  std::swap(w.own_terms, next_terms_);
+  next_terms_ready_ = false;
+  PrepareFillState(&w.state, w.own_terms.data());
+  SaveTilesForUndo(q.x0, q.x1, q.y0, y1, &w.colour_grid, &w.depth_grid);
+  q.fill = &w.state;
+  q.colour_grid = &w.colour_grid;
+  q.depth_grid = &w.depth_grid;
   w.self = this;
   w.q = q;
   w.SetBands(q.y0, y1, bands);
-  w.pick_up = false;
-  w.bristles = 0;
-  w.terms = next_terms_.data();
-  w.copies = &copies_;
-  w.next_part.store(0, std::memory_order_relaxed);
-  w.parts_done.store(0, std::memory_order_relaxed);
-  for (std::atomic<bool>& f : w.failed) f.store(false, std::memory_order_relaxed);
+  w.seq = r.next;
   w.seen_row = INT32_MIN;
-
-  // (the tiles the rows held are let go once this fill is posted)
-  EndPendingFill(false);
-  std::swap(terms_, next_terms_);
-  next_terms_ready_ = false;
-  std::swap(footprint_, next_footprint_);
-  fill_ = next_fill_;
-  std::swap(colour_tiles_, next_colour_tiles_);
-  std::swap(depth_tiles_, next_depth_tiles_);
-  std::swap(team_fill_, next_team_fill_);
-  // (the fill before had its copies unlocked and cleared: none is left)
-  w.rows_first = true;
-  g_team_oil_fills_beside.fetch_add(1, std::memory_order_relaxed);
-  w.jobs = bands + 1;
-  w.posted = bristle_team::post_judged_jobs(w.jobs, &FillOilBand, &w, true);
-  if (!w.posted) {
-    w.jobs = bands;
-    bristle_team::run_judged_jobs(bands, &FillOilBand, &w);
+  w.before = nullptr;
+  if (running && r.done < r.next) {
+    TeamFill& p = r.Fill(r.next - 1);
+    w.before = &p;
+    w.before_seq = p.seq;
+    w.before_top = p.top;
+    w.before_bottom = p.bottom;
+    w.before_stripe = p.stripe;
+    w.before_bands = p.bands;
   }
-  next_colour_tiles_.Release();
-  next_depth_tiles_.Release();
-  fill_pending_ = true;
-  if (!w.posted) {
-    FinishPendingFill();
+  const int32_t lanes = running ? r.lanes : std::max(2, team - 1);
+  for (int32_t k = 0; k < std::max(lanes, bands); ++k)
+    w.band_words[size_t(k)].word.store(OilBandKey(w.seq) | (k < bands ? kBandFree : kBandPainted),
+                                       std::memory_order_relaxed);
+  g_team_oil_fills_beside.fetch_add(1, std::memory_order_relaxed);
+  if (!running) {
+    // The fill before was posted alone: the run's point follows it.
+    EndPendingFill();
+    r.lanes = lanes;
+    r.first = r.next;
+    r.published.store(uint64_t(r.next), std::memory_order_relaxed);
+    r.finished.store(r.done, std::memory_order_relaxed);
+    r.posted = bristle_team::post_judged_jobs(lanes + 1, &RunOilLane, &r, true);
+  } else if (r.next - r.done >= 2) {
+    // At most two fills in flight.
+    FinishRunFill();
+  }
+  // (as the model's last fill: the next terms are built with its switches)
+  fill_ = w.state;
+  if (w.before != nullptr) g_team_oil_fills_overlapping.fetch_add(1, std::memory_order_relaxed);
+  ++r.next;
+  if (!r.posted) {
+    // No team to take it: its rows are painted here.
+    while (r.done < r.next) FinishRunFill();
     return true;
   }
+  r.published.store(uint64_t(r.next), std::memory_order_seq_cst);
+  if (r.sleepers.load(std::memory_order_seq_cst) > 0) r.published.notify_all();
   g_kept_oil_fill = this;
   set_kept_model_work(&FinishKeptOilFill);
   return true;
@@ -890,14 +1051,14 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
     std::swap(terms_, next_terms_);
     next_terms_ready_ = false;
   }
-  footprint_.SetRows(0, 0, 0, 0);
+  NewRecord().SetRows(0, 0, 0, 0);
   QuadFill q;
   int32_t y1 = 0;
   if (!SetUpQuad(E1, E2, N0, N1, &q, &y1)) return;
   const int32_t x0 = q.x0, x1 = q.x1, y0 = q.y0;
   if (!SizeRowBuffers(q, OwnRowBuffers(), mask_plane_ != nullptr)) return;
 
-  footprint_.SetRows(x0, x1, y0, y1);
+  q.record->SetRows(x0, x1, y0, y1);
   edge_length_ = point5_length(E2 - E1);
   bristles_per_pixel_ = edge_length_ > 0.0f ? count_f_ / edge_length_ : count_f_;
   PrepareFillState();
@@ -964,10 +1125,23 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
 }
 
 void CDigitalOilTool::FinishPendingFill() {
-  EndPendingFill(true);
+  EndPendingFill();
+  StopRun();
 }
 
-void CDigitalOilTool::EndPendingFill(bool release_tiles) {
+const CDigitalOilTool::TileGrid& CDigitalOilTool::NewestHeldTiles(bool depth) const {
+  if (run_ != nullptr && run_->posted && run_->done < run_->next) {
+    const TeamFill& w = run_->Fill(run_->next - 1);
+    return depth ? w.depth_grid : w.colour_grid;
+  }
+  return depth ? depth_tiles_ : colour_tiles_;
+}
+
+bool CDigitalOilTool::AnyFillPending() const {
+  return fill_pending_ || (run_ != nullptr && run_->posted);
+}
+
+void CDigitalOilTool::EndPendingFill() {
   if (!fill_pending_) return;
   fill_pending_ = false;
   if (g_kept_oil_fill == this) {
@@ -984,28 +1158,74 @@ void CDigitalOilTool::EndPendingFill(bool release_tiles) {
       const auto [band_top, band_bottom] = w.Band(k);
       FillQuadRows(w.q, band_top, band_bottom);
     }
-  if (release_tiles) ReleaseHeldTiles();
+  ReleaseHeldTiles();
   for (const DeferredTileCopy& c : copies_) {
     UnlockTile(c.to);
     UnlockTile(c.from);
   }
   copies_.clear();
   g_team_oil_fills.fetch_add(1, std::memory_order_relaxed);
-  if (history_pending_) {
-    history_pending_ = false;
-    footprint_.SetEdge(pending_edge_[0], pending_edge_[1], pending_edge_[2]);
-    PushFootprintHistory();
-    PruneFootprintHistory();
-  }
 }
 
-bool CDigitalOilTool::WaitForRowsUnder(int32_t x, int32_t y) {
-  if (!fill_pending_) return false;
-  TeamFill& w = *team_fill_;
-  const QuadFill& q = w.q;
+void CDigitalOilTool::FinishRunFill() {
+  FillRun& r = *run_;
+  if (r.done >= r.next) return;
+  TeamFill& w = r.Fill(r.done);
+  // Bands nobody has taken are this thread's; then a wait for those taken.
+  // (the fills before are ended: no band waits for rows before it)
+  for (int32_t k = 0; k < w.bands; ++k) {
+    std::atomic<uint64_t>& word = w.band_words[size_t(k)].word;
+    for (int32_t spins = 1;; ++spins) {
+      const uint64_t seen = word.load(std::memory_order_acquire);
+      if ((seen & kBandStates) == kBandPainted || (seen & kBandStates) == kBandFailed) break;
+      if ((seen & kBandStates) == kBandFree && TakeRunBand(w, k, w.seq)) {
+        PaintRunBand(w, k);
+        continue;
+      }
+      if (spins % 1024 == 0)
+        std::this_thread::yield();
+      else
+        bw::platform::spin_pause();
+    }
+  }
+  // Bands that failed, in order of the fills, as the rows of one thread.
+  for (int32_t k = 0; k < w.bands; ++k)
+    if ((w.band_words[size_t(k)].word.load(std::memory_order_relaxed) & kBandStates) ==
+        kBandFailed) {
+      const auto [band_top, band_bottom] = w.Band(k);
+      FillQuadRows(w.q, band_top, band_bottom);
+      w.band_words[size_t(k)].word.store(OilBandKey(w.seq) | kBandPainted,
+                                         std::memory_order_release);
+    }
+  w.colour_grid.Release();
+  w.depth_grid.Release();
+  g_team_oil_fills.fetch_add(1, std::memory_order_relaxed);
+  ++r.done;
+  r.finished.store(r.done, std::memory_order_release);
+}
+
+void CDigitalOilTool::StopRun() {
+  if (run_ == nullptr || !run_->posted) return;
+  FillRun& r = *run_;
+  if (g_kept_oil_fill == this) {
+    g_kept_oil_fill = nullptr;
+    set_kept_model_work(nullptr);
+  }
+  while (r.done < r.next) FinishRunFill();
+  r.published.fetch_or(kRunStop, std::memory_order_seq_cst);
+  if (r.sleepers.load(std::memory_order_seq_cst) > 0) r.published.notify_all();
+  bristle_team::finish_posted_jobs();
+  r.posted = false;
+}
+
+namespace {
+
+// Whether a fill's rows write pixel (x, y): as FillQuadRow, the pixels its
+// row reads and writes back (the last row looked at is kept).
+bool OilRowsMeet(CDigitalOilTool::TeamFill& w, int32_t x, int32_t y) {
+  const CDigitalOilTool::QuadFill& q = w.q;
   if (x < q.x0 || x >= q.x1 || y < w.top || y >= w.bottom) return false;
   if (y != w.seen_row) {
-    // As FillQuadRow: the pixels its row reads and writes back.
     w.seen_row = y;
     w.seen_from = w.seen_to = 0;
     OilRowEnds r;
@@ -1016,10 +1236,28 @@ bool CDigitalOilTool::WaitForRowsUnder(int32_t x, int32_t y) {
       w.seen_to = std::max(bounds[2], bounds[3]);
     }
   }
-  if (x < w.seen_from || x >= w.seen_to) return false;
-  FinishPendingFill();
-  g_team_oil_edges_waited.fetch_add(1, std::memory_order_relaxed);
-  return true;
+  return x >= w.seen_from && x < w.seen_to;
+}
+
+}  // namespace
+
+bool CDigitalOilTool::WaitForRowsUnder(int32_t x, int32_t y) {
+  bool waited = false;
+  if (fill_pending_ && OilRowsMeet(*team_fill_, x, y)) {
+    EndPendingFill();
+    waited = true;
+  }
+  if (run_ != nullptr && run_->posted) {
+    FillRun& r = *run_;
+    for (int64_t seq = r.next - 1; seq >= r.done; --seq)
+      if (OilRowsMeet(r.Fill(seq), x, y)) {
+        while (r.done <= seq) FinishRunFill();
+        waited = true;
+        break;
+      }
+  }
+  if (waited) g_team_oil_edges_waited.fetch_add(1, std::memory_order_relaxed);
+  return waited;
 }
 
 void CDigitalOilTool::NoteEdgeReadBesideFill() {
@@ -1036,6 +1274,10 @@ int64_t digital_oil_pick_ups_beside_fills() {
 
 int64_t digital_oil_fills_readied_beside_fills() {
   return g_team_oil_fills_beside.load(std::memory_order_relaxed);
+}
+
+int64_t digital_oil_fills_overlapping_fills() {
+  return g_team_oil_fills_overlapping.load(std::memory_order_relaxed);
 }
 
 int64_t digital_oil_edges_read_beside_fills() {
@@ -1110,12 +1352,12 @@ uint32_t* CDigitalOilTool::ReadQuadRows(const QuadFill& q, RowBuffers& rows, int
     for (int32_t i = 0; i < rn; ++i)
       row_part[i] = (row_part[i] & 0xFF00FFFFu) | (uint32_t(bytes[i]) << 16);
   } else {
-    ReadHeldRow(q.colour_plane, colour_tiles_, F, rs, rn, row_part);
+    ReadHeldRow(q.colour_plane, *q.colour_grid, F, rs, rn, row_part);
   }
   uint32_t* depth_row = nullptr;
   if (q.depth_plane != nullptr) {
     depth_row = rows.depth.data();
-    ReadHeldRow(q.depth_plane, depth_tiles_, F, rs, rn, depth_row + (rs - x0));
+    ReadHeldRow(q.depth_plane, *q.depth_grid, F, rs, rn, depth_row + (rs - x0));
   }
   if (q.selection)
     q.e->callbacks.get_plane_row(q.t, kPlaneCanvasUnder, int16_t(F), int16_t(rs), int16_t(rn),
@@ -1140,18 +1382,18 @@ void CDigitalOilTool::WriteQuadRows(const QuadFill& q, RowBuffers& rows, int32_t
   };
   if (mask_plane_ != nullptr) {
     for (int32_t x = rs; x < re; ++x) rows.mask[size_t(x - x0)] = uint8_t(row[x - x0] >> 16);
-    write(colour_tiles_, [&](int32_t x, int32_t count) {
+    write(*q.colour_grid, [&](int32_t x, int32_t count) {
       PutPictureRowBytes(mask_plane_, int16_t(F), int16_t(x), int16_t(count),
                          rows.mask.data() + (x - x0));
     });
-  } else if (fill_.draws_colour) {
-    write(colour_tiles_, [&](int32_t x, int32_t count) {
-      WriteHeldRow(q.colour_plane, colour_tiles_, F, x, count, row + (x - x0));
+  } else if (q.fill->draws_colour) {
+    write(*q.colour_grid, [&](int32_t x, int32_t count) {
+      WriteHeldRow(q.colour_plane, *q.colour_grid, F, x, count, row + (x - x0));
     });
   }
   if (depth_row != nullptr)
-    write(depth_tiles_, [&](int32_t x, int32_t count) {
-      WriteHeldRow(q.depth_plane, depth_tiles_, F, x, count, depth_row + (x - x0));
+    write(*q.depth_grid, [&](int32_t x, int32_t count) {
+      WriteHeldRow(q.depth_plane, *q.depth_grid, F, x, count, depth_row + (x - x0));
     });
 }
 
@@ -1175,7 +1417,7 @@ void CDigitalOilTool::FillQuadRow(const QuadFill& q, RowBuffers& rows, int32_t F
   // middle), read once and written back once.
   const int32_t rs = std::min(a, b), re = std::max(c, d), rn = re - rs;
   if (rn <= 0) {
-    footprint_.SetSpan(F - y0, F, b, c - 1);
+    q.record->SetSpan(F - y0, F, b, c - 1);
     return;
   }
   EnginePixel* row = rows.colour.data();
@@ -1192,17 +1434,17 @@ void CDigitalOilTool::FillQuadRow(const QuadFill& q, RowBuffers& rows, int32_t F
   };
   auto deposit = [&](int32_t x, float coverage, bool soft) {
     const size_t i = size_t(x - x0);
-    return DepositPixel(row + i, depth_row != nullptr ? depth_row + i : nullptr, mask_at(x),
-                        rows.grain[i], point_at(x), coverage, x, F, soft);
+    return DepositPixel(*q.fill, row + i, depth_row != nullptr ? depth_row + i : nullptr,
+                        mask_at(x), rows.grain[i], point_at(x), coverage, x, F, soft);
   };
 
   for (int32_t x = a; x < b; ++x)
     if (float(x) > r.xL) deposit(x, std::clamp((float(x) - r.xL) * r.covL, 0.0f, 1.0f), true);
 
   OilCovered covered[kOilFootprintHistory];
-  const int32_t merged =
-      fill_.check_overlap ? oil_covered_spans(history_, history_head_, history_count_, F, covered)
-                          : 0;
+  const int32_t merged = q.fill->check_overlap ? oil_covered_spans(history_, q.history_head,
+                                                                   q.history_count, F, covered)
+                                               : 0;
   int32_t first = b, last = c - 1;
   oil_paint_middle(b, c, covered, merged, deposit, &first, &last);
 
@@ -1210,5 +1452,5 @@ void CDigitalOilTool::FillQuadRow(const QuadFill& q, RowBuffers& rows, int32_t F
     if (r.xR > float(x)) deposit(x, std::clamp((r.xR - float(x)) * r.covR, 0.0f, 1.0f), true);
 
   WriteQuadRows(q, rows, F, rs, re, depth_row);
-  footprint_.SetSpan(F - y0, F, first, last);
+  q.record->SetSpan(F - y0, F, first, last);
 }

@@ -136,6 +136,9 @@ bool CDigitalOilTool::ReadAlongEdge(const OilPoint& a, const OilPoint& b) {
   p.stride = 1000.0f * d + 40150.0f;
   p.reads.clear();
   p.read_of.assign(size_t(count), -1);
+  const bool pending = AnyFillPending();
+  const TileGrid& colour_grid = NewestHeldTiles(false);
+  const TileGrid& depth_grid = NewestHeldTiles(true);
   int32_t i = 0;
   float at = 0.0f;
   while (i < count) {
@@ -147,16 +150,16 @@ bool CDigitalOilTool::ReadAlongEdge(const OilPoint& a, const OilPoint& b) {
       i = k;
       continue;
     }
-    if (fill_pending_) WaitForRowsUnder(x, y);
+    if (pending) WaitForRowsUnder(x, y);
     PickUpRead r{};
-    r.colour = plain != nullptr ? HeldOrPicturePixel(plain, colour_tiles_, x, y)
+    r.colour = plain != nullptr ? HeldOrPicturePixel(plain, colour_grid, x, y)
                                 : PickUpColourAt(x, y, clone, underlying);
     r.cover = layer && mask_plane_ == nullptr && !underlying ? 255 - int32_t(r.colour >> 24) : 255;
     if (!draws_depth) {
       r.offer = int32_t((int64_t(r.cover) * capacity_) >> 11);
     } else {
       const uint32_t hw =
-          depth_plane != nullptr ? HeldOrPicturePixel(depth_plane, depth_tiles_, x, y) : 0x8000u;
+          depth_plane != nullptr ? HeldOrPicturePixel(depth_plane, depth_grid, x, y) : 0x8000u;
       r.height = int32_t(std::clamp<int64_t>(int64_t(hw) - 0x8000, 0, 1024));
       if (!clone && !underlying)
         r.offer = int32_t(
@@ -168,7 +171,7 @@ bool CDigitalOilTool::ReadAlongEdge(const OilPoint& a, const OilPoint& b) {
     for (int32_t j = i; j < k; ++j) p.read_of[size_t(mirrored_ != 0 ? count - 1 - j : j)] = at_read;
     i = k;
   }
-  if (fill_pending_) NoteEdgeReadBesideFill();
+  if (pending) NoteEdgeReadBesideFill();
   return true;
 }
 
@@ -245,7 +248,8 @@ void CDigitalOilTool::PickUpAndSmooth(const OilPoint& a, const OilPoint& b) {
   // lines were read by the team in a fill before. One store a record now
   // asks for every line at once, while the edge is read, rather than a
   // line at a time as the terms are made (the records are all made again).
-  if (fill_pending_ && next_terms_.size() != 0) {
+  const bool pending = AnyFillPending();
+  if (pending && next_terms_.size() != 0) {
     BristleTerms* next = next_terms_.data();
     for (int32_t i = 0; i < count; ++i) next[size_t(i)].a = 0.0f;
   }
@@ -262,7 +266,7 @@ void CDigitalOilTool::PickUpAndSmooth(const OilPoint& a, const OilPoint& b) {
   pickup_.active = true;
   // The rows of the fill before read only its terms: the bristles go on to
   // this pick-up now, into the next fill's.
-  if (fill_pending_ && (next_terms_.size() != 0 || next_terms_.assign_zeroed(kOilMaxBristles))) {
+  if (pending && (next_terms_.size() != 0 || next_terms_.assign_zeroed(kOilMaxBristles))) {
     PickUpBristles(0, pickup_.count, next_terms_.data());
     pickup_.active = false;
     next_terms_ready_ = true;

@@ -202,8 +202,8 @@ class CDigitalOilTool : public CBitmapBrush {
   int32_t FillBands(const QuadFill& q, int32_t y_end, int32_t team) const;
   // Beside a pending fill along the path whose next terms are ready, the
   // next fill over tiles saved already is made ready (its record, values
-  // and held tiles) while those rows paint, and posted once they are done;
-  // false, with nothing done, where it cannot be.
+  // and held tiles) while those rows paint, and handed to the team's run
+  // of fills (FillRun); false, with nothing done, where it cannot be.
   bool PostFillBesidePending(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0,
                              const OilPoint& N1);
   bool FillTaperedQuad(OilPoint& q0, OilPoint& q1);
@@ -217,12 +217,25 @@ class CDigitalOilTool : public CBitmapBrush {
   // of the model, and (as kept model work, PaintTargets.h) any other
   // reader or writer of a picture end it first.
   struct TeamFill;
+  // The fills of a stroke's path over tiles saved already, whose bristles
+  // were readied beside the rows of the fill before: the team keeps taking
+  // them, two at a time in flight, each helper the same band of every
+  // fill (rows of the same stripes of the picture), a band waiting only
+  // for the rows of the fill before that lie under it.
+  struct FillRun;
+  // Ends every fill whose rows may be painting.
   void FinishPendingFill();
-  // FinishPendingFill, keeping the tiles its rows held when not
-  // `release_tiles` (the caller lets them go).
-  void EndPendingFill(bool release_tiles);
-  // Ends the pending fill when it writes pixel (x, y) of its planes
-  // (true), before the pixel is read.
+  // Ends the pending fill that is not one of a run.
+  void EndPendingFill();
+  // Ends the oldest fill of the run still in flight.
+  void FinishRunFill();
+  // Ends every fill of the run and the run itself.
+  void StopRun();
+  // Whether a fill's rows may be painting (beside which the edge is read
+  // and the bristles picked up).
+  bool AnyFillPending() const;
+  // Ends the pending fills up to the newest one that writes pixel (x, y)
+  // of its planes (true), before the pixel is read.
   bool WaitForRowsUnder(int32_t x, int32_t y);
   void NoteEdgeReadBesideFill();
   void NotePickUpBesideFill();
@@ -245,16 +258,30 @@ class CDigitalOilTool : public CBitmapBrush {
   // and the terms of bristles first .. last - 1.
   void PrepareFillState();
   void BuildBristleTerms(int32_t first, int32_t last, BristleTerms* terms);
-  bool DepositPixel(EnginePixel* pixel, uint32_t* depth, int32_t m, int32_t g,
-                    const OilPoint& point, float coverage, int32_t x, int32_t y, bool soft);
-  bool SampleBristles(BristleSample* sample, const OilPoint& point, bool depth_painted) const;
-  bool StrokeEndShape(float* opacity, float profile_sum, const OilPoint& point, bool* shaped) const;
-  float ApplyPaint(float opacity, const BristleSample& sample, EnginePixel* pixel, uint32_t* depth,
-                   float m, int32_t g, bool shaped, int32_t x, int32_t y, bool soft);
-  void ApplyGrain(float* opacity, int32_t g, float fill) const;
+  // A pixel's deposit reads the values of its own fill (more than one fill
+  // may be painting at once along a stroke's path).
+  struct FillState;
+  bool DepositPixel(const FillState& fill, EnginePixel* pixel, uint32_t* depth, int32_t m,
+                    int32_t g, const OilPoint& point, float coverage, int32_t x, int32_t y,
+                    bool soft);
+  bool SampleBristles(const FillState& fill, BristleSample* sample, const OilPoint& point,
+                      bool depth_painted) const;
+  bool StrokeEndShape(const FillState& fill, float* opacity, float profile_sum,
+                      const OilPoint& point, bool* shaped) const;
+  float ApplyPaint(const FillState& fill, float opacity, const BristleSample& sample,
+                   EnginePixel* pixel, uint32_t* depth, float m, int32_t g, bool shaped, int32_t x,
+                   int32_t y, bool soft);
+  void ApplyGrain(const FillState& fill, float* opacity, int32_t g, float amount_fill) const;
+  void ComputeDepth(const FillState& fill, uint32_t* depth, float o_depth, float profile_fade,
+                    float amount_fraction, float depth_sample, float depth_rel, float depth_term,
+                    bool shaped, bool soft) const;
+  // The same with the values PrepareFill took.
   void ComputeDepth(uint32_t* depth, float o_depth, float profile_fade, float amount_fraction,
                     float depth_sample, float depth_rel, float depth_term, bool shaped,
-                    bool soft) const;
+                    bool soft) const {
+    ComputeDepth(fill_, depth, o_depth, profile_fade, amount_fraction, depth_sample, depth_rel,
+                 depth_term, shaped, soft);
+  }
   void MixIntoPixel(EnginePixel* pixel, bool is_layer, float opacity, float R, float G,
                     float B) const;
 
@@ -276,7 +303,7 @@ class CDigitalOilTool : public CBitmapBrush {
   // (the records of a fill the team may still be painting once it is done)
   const CFootprint& footprint() {
     FinishPendingFill();
-    return footprint_;
+    return history_[size_t(history_head_)];
   }
   int32_t footprint_history_count() {
     FinishPendingFill();
@@ -406,19 +433,27 @@ class CDigitalOilTool : public CBitmapBrush {
   float edge_length_ = 0, bristles_per_pixel_ = 1;
   float grain_strength_ = 0, grain_gap_ = 1;
 
-  // The last footprint and the recent ones, newest first (a fixed ring of
-  // records whose span arrays are reused).
-  CFootprint footprint_;
-  std::array<CFootprint, kOilFootprintHistory> history_{};
+  // The recent footprints, newest first, in a fixed ring of records whose
+  // span arrays are reused. A fill writes its spans into the place its
+  // record takes in the ring (NewRecord), and the record joins the recent
+  // ones once the fill is set out, while its rows may still be painting:
+  // a later fill's row reads a record's row only once it is painted. The
+  // ring holds three records more than are recent, so that the fills in
+  // flight and the one being made ready never write a record that one of
+  // them still reads.
+  static constexpr int32_t kHistorySlots = kOilFootprintHistory + 3;
+  std::array<CFootprint, kHistorySlots> history_{};
   int32_t history_count_ = 0;
   // Where the newest record is: a footprint takes the oldest record's place
   // and leaves the others where they are.
   int32_t history_head_ = 0;
-  CFootprint& History(int32_t i) {
-    return history_[size_t((history_head_ + i) % kOilFootprintHistory)];
-  }
+  CFootprint& History(int32_t i) { return history_[size_t((history_head_ + i) % kHistorySlots)]; }
   const CFootprint& History(int32_t i) const {
-    return history_[size_t((history_head_ + i) % kOilFootprintHistory)];
+    return history_[size_t((history_head_ + i) % kHistorySlots)];
+  }
+  // The record the next footprint fills (the last one's, until a fill).
+  CFootprint& NewRecord() {
+    return history_[size_t((history_head_ + kHistorySlots - 1) % kHistorySlots)];
   }
 
   // The mask a stroke paints into (a stroke channel of kind 2-4), or null.
@@ -457,9 +492,9 @@ class CDigitalOilTool : public CBitmapBrush {
   // fill still painting where it has one (the edge reads beside its rows).
   static uint32_t HeldOrPicturePixel(TilePicture* plane, const TileGrid& grid, int32_t x,
                                      int32_t y);
-  // A fill's grids made ready beside the rows of the one before, which
-  // read theirs.
-  TileGrid next_colour_tiles_, next_depth_tiles_;
+  // The held tiles of the newest fill that may be painting (its box lies
+  // where the next edge is read), of the colour or the depth plane.
+  const TileGrid& NewestHeldTiles(bool depth) const;
   // SaveTilesForUndo into the given grids.
   void SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max,
                         TileGrid* colour_grid, TileGrid* depth_grid);
@@ -482,17 +517,13 @@ class CDigitalOilTool : public CBitmapBrush {
   // A fill's undo copies, made by the team before it paints any row.
   std::vector<DeferredTileCopy> copies_;
   // The team's share of a fill, kept for the next one; whether its rows
-  // may still be painting, whether its record waits to join the recent
-  // footprints, and whether StampAlongPath lets a fill run on beside it.
+  // may still be painting, and whether StampAlongPath lets a fill run on
+  // beside it.
   std::unique_ptr<TeamFill> team_fill_;
-  // The share of a fill made ready beside the rows of the one before, and
-  // its record: the two swap with team_fill_ and footprint_ when those rows
-  // are done and it is posted.
-  std::unique_ptr<TeamFill> next_team_fill_;
-  CFootprint next_footprint_;
-  bool fill_pending_ = false, history_pending_ = false, overlap_fills_ = false;
-  // The waiting record's edge ends and direction.
-  std::array<OilPoint, 3> pending_edge_{};
+  bool fill_pending_ = false, overlap_fills_ = false;
+  // The fills along the path the team takes one after the other (made on
+  // first use).
+  std::unique_ptr<FillRun> run_;
   // A pick-up whose picture reads are done and whose bristles the next
   // footprint fill updates: per pixel read along the edge what it offers,
   // and per bristle the read it takes (-1: none, the bristle is kept).
@@ -522,6 +553,8 @@ class CDigitalOilTool : public CBitmapBrush {
   // reads is here, on cache lines of its own: the members beside them are
   // written by the path while the team paints, and each such write would
   // take the line from every member of the team in the middle of its rows.
+
+ public:
   struct alignas(64) FillState {
     float opacity = 0, depth = 0;
     uint8_t mask_mode = 1;
@@ -541,16 +574,17 @@ class CDigitalOilTool : public CBitmapBrush {
     const BristleTerms* terms = nullptr;
     const float *profile = nullptr, *bristle_factor = nullptr, *edge_fade = nullptr;
   };
+
+ private:
   FillState fill_;
-  // The values of a fill made ready beside the rows of the one before.
-  FillState next_fill_;
   // PrepareFillState into `state`, with the fill's bristle terms.
   void PrepareFillState(FillState* state, const BristleTerms* terms);
   // kOilMaxBristles zeroed records, so the brush table's instance made at
   // start-up leaves their pages unwritten until a footprint is filled: the
   // fill's (which its rows read), and the next fill's, readied beside the
   // rows of a fill the team is painting (made on first use); the two swap
-  // when that next fill starts.
+  // when that next fill starts (or the next one with the buffer of a run's
+  // fill that is done).
   bw::platform::ZeroedBuffer<BristleTerms> terms_, next_terms_;
   bool next_terms_ready_ = false;
 };
@@ -567,9 +601,11 @@ int64_t digital_oil_edge_reads_waiting_for_fills();
 // Pick-ups whose bristles were updated beside the team's rows of the fill
 // before (diagnostics, tests).
 int64_t digital_oil_pick_ups_beside_fills();
-// Fills made ready beside the team's rows of the fill before and posted
-// once those are done (diagnostics, tests).
+// Fills made ready beside the team's rows of the fill before and handed to
+// the team, and those of them handed over while the rows of the fill
+// before were still in flight (diagnostics, tests).
 int64_t digital_oil_fills_readied_beside_fills();
+int64_t digital_oil_fills_overlapping_fills();
 
 // Null for any type code but 21.
 CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context);

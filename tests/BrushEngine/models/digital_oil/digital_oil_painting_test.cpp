@@ -545,7 +545,9 @@ TilePicture* g_oil_undo[2] = {nullptr, nullptr};  // colour, depth
 // stroke goes on to the next stamp's reads along its edge (which wait for
 // the rows they meet, as in a curl tighter than the brush), its pick-up
 // into the next fill's terms and, over tiles saved already, the next
-// fill's record, values and held tiles. Two crossing
+// fill's record, values and held tiles, which the team takes while the
+// rows of the fill before are still in flight (a band waiting only for
+// the rows before it that lie under it). Two crossing
 // strokes (the second picks up and blends into the first's paint, over a
 // grey ramp) and one that turns back on itself, with and without paint
 // height, give the picture, the heights and the bristles of one thread at
@@ -635,6 +637,7 @@ TEST_F(DigitalOilPaintingTest, FootprintsPaintAsOnOneThreadOnAnyTeam) {
       const int64_t waited = digital_oil_edge_reads_waiting_for_fills();
       const int64_t picked_beside = digital_oil_pick_ups_beside_fills();
       const int64_t readied_beside = digital_oil_fills_readied_beside_fills();
+      const int64_t overlapping = digital_oil_fills_overlapping_fills();
       EXPECT_EQ(paint(), alone);
       EXPECT_EQ(digital_oil_fills_painted_by_teams() > teams, threads > 1);
       EXPECT_EQ(digital_oil_pick_ups_made_by_teams() > pick_ups, threads > 1);
@@ -642,6 +645,7 @@ TEST_F(DigitalOilPaintingTest, FootprintsPaintAsOnOneThreadOnAnyTeam) {
       EXPECT_EQ(digital_oil_edge_reads_waiting_for_fills() > waited, threads > 1);
       EXPECT_EQ(digital_oil_pick_ups_beside_fills() > picked_beside, threads > 1);
       EXPECT_EQ(digital_oil_fills_readied_beside_fills() > readied_beside, threads > 1);
+      EXPECT_EQ(digital_oil_fills_overlapping_fills() > overlapping, threads > 1);
     }
   }
   omp_set_num_threads(kept_threads);
