@@ -745,6 +745,7 @@ std::string VariantScript(const ShippedVariant& v, const VariantPlay& play) {
     }
     out << "stroke_end\n";
   }
+  for (int step = 0; step < play.water_steps; ++step) out << "diffuse_water_color_layer\n";
   out << "save_as \"stroke.png\" type 3 flags 0\n";
   return out.str();
 }

@@ -95,6 +95,7 @@ ReferenceRun RunShippedVariantCase(const ShippedVariant& v, int threads);
 struct VariantPlay {
   int passes = 1;                  // strokes over the same path
   std::optional<uint32_t> colour;  // 0xRRGGBB chosen before the strokes
+  int water_steps = 0;             // watercolour time steps after the strokes
 };
 // Plays the case in `folder` (made by the caller, its working folder and
 // home), with `threads` painting threads.

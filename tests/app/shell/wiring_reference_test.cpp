@@ -185,6 +185,36 @@ TEST(LayeringVariants, OnePassIsSeeThroughAndASecondDeepensIt) {
   }
 }
 
+// A wash left to spread for twenty time steps stays a wash: no pixel much
+// darker than every one of its neighbours. (With the water moving 0.87 of
+// each difference to one neighbour, a pixel that several neighbours poured
+// into overshot them, and the pigment gathered into dark specks.)
+TEST(WashSpreading, TwentyWaterStepsLeaveNoDarkSpecks) {
+  constexpr uint32_t kColour = 0x285AC8;
+  const ShippedVariant v{"Watercolour", "Wash Round", ""};
+  const auto folder = bwtest::FreshDir("wash");
+  VariantPlay play{1, kColour};
+  play.water_steps = 20;
+  const ReferenceRun run = PlayVariantStroke(v, 2, folder, play);
+  ASSERT_EQ(run.failure, "");
+  int32_t specks = 0, painted = 0;
+  for (int32_t y = 1; y + 1 < run.height; ++y)
+    for (int32_t x = 1; x + 1 < run.width; ++x) {
+      const int32_t l = Lightness(run.composite[size_t(y) * size_t(run.width) + size_t(x)]);
+      if (l < Lightness(0xF4EFE4) - 10) ++painted;
+      int32_t lightest_darker = 255;
+      for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx)
+          if (dx != 0 || dy != 0)
+            lightest_darker = std::min(
+                lightest_darker,
+                Lightness(run.composite[size_t(y + dy) * size_t(run.width) + size_t(x + dx)]));
+      if (l < lightest_darker - 25) ++specks;
+    }
+  ASSERT_GT(painted, 2000) << "the wash painted too little to look at";
+  EXPECT_LT(specks, painted / 500) << specks << " dark specks in " << painted << " painted pixels";
+}
+
 class ShippedVariantStroke : public ::testing::TestWithParam<ShippedVariant> {};
 
 TEST_P(ShippedVariantStroke, PaintsItsReferenceAtOneAndFourThreads) {
