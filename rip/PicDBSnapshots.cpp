@@ -7,12 +7,18 @@
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "rip/TilesInternal.h"
+#include "rip/UndoTiles.h"
 
 using namespace tiles_detail;
 
 namespace {
 thread_local std::vector<DeferredTileCopy>* t_deferred_copies = nullptr;
+thread_local std::vector<FreshTileCell>* t_fresh_cells = nullptr;
 }  // namespace
+
+void set_fresh_tile_cells(std::vector<FreshTileCell>* list) {
+  t_fresh_cells = list;
+}
 
 void set_deferred_tile_copies(std::vector<DeferredTileCopy>* list) {
   t_deferred_copies = list;
@@ -49,6 +55,17 @@ void CopyPictureTile(TilePicture* live, TilePicture* copy, int16_t c, int16_t r)
   TileSlot* cs = Cell(copy, c, r);
   const bool constant = ls != nullptr && cs != nullptr && CopiesAsConstant(ls, cs);
   const uint32_t value = constant ? ls->value.load(std::memory_order_acquire) : 0;
+  // (the live tile left to the holder of the fresh cells, which writes a
+  // saved cell's tile itself: set_fresh_tile_cells)
+  if (t_fresh_cells != nullptr && ls != nullptr && cs != nullptr) {
+    if ((cs->flags.load(std::memory_order_acquire) & kSlotSaved) != 0) return;
+    if (constant && ls->tile.load(std::memory_order_acquire) == nullptr) {
+      cs->value.store(value, std::memory_order_release);
+      cs->flags.fetch_or(kSlotSaved);
+      t_fresh_cells->push_back({live, c, r});
+      return;
+    }
+  }
   Tile* lt = FetchTile(live, c, r, true, false);  // the caller is about to change it
   if (!lt) return;
   if (constant) {

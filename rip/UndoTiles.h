@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "rip/PicDB.h"
 
@@ -36,3 +37,16 @@ int32_t FinishDeferredUndoPicture(TilePicture* saved);
 // {32767, 32767, -32767, -32767}. Returns the number of tiles swapped.
 int32_t ExchangeSavedTiles(TilePicture* live, TilePicture* saved, bool quarter_width,
                            TileRect* update);
+
+// A live cell whose undo save left its tile to be brought in later.
+struct FreshTileCell {
+  TilePicture* plane = nullptr;
+  int16_t column = 0, row = 0;
+};
+// While a list is set, CopyPictureTile on the calling thread (only) saves a
+// cell nothing has written yet as its value without fetching its live tile
+// (a quarter of a megabyte to fill), and appends the cell to the list: the
+// holder brings the tile in where that pays (on a team, beside other work),
+// or the cell's first write does. A cell already saved is then not fetched
+// again: the holder's writes bring its tile in. Null stops it.
+void set_fresh_tile_cells(std::vector<FreshTileCell>* list);

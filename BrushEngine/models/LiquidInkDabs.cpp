@@ -25,6 +25,7 @@
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
+#include "rip/UndoTiles.h"
 
 namespace {
 
@@ -426,6 +427,13 @@ struct InkBatch {
   // The next point's undo copies, prepared while this point's bands paint
   // behind (prepare_liquid_ink_undo_ahead): the next batch makes them.
   std::vector<DeferredTileCopy> ahead;
+  // The cells those saves found never written, their live tiles not yet
+  // brought in (set_fresh_tile_cells): the helpers of the point's team bring
+  // them in once they have painted their bands, beside the calling thread's
+  // next point (a new tile is a quarter of a megabyte to fill on each
+  // plane); any other way, the first write does. `fresh` the open batch's.
+  std::vector<FreshTileCell> fresh_ahead;
+  std::vector<FreshTileCell> fresh;
   // A point may be left to paint behind (begin_liquid_ink_batch): its
   // bristles stepped by the team, their dabs waiting in the set
   // `pending_set` (`pending_count` lists) for the next point's team, which
@@ -1071,13 +1079,17 @@ void begin_liquid_ink_batch(PaintTarget* layer, bool paint_behind) {
   else
     FinishInkBehind();
   if (b.open || layer == nullptr) {
-    // (copies prepared ahead for a batch that does not open are made now)
+    // (copies prepared ahead for a batch that does not open are made now;
+    // its fresh tiles are brought in by their first writes)
     for (const DeferredTileCopy& c : b.ahead) finish_deferred_tile_copy(c);
     b.ahead.clear();
+    b.fresh_ahead.clear();
     return;
   }
   b.copies.insert(b.copies.end(), b.ahead.begin(), b.ahead.end());
   b.ahead.clear();
+  b.fresh.swap(b.fresh_ahead);
+  b.fresh_ahead.clear();
   b.open = true;
   b.stepped = false;
   b.layer = layer;
@@ -1103,8 +1115,12 @@ struct InkSteps {
   int32_t last_count = 0, last_bands = 0;
   int32_t last_top = 0, last_bottom = 0;
   std::array<int16_t, bw::platform::kMaxTeamThreads + 1> cuts{};
+  // This point's fresh tiles (InkBatch::fresh), for the helpers to bring in.
+  const FreshTileCell* fresh = nullptr;
+  int32_t fresh_count = 0;
   // The cuts are made (by the calling thread, once the helpers are asked).
   alignas(64) std::atomic<bool> cut{false};
+  alignas(64) std::atomic<int32_t> next_fresh{0};
   // Left painting behind (StepInkSliceBehind): the slices taken and the
   // slices stepped, whoever stepped them.
   alignas(64) std::array<std::atomic<uint8_t>, bw::platform::kMaxTeamThreads> taken{};
@@ -1240,7 +1256,16 @@ void StepInkSliceBehind(void* user, int32_t job, int32_t) {
   InkSteps& w = *static_cast<InkSteps*>(user);
   if (job < 0 || job >= std::max(w.slices, w.last_bands)) return;
   StepInkSlicesLeft(w, job % w.slices);
-  if (job > 0) PaintLastBand(w, job);
+  if (job == 0) return;
+  PaintLastBand(w, job);
+  // (the point's fresh tiles, each loaded by the helper that takes it, while
+  // the calling thread goes on to the next point)
+  for (;;) {
+    const int32_t i = w.next_fresh.fetch_add(1, std::memory_order_relaxed);
+    if (i >= w.fresh_count) break;
+    const FreshTileCell& f = w.fresh[size_t(i)];
+    if (Tile* t = FetchTile(f.plane, f.column, f.row, true, false)) UnlockTile(t);
+  }
 }
 
 InkSteps& BehindSteps() {
@@ -1258,6 +1283,7 @@ void FinishInkPosted() {
   b.behind = false;
   bristle_team::finish_posted_jobs();
   ReleaseBatchCopies(b);
+  b.fresh.clear();
   // (the other lists are emptied by the slices that keep in them next)
   if (b.painting_count > 0) b.sets[size_t(b.painting_set)][0].Clear();
   b.painting_count = 0;
@@ -1369,6 +1395,9 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
     w.last_bands = w.last_count > 0
                        ? CountBatchBands(w.last, w.last_count, slices, &w.last_top, &w.last_bottom)
                        : 0;
+    w.fresh = b.fresh.data();
+    w.fresh_count = int32_t(b.fresh.size());
+    w.next_fresh.store(0, std::memory_order_relaxed);
     w.cut.store(false, std::memory_order_relaxed);
     for (int32_t k = 0; k < slices; ++k) w.taken[size_t(k)].store(0, std::memory_order_relaxed);
     w.stepped.store(0, std::memory_order_relaxed);
@@ -1511,7 +1540,8 @@ namespace {
 // (prepare_liquid_ink_undo_for_bristles), their copies' pixels left to
 // `copies` when given.
 void SaveBristlesForUndo(PaintTarget* layer, const void* records, int32_t count, size_t record_size,
-                         float radius, std::vector<DeferredTileCopy>* copies) {
+                         float radius, std::vector<DeferredTileCopy>* copies,
+                         std::vector<FreshTileCell>* fresh = nullptr) {
   const brush_variant* v = engine_current_variant();
   float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
   const unsigned char* p = static_cast<const unsigned char*>(records);
@@ -1525,7 +1555,9 @@ void SaveBristlesForUndo(PaintTarget* layer, const void* records, int32_t count,
   }
   const float m = radius * (1.0f + (v ? v->smoothness : 0.0f));
   if (copies != nullptr) set_deferred_tile_copies(copies);
+  if (fresh != nullptr) set_fresh_tile_cells(fresh);
   SaveRectForUndo(layer, l - m, t - m, r + m, b + m);
+  set_fresh_tile_cells(nullptr);
   if (copies != nullptr) set_deferred_tile_copies(nullptr);
 }
 
@@ -1563,5 +1595,5 @@ void prepare_liquid_ink_undo_ahead(PaintTarget* layer, const void* records, int3
     FinishInkBehind();
   else if (!batch.copies.empty())
     FinishInkPosted();
-  SaveBristlesForUndo(layer, records, count, record_size, radius, &batch.ahead);
+  SaveBristlesForUndo(layer, records, count, record_size, radius, &batch.ahead, &batch.fresh_ahead);
 }

@@ -64,6 +64,48 @@ TEST_F(TileStoreTest, AnUnwrittenCellIsSavedAsItsValue) {
     EXPECT_EQ(GetPicturePixel(live, p.y, p.x), p.saved) << p.x << "," << p.y;
 }
 
+// With a list of fresh cells set, an unwritten cell is saved as its value
+// and its live tile left unfetched, the cell listed once; a written cell is
+// copied as before. Whoever brings the tile in, or the first write, finds
+// the value, and the copy keeps it.
+TEST_F(TileStoreTest, FreshCellsAreSavedWithoutTheirLiveTiles) {
+  constexpr uint32_t kFill = 0x0A0B0C0Du;
+  PicturePtr live(NewPlane(720, 240, kFill));
+  PicturePtr copy(NewPlane(720, 240, 0));
+  PutPixel(live, 250, 3, 0x12345678u);  // cell 1 written
+  std::vector<DeferredTileCopy> copies;
+  std::vector<FreshTileCell> fresh;
+  set_deferred_tile_copies(&copies);
+  set_fresh_tile_cells(&fresh);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int16_t c = 0; c < 3; ++c) CopyPictureTile(live, copy, c, 0);
+  set_fresh_tile_cells(nullptr);
+  set_deferred_tile_copies(nullptr);
+  ASSERT_EQ(fresh.size(), 2u);
+  EXPECT_EQ(fresh[0].plane, live.get());
+  EXPECT_EQ(fresh[0].column, 0);
+  EXPECT_EQ(fresh[1].column, 2);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].column, 1);
+  for (const DeferredTileCopy& d : copies) finish_deferred_tile_copy(d);
+  for (int16_t c : {int16_t(0), int16_t(2)}) {
+    EXPECT_EQ(live->slots[c].tile.load(), nullptr) << c;
+    EXPECT_TRUE(TileSlotHasFlags(&copy->slots[c], kSlotSaved | kSlotConstant)) << c;
+  }
+  // Cell 0 brought in by its holder, cell 2 by its first write.
+  Tile* t = FetchTile(live, 0, 0, true, false);
+  ASSERT_NE(t, nullptr);
+  UnlockTile(t);
+  PutPixel(live, 600, 7, 0x55u);
+  EXPECT_EQ(GetPicturePixel(live, 100, 10), kFill);
+  EXPECT_EQ(GetPicturePixel(live, 8, 600), kFill);
+  EXPECT_EQ(GetPicturePixel(live, 7, 600), 0x55u);
+  FillPattern(live, 720, 240, 4);
+  EXPECT_EQ(GetPicturePixel(copy, 100, 10), kFill);
+  EXPECT_EQ(GetPicturePixel(copy, 3, 250), 0x12345678u);
+  EXPECT_EQ(GetPicturePixel(copy, 7, 600), kFill);
+}
+
 TEST_F(TileStoreTest, SwapNeedsAnOpenFile) {
   PicturePtr live(CreateTilePicture(240, 240, 0, kPixelARGB, 0, 0));
   PicturePtr copy(NewTilePicture(240, 240, live));
