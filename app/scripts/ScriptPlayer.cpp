@@ -12,6 +12,7 @@
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptList.h"
 #include "app/services/InterfaceState.h"
+#include "app/tools/PaintStroke.h"
 #include "app/tools/ToolScriptCommands.h"
 #include "rip/Lists.h"
 
@@ -132,8 +133,8 @@ ScriptPlayerServices make_script_player_services() {
   s.unmet_requirement = &document_unmet_requirement;
   s.enable_menus = &enable_menus;
   s.begin_painting_behind = &begin_painting_behind;
-  s.finish_painting_behind = &finish_painting_behind;
-  s.end_painting_behind = &end_painting_behind;
+  s.finish_painting_behind = &Quarn::Brushwerk::Tools::finish_stroke_painting_behind;
+  s.end_painting_behind = &Quarn::Brushwerk::Tools::end_stroke_painting_behind;
   s.end_open_stroke = &end_open_script_stroke;
   s.playback_ending = &playback_ending;
   s.open_library_stream = &open_record_stream;

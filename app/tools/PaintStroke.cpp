@@ -1,6 +1,7 @@
 #include "app/tools/PaintStroke.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "BrushEngine/EngineHost.h"
@@ -56,7 +57,11 @@ namespace {
 
 constexpr uint32_t kCancelInterval = 15;  // ticks between cancel checks
 // The plotted rectangles of a point that one reading of the clock judges.
+// A point paints between its rectangles; the damage of runs painted behind
+// is reported after their painting, with nothing between but the refresh,
+// which reads the clock itself.
 constexpr int32_t kRectsPerClockRead = 4;
+constexpr int32_t kBurstRectsPerClockRead = INT32_MAX;
 constexpr int32_t kSourceBrushCautionIcon = 21;
 constexpr uint16_t kDrawDepthBit = 0x2;  // z-drawing-mask "DrawDepth"
 
@@ -158,7 +163,7 @@ void Refresh(PaintStrokeState& s, bool stepped = false) {
     s.pending_empty = true;
   }
   s.last_refresh = TickCount();
-  if (s.in_point) {
+  if (s.clock_scopes > 0) {
     s.point_tick = s.last_refresh;
     s.point_tick_known = true;
     s.point_tick_rects = 0;
@@ -168,8 +173,8 @@ void Refresh(PaintStrokeState& s, bool stepped = false) {
 // The clock for judging a plotted rectangle: inside a point, the point's
 // reading while it is fresh (a few rectangles), otherwise read now.
 uint32_t RectTick(PaintStrokeState& s) {
-  if (!s.in_point) return TickCount();
-  if (!s.point_tick_known || s.point_tick_rects >= kRectsPerClockRead) {
+  if (s.clock_scopes == 0) return TickCount();
+  if (!s.point_tick_known || s.point_tick_rects >= s.rects_per_reading) {
     s.point_tick = TickCount();
     s.point_tick_known = true;
     s.point_tick_rects = 0;
@@ -550,10 +555,10 @@ bool stroke_step(const stroke_point& point, bool check_cancel) {
   }
   stroke_point p = point;
   BorrowStrokeData(s, &p, false);
-  s.in_point = true;
+  if (s.clock_scopes++ == 0) s.rects_per_reading = kRectsPerClockRead;
   HoldingEngineReports(
       s, [&] { stroke_to_point(s.paint, &p, &s.replay_position, stroke_nozzle(), 0); });
-  s.in_point = false;
+  --s.clock_scopes;
   return true;
 }
 
@@ -619,6 +624,31 @@ void stroke_dab_plotted(const QDRect& rect, bool force) {
     s.refresh_due = true;
   else
     Refresh(s);
+}
+
+namespace {
+
+// Runs `f` as one scope of the refresh rule's clock (a reading taken
+// inside an enclosing scope is kept).
+template <class F>
+void InOneClockScope(F&& f) {
+  PaintStrokeState& s = StrokeStore();
+  if (s.clock_scopes++ == 0) {
+    s.point_tick_known = false;
+    s.rects_per_reading = kBurstRectsPerClockRead;
+  }
+  f();
+  --s.clock_scopes;
+}
+
+}  // namespace
+
+void finish_stroke_painting_behind() {
+  InOneClockScope([] { finish_painting_behind(); });
+}
+
+void end_stroke_painting_behind() {
+  InOneClockScope([] { end_painting_behind(); });
 }
 
 void hold_stroke_refresh() {

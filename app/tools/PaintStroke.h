@@ -86,15 +86,16 @@ struct PaintStrokeState {
   bool cancel_known = false;
   bool cancel_answer = false;
   uint32_t cancel_tick = 0;
-  // While a point paints (stroke_step), the clock as last read for it and
-  // how many plotted rectangles have been judged by that reading since: a
-  // point's rectangles mostly come in one go (a run of dabs painted behind
-  // reports its damage at once), microseconds apart, and read the clock
-  // again only every few rectangles.
-  bool in_point = false;
+  // While a point paints (stroke_step) or the dabs painted behind report
+  // their damage (finish_stroke_painting_behind), the clock as last read
+  // for them and how many plotted rectangles that reading has judged since:
+  // such rectangles come in one go, microseconds apart, and read the clock
+  // again only every few rectangles. clock_scopes counts the open ones.
+  int32_t clock_scopes = 0;
   bool point_tick_known = false;
   uint32_t point_tick = 0;
   int32_t point_tick_rects = 0;
+  int32_t rects_per_reading = 0;  // set by the outermost scope
   // The first failure the engine reported while painting the stroke (it
   // reports where the work fails, often once per dab): told once, as the
   // stroke or the replay ends, and the later reports of the stroke dropped.
@@ -163,6 +164,12 @@ void finish_replay_display();
 // rectangle: a wet watercolour layer takes a time step first (or, with
 // delayed diffusion, only notes the time), a liquid-ink layer is shaded.
 void stroke_dab_plotted(const QDRect& rect, bool force);
+// finish_painting_behind and end_painting_behind, for the script player:
+// the damage of the runs painted behind comes at once, when their painting
+// is done, and the refresh rule judges it a few rectangles to a reading of
+// the clock.
+void finish_stroke_painting_behind();
+void end_stroke_painting_behind();
 // While held, a dab the refresh rule allows to refresh marks the refresh
 // due instead: a stroke loop holds it over the samples it takes at once, so
 // that the refresh shows all of their dabs rather than the first alone and
