@@ -20,6 +20,9 @@
 
 namespace {
 
+// The marked pixels from which a shade is shared among the team.
+constexpr int64_t kShadeTeamPixels = 8192;
+
 struct InkBuffers {
   int32_t row_length = 0;
   std::vector<std::vector<uint32_t>> rows[3];
@@ -255,9 +258,11 @@ void shade_liquid_ink_rect(liquid_ink_layer_record* l, const QDRect* rect) {
   // Rows are independent (each reads its own ink row and its own and the
   // next depth rows, and writes its own colour row), so the marked tiles'
   // rows of a stroke's end or a whole layer are shared by rows among the
-  // team.
+  // team. A shaded pixel costs about 6 ns on one thread: a stroke's end of
+  // a few tens of thousands of them pays for the team's wake-up many times.
   run_marked_row_slices(
-      tiles, wet_row_slices(tiles.marked_pixels()), [&](int32_t, int32_t y0, int32_t y1) {
+      tiles, wet_row_slices(tiles.marked_pixels(), kShadeTeamPixels),
+      [&](int32_t, int32_t y0, int32_t y1) {
         std::vector<float> above, below;
         std::vector<uint32_t> row(static_cast<size_t>(w));
         for (int32_t top = y0; top < y1;) {

@@ -264,7 +264,11 @@ bool wet_cell_may_hold_water(const TilePicture* water, int32_t column, int32_t r
 }
 
 int32_t wet_row_slices(int64_t pixels) {
-  if (omp_in_parallel() || pixels < kTeamRowPixels) return 1;
+  return wet_row_slices(pixels, kTeamRowPixels);
+}
+
+int32_t wet_row_slices(int64_t pixels, int64_t team_pixels) {
+  if (omp_in_parallel() || pixels < team_pixels) return 1;
   return std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
 }
 

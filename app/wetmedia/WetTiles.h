@@ -124,6 +124,9 @@ bool wet_cell_may_hold_water(const TilePicture* water, int32_t column, int32_t r
 // (each reads and writes only its own rows) is shared in: 1 (the calling
 // thread) for a stroke's small refresh or inside a region, else the team.
 int32_t wet_row_slices(int64_t pixels);
+// The same for a pass whose pixels cost several times a plain pass's (a
+// liquid ink shade): the team takes it from `team_pixels` pixels.
+int32_t wet_row_slices(int64_t pixels, int64_t team_pixels);
 // Runs rows(slice, top, bottom) for `slices` even slices of rows top ..
 // bottom - 1, on the engine's standing helpers when more than one, the
 // calling thread waiting only for slices a helper has begun. Main thread.

@@ -148,13 +148,16 @@ TEST_F(LiquidInkTest, ShadingSharedByRowsGivesTheOneThreadPicture) {
     return out;
   };
   const int team = omp_get_max_threads();
-  const QDRect stroke{37, 101, 433, 517};
-  for (const QDRect* rect : {static_cast<const QDRect*>(nullptr), &stroke}) {
-    SCOPED_TRACE(rect != nullptr);
+  // A long stroke, and a short one across a tile corner (a few tens of
+  // thousands of pixels, shared all the same).
+  const QDRect stroke{37, 101, 433, 517}, short_stroke{205, 190, 290, 460};
+  for (const QDRect* rect : {static_cast<const QDRect*>(nullptr), &stroke, &short_stroke}) {
+    SCOPED_TRACE(rect != nullptr ? rect->right - rect->left : 0);
     omp_set_num_threads(1);
     const std::vector<uint32_t> one = shown(rect);
     // (every pixel of the rectangle is shaded, and none beyond it)
-    const int64_t outside = rect != nullptr ? 500 * 600 - (433 - 37) * (517 - 101) : 0;
+    const int64_t outside =
+        rect != nullptr ? 500 * 600 - (rect->bottom - rect->top) * (rect->right - rect->left) : 0;
     EXPECT_EQ(std::count(one.begin(), one.end(), 0x5A5A5A5Au), outside);
     for (int threads : {2, 3, 8}) {
       omp_set_num_threads(threads);
