@@ -35,17 +35,63 @@ RecordingBuffer& RecordingPoints() {
   return buffer;
 }
 
-void Write(const ScriptFieldSink& sink, const void* data, int32_t size, int16_t kind) {
-  sink.write(sink.context, data, size, kind);
+// The fields go to a sink of the session writer's kinds, or, for stored
+// bytes, straight into a record's buffer (StoredBytes): the same bytes, with
+// no call through a pointer for each field.
+struct FieldSink {
+  const ScriptFieldSink& sink;
+  void operator()(const void* data, int32_t size, int16_t kind) const {
+    sink.write(sink.context, data, size, kind);
+  }
+};
+
+// Stores native fields big-endian by their kind at `at`, which has room.
+struct StoredBytes {
+  uint8_t* at;
+  void operator()(const void* data, int32_t size, int16_t kind) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    if (kind == kKindHeader) {
+      uint16_t a, b;
+      uint32_t c;
+      std::memcpy(&a, p, 2);
+      std::memcpy(&b, p + 2, 2);
+      std::memcpy(&c, p + 4, 4);
+      StoreBE16(at, a);
+      StoreBE16(at + 2, b);
+      StoreBE32(at + 4, c);
+    } else if (kind == kKindWords) {
+      for (int32_t i = 0; i + 1 < size; i += 2) {
+        uint16_t v;
+        std::memcpy(&v, p + i, 2);
+        StoreBE16(at + i, v);
+      }
+    } else if (kind == kKindLongs) {
+      for (int32_t i = 0; i + 3 < size; i += 4) {
+        uint32_t v;
+        std::memcpy(&v, p + i, 4);
+        StoreBE32(at + i, v);
+      }
+    } else {
+      std::memcpy(at, p, static_cast<size_t>(size));
+    }
+    at += size;
+  }
+};
+
+template <class Sink>
+void Write(Sink& sink, const void* data, int32_t size, int16_t kind) {
+  sink(data, size, kind);
 }
-void WriteHeader(const ScriptFieldSink& sink, int16_t type, int16_t flags, int32_t length) {
+template <class Sink>
+void WriteHeader(Sink& sink, int16_t type, int16_t flags, int32_t length) {
   uint8_t header[kHeaderBytes];
   std::memcpy(header, &type, 2);
   std::memcpy(header + 2, &flags, 2);
   std::memcpy(header + 4, &length, 4);
   Write(sink, header, kHeaderBytes, kKindHeader);
 }
-void WritePoint(const ScriptFieldSink& sink, const StrokePoint& p) {
+template <class Sink>
+void WritePoint(Sink& sink, const StrokePoint& p) {
   const int32_t fields[kStrokePointValues] = {p.x,    p.y,       p.time,  p.pressure,
                                               p.tilt, p.bearing, p.wheel, p.rotation};
   Write(sink, fields, sizeof fields, kKindLongs);
@@ -95,7 +141,8 @@ int32_t DeltaBytes(uint16_t flags) {
   return size;
 }
 
-void WriteCoordinate(const ScriptFieldSink& sink, bool wide, int32_t value, int32_t* running) {
+template <class Sink>
+void WriteCoordinate(Sink& sink, bool wide, int32_t value, int32_t* running) {
   if (wide) {
     const auto delta = static_cast<int32_t>(uint32_t(value) - uint32_t(*running));
     Write(sink, &delta, 4, kKindLongs);
@@ -107,7 +154,8 @@ void WriteCoordinate(const ScriptFieldSink& sink, bool wide, int32_t value, int3
   }
 }
 
-void WritePacked(const StrokePoint* points, int32_t n, const ScriptFieldSink& sink) {
+template <class Sink>
+void WritePacked(const StrokePoint* points, int32_t n, Sink& sink) {
   const uint16_t flags = PackedFlags(points, n);
   WriteHeader(sink, kRecordPackedStrokePoints, static_cast<int16_t>(flags),
               (n - 1) * DeltaBytes(flags) + kPackedFixedBytes);
@@ -137,37 +185,40 @@ void WritePacked(const StrokePoint* points, int32_t n, const ScriptFieldSink& si
   }
 }
 
-// Stores native fields big-endian by their kind.
+// Stores native fields big-endian by their kind at the vector's end.
 void AppendBigEndian(void* context, const void* data, int32_t size, int16_t kind) {
   auto* out = static_cast<std::vector<uint8_t>*>(context);
-  const auto* p = static_cast<const uint8_t*>(data);
   const size_t at = out->size();
   out->resize(at + static_cast<size_t>(size));
-  uint8_t* d = out->data() + at;
-  if (kind == kKindHeader) {
-    uint16_t a, b;
-    uint32_t c;
-    std::memcpy(&a, p, 2);
-    std::memcpy(&b, p + 2, 2);
-    std::memcpy(&c, p + 4, 4);
-    StoreBE16(d, a);
-    StoreBE16(d + 2, b);
-    StoreBE32(d + 4, c);
-  } else if (kind == kKindWords) {
-    for (int32_t i = 0; i + 1 < size; i += 2) {
-      uint16_t v;
-      std::memcpy(&v, p + i, 2);
-      StoreBE16(d + i, v);
-    }
-  } else if (kind == kKindLongs) {
-    for (int32_t i = 0; i + 3 < size; i += 4) {
-      uint32_t v;
-      std::memcpy(&v, p + i, 4);
-      StoreBE32(d + i, v);
-    }
-  } else {
-    std::memcpy(d, p, static_cast<size_t>(size));
+  StoredBytes{out->data() + at}(data, size, kind);
+}
+
+template <class Sink>
+void WriteStrokePoints(const StrokePoint* points, int32_t n, Sink& sink) {
+  if (n == 1) {
+    WriteHeader(sink, kRecordStrokePoint, 0, kHeaderBytes + 4 * kStrokePointValues);
+    WritePoint(sink, points[0]);
+    return;
   }
+  WritePacked(points, n, sink);
+}
+
+// The largest record of kStrokeRecordPoints points: the fixed part, then
+// per point two 32-bit coordinates, time, pressure and four optional words.
+constexpr size_t kMostRecordBytes = kPackedFixedBytes + (kStrokeRecordPoints - 1) * (4 + 4 + 2 + 8);
+
+// Appends the stored bytes of n points' record (1 .. kStrokeRecordPoints),
+// as AppendBigEndian would, a record at a time.
+void AppendStrokeRecord(const StrokePoint* points, int32_t n, std::vector<uint8_t>* out) {
+  if (n <= 0) return;
+  if (n > kStrokeRecordPoints) {
+    write_stroke_points(points, n, ScriptFieldSink{&AppendBigEndian, out});
+    return;
+  }
+  uint8_t bytes[kMostRecordBytes];
+  StoredBytes sink{bytes};
+  WriteStrokePoints(points, n, sink);
+  out->insert(out->end(), bytes, sink.at);
 }
 
 // The script writer installed by the script area; null while none is.
@@ -183,7 +234,7 @@ void FlushRecording() {
   if (b.count > 0 && document_script_services().write_script_field != nullptr) {
     static std::vector<uint8_t> record;  // kept for its room
     record.clear();
-    write_stroke_points(b.points, b.count, ScriptFieldSink{&AppendBigEndian, &record});
+    AppendStrokeRecord(b.points, b.count, &record);
     WriteToSession(nullptr, record.data(), int32_t(record.size()), kKindBytes);
   }
   b.count = 0;
@@ -221,17 +272,13 @@ bool IsPacked(int16_t type) {
 
 void write_stroke_points(const StrokePoint* points, int32_t n, const ScriptFieldSink& sink) {
   if (n <= 0 || points == nullptr || sink.write == nullptr) return;
-  if (n == 1) {
-    WriteHeader(sink, kRecordStrokePoint, 0, kHeaderBytes + 4 * kStrokePointValues);
-    WritePoint(sink, points[0]);
-    return;
-  }
-  WritePacked(points, n, sink);
+  FieldSink fields{sink};
+  WriteStrokePoints(points, n, fields);
 }
 
 std::vector<uint8_t> encode_stroke_points(const StrokePoint* points, int32_t n) {
   std::vector<uint8_t> out;
-  write_stroke_points(points, n, ScriptFieldSink{&AppendBigEndian, &out});
+  if (points != nullptr) AppendStrokeRecord(points, n, &out);
   return out;
 }
 
@@ -316,7 +363,8 @@ bool decode_stroke_playback(const uint8_t* bytes, size_t size, StrokePlaybackCom
 
 void record_stroke_playback(const StrokePlaybackCommand& command) {
   if (document_script_services().write_script_field == nullptr) return;
-  const ScriptFieldSink sink{&WriteToSession, nullptr};
+  const ScriptFieldSink session{&WriteToSession, nullptr};
+  FieldSink sink{session};
   WriteHeader(sink, kRecordStrokePlayback, 0, static_cast<int32_t>(kPlaybackBytes));
   Write(sink, &command.x, 4, kKindLongs);
   Write(sink, &command.y, 4, kKindLongs);
@@ -402,11 +450,11 @@ void PackPoints(std::span<const std::vector<uint8_t>> items, std::vector<uint8_t
       v[i] = static_cast<int32_t>(LoadBE32(item.data() + 4 * i));
     points[n++] = StrokePoint{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
     if (n == kStrokeRecordPoints) {
-      write_stroke_points(points, n, ScriptFieldSink{&AppendBigEndian, records});
+      AppendStrokeRecord(points, n, records);
       n = 0;
     }
   }
-  write_stroke_points(points, n, ScriptFieldSink{&AppendBigEndian, records});
+  AppendStrokeRecord(points, n, records);
 }
 
 bool UnpackPoints(const uint8_t* bytes, size_t size, std::vector<std::vector<uint8_t>>* items) {

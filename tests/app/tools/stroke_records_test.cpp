@@ -143,6 +143,54 @@ TEST_F(StrokeRecordsTest, RecordedStrokeIsPackedTwentyPointsARecord) {
   }
 }
 
+// The stored bytes of a record are those its fields give through the
+// session writer's sink, field by field, for every layout a record takes:
+// one point, narrow and wide steps, each optional value, and the largest
+// record (every step wide, every optional value, twenty points).
+TEST_F(StrokeRecordsTest, StoredBytesAreTheFieldsAsTheSessionWriterStoresThem) {
+  auto line = [](int n, double dx, double dy) {
+    std::vector<StrokePoint> pts;
+    for (int i = 0; i < n; ++i) pts.push_back(Point(5 + i * dx, 7 + i * dy, 3 * i));
+    return pts;
+  };
+  struct Case {
+    const char* name;
+    std::vector<StrokePoint> points;
+  };
+  std::vector<Case> cases = {{"one point", line(1, 0, 0)},
+                             {"two points", line(2, 1.5, -0.5)},
+                             {"twenty narrow", line(20, 1.25, 0.75)},
+                             {"wide x", line(5, 200, 1)},
+                             {"wide y", line(5, 1, -300)}};
+  std::vector<StrokePoint> optional = line(7, 2, 2);
+  optional[2].tilt = 65536;
+  optional[3].bearing = 12;
+  optional[4].wheel = 70000;
+  optional[5].rotation = 9;
+  cases.push_back({"each optional value", optional});
+  std::vector<StrokePoint> largest = line(20, 300, -250);
+  for (int i = 1; i < 20; ++i) {
+    largest[size_t(i)].tilt = 100 * i;
+    largest[size_t(i)].bearing = 200 * i;
+    largest[size_t(i)].wheel = 300 * i;
+    largest[size_t(i)].rotation = 400 * i;
+  }
+  cases.push_back({"largest", largest});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t n = int32_t(c.points.size());
+    session().clear();
+    write_stroke_points(c.points.data(), n,
+                        ScriptFieldSink{[](void*, const void* data, int32_t size, int16_t kind) {
+                                          StoreField(data, size, kind);
+                                        },
+                                        nullptr});
+    ASSERT_FALSE(session().empty());
+    EXPECT_EQ(encode_stroke_points(c.points.data(), n), session());
+    EXPECT_EQ(LoadBE32(session().data() + 4), session().size());
+  }
+}
+
 TEST_F(StrokeRecordsTest, OnePointStrokeIsASinglePointRecord) {
   record_stroke_start();
   record_stroke_point(Point(3, 4, 5));
