@@ -273,13 +273,18 @@ constexpr std::array<uint32_t, kStatesAhead> kStepPowers = [] {
 
 inline bool StatesAhead(int32_t s, std::array<int32_t, kStatesAhead>& out) {
   if (s < 1 || uint64_t(s) >= kPrimeModulus) return false;
+  const uint64_t from = uint32_t(s);
   for (size_t k = 0; k < kStatesAhead; ++k) {
     // Below 2^62; 2^31 is 1 modulo 2^31 - 1, so it folds twice into
-    // 0 .. 2^31, and a product of nonzero residues is not 0.
-    const uint64_t p = uint64_t(s) * kStepPowers[k];
+    // 0 .. 2^31, and a product of nonzero residues is not 0. The last
+    // step, r - (2^31 - 1) from 2^31 - 1 on, is made in 32 bits without a
+    // compare (t = r + 1 has its top bit set just then), so that the
+    // compiler makes several states at a time.
+    const uint64_t p = from * uint64_t(kStepPowers[k]);
     uint64_t r = (p & kPrimeModulus) + (p >> 31);
     r = (r & kPrimeModulus) + (r >> 31);
-    out[k] = int32_t(r >= kPrimeModulus ? r - kPrimeModulus : r);
+    const uint32_t t = uint32_t(r) + 1;
+    out[k] = int32_t((t & uint32_t(kPrimeModulus)) + (t >> 31) - 1);
   }
   return true;
 }
@@ -402,6 +407,40 @@ int32_t ThrowSegment(const KeptSegment& s, Land* land) {
 // What a segment's droplets look like to no one: only the draws count.
 using NoLanding = void (*)(size_t, bool, float, float, float, float, float);
 
+// Whether each pair of draws of a run of states (`ahead`: pair k is states
+// 2k and 2k + 1) lands, as ThrowSegment judges it (u^2 + v^2 < 1 and the
+// ray meets the canvas), as bit k. Every lane is judged apart, into a byte,
+// with no branch and nothing carried from pair to pair, so that the
+// compiler judges several pairs at a time; the bytes are packed into bits
+// eight at a time after.
+uint32_t LandingPairs(const KeptSegment& s, const std::array<int32_t, kStatesAhead>& ahead) {
+  constexpr size_t kPairs = kStatesAhead / 2;
+  static_assert(kPairs == 32, "a run's pairs make one 32-bit word");
+  alignas(16) float us[kPairs], vs[kPairs];
+  for (size_t k = 0; k < kPairs; ++k) {
+    us[k] = 2.0f * (float(ahead[2 * k]) * 0x1p-31f) - 1.0f;
+    vs[k] = 2.0f * (float(ahead[2 * k + 1]) * 0x1p-31f) - 1.0f;
+  }
+  // The ray's z as spray_add(direction, spray_add(spray_scale(across, u),
+  // spray_scale(down, v))) makes it.
+  const float dz = s.direction.z, az = s.across.z, bz = s.down.z;
+  alignas(16) uint8_t land[kPairs];
+  for (size_t k = 0; k < kPairs; ++k) {
+    const float u = us[k], vv = vs[k];
+    const float z = dz + (az * u + bz * vv);
+    land[k] = uint8_t((u * u + vv * vv < 1.0f) & (z <= 0.0f));
+  }
+  uint32_t lands = 0;
+  for (size_t b = 0; b < kPairs / 8; ++b) {
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < 8; ++i) bytes |= uint64_t(land[8 * b + i]) << (8 * i);
+    // Byte i (0 or 1) to bit i: the bytes' products land apart in the top
+    // byte.
+    lands |= uint32_t((bytes * 0x0102040810204080ull) >> 56) << (8 * b);
+  }
+  return lands;
+}
+
 // The generator's state after the draws of a kept segment's droplets, as
 // ThrowSegment leaves it. Without jitter, and from a state StatesAhead
 // steps, the draws are judged a run of pairs at a time, each pair whether
@@ -415,14 +454,7 @@ int32_t SkipSegmentDraws(const KeptSegment& s) {
     return ThrowSegment(s, static_cast<NoLanding*>(nullptr));
   int32_t left = s.count, draws = 0;  // droplets to end, pairs the droplet drew
   for (;;) {
-    uint64_t lands = 0;
-    for (size_t k = 0; k < kPairs; ++k) {
-      const float u = 2.0f * (float(ahead[2 * k]) * 0x1p-31f) - 1.0f;
-      const float vv = 2.0f * (float(ahead[2 * k + 1]) * 0x1p-31f) - 1.0f;
-      const spray_vec3 ray =
-          spray_add(s.direction, spray_add(spray_scale(s.across, u), spray_scale(s.down, vv)));
-      lands |= uint64_t((u * u + vv * vv < 1.0f) & (ray.z <= 0.0f)) << k;
-    }
+    uint64_t lands = LandingPairs(s, ahead);
     if (draws + int32_t(kPairs) < kSpatterMaxDraws) {
       // No droplet reaches its last draw in this run.
       const int32_t landed = std::popcount(lands);
@@ -485,6 +517,14 @@ struct SpatterBatch {
   // `thrown_area`. Their damage is reported once they are painted, by
   // `brush`.
   std::vector<KeptSegment> segments;
+  // The segments the throw reads: `segments`, or for a team a copy in
+  // `team_segments`. Written segment after segment as a stroke steps, the
+  // lines the helpers had read of the list in the batch before were each
+  // taken back from their caches one at a time (the stepping cost half as
+  // much again at eight threads as on one); a copy takes them back all at
+  // once.
+  std::span<const KeptSegment> thrown_segments;
+  std::vector<KeptSegment> team_segments;
   std::vector<KeptDroplet> thrown;
   std::vector<KeptStreak> thrown_streaks;  // for streaks
   size_t thrown_count = 0;
@@ -600,7 +640,7 @@ void ThrowJob(void* user, int32_t job, int32_t) {
   share.all = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   share.area = 0;
   share.tiles.clear();
-  const size_t n = b.segments.size();
+  const size_t n = b.thrown_segments.size();
   IntRect last{0, 0, -1, -1};
   auto landed = [&](const IntRect& box) {
     const IntRect tiles = TilesOf(box);
@@ -610,7 +650,7 @@ void ThrowJob(void* user, int32_t job, int32_t) {
   };
   const int32_t width = b.shared.width, height = b.shared.height;
   for (size_t k = n * size_t(job) / shares; k < n * size_t(job + 1) / shares; ++k) {
-    const KeptSegment& seg = b.segments[k];
+    const KeptSegment& seg = b.thrown_segments[k];
     if (b.streaks) {
       // As PaintDroplet keeps a streak: a droplet left out has an empty box.
       KeptStreak* out = b.thrown_streaks.data() + seg.first;
@@ -666,6 +706,14 @@ void ThrowKeptSegments(SpatterBatch& b, int32_t team) {
   }
   const bool teamed = team >= 2 && b.segments.size() >= 2 && b.thrown_count >= kTeamThrowDroplets;
   const size_t shares = teamed ? std::min(size_t(team), b.segments.size()) : 1;
+  // A team throws from a copy, as it paints from copies of kept droplets:
+  // the next stroke's segments are kept where no helper has read.
+  if (teamed) {
+    b.team_segments.assign(b.segments.begin(), b.segments.end());
+    b.thrown_segments = b.team_segments;
+  } else {
+    b.thrown_segments = b.segments;
+  }
   b.throw_shares.resize(shares);
   if (teamed)
     bristle_team::run_judged_jobs(int32_t(shares), &ThrowJob, &b);
@@ -987,6 +1035,7 @@ void ClearBatch(SpatterBatch& b) {
   b.jobs.clear();
   b.streak_jobs.clear();
   b.segments.clear();
+  b.thrown_segments = {};
   b.thrown_count = 0;
   b.thrown_area = 0;
   b.brush = nullptr;
