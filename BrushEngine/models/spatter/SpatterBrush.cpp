@@ -1009,11 +1009,17 @@ void LockBatchTiles(SpatterBatch& b, PlaneRequest* lock, const undo_saved_planes
   b.loads.clear();
   TilePicture* planes[4] = {};
   if (team >= 2 && paint_target_planes(*lock, planes)) {
+    // Only cells with no tile in memory: a stroke's later batches mostly
+    // fall on tiles its first brought in, which the locks find as they are,
+    // and a team point for those alone only woke the team.
     for (const QDRect& tile : b.locked)
-      for (TilePicture* plane : planes)
-        if (plane != nullptr)
-          b.loads.push_back(
-              {plane, int16_t(tile.left / kTileSize), int16_t(tile.top / kTileSize), nullptr});
+      for (TilePicture* plane : planes) {
+        const int16_t column = int16_t(tile.left / kTileSize), row = int16_t(tile.top / kTileSize);
+        if (plane == nullptr || column >= GetTilesAcross(plane) || row >= GetTilesDown(plane) ||
+            get_loaded_tile(GetTileSlot(plane, int32_t(row) * GetTilesAcross(plane) + column)))
+          continue;
+        b.loads.push_back({plane, column, row, nullptr});
+      }
     if (b.loads.size() >= 2) {
       b.next_load.store(0, std::memory_order_relaxed);
       b.load_jobs = std::min<int32_t>(team, int32_t(b.loads.size()));

@@ -18,6 +18,7 @@
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "platform/os/seams.h"
 #include "rip/Random.h"
+#include "rip/Tiles.h"
 
 namespace {
 
@@ -280,6 +281,61 @@ TEST_F(SpatterBrushTest, AStrokesKeptDropletsPaintAsWhenEachSegmentIsShown) {
     for (size_t i = 0; i < shown.size(); ++i)
       painted += shown[i] != (i < size_t(500) * 300 ? kSpatterWhite : 0u);
     EXPECT_GT(painted, 20000u) << "the droplets cover several cells and tiles";
+  }
+  layer_->kind = plain;
+  omp_set_num_threads(kept);
+}
+
+// A watercolour stroke whose water planes have no tile in memory yet (as
+// made, never written): a team brings them in before they are locked, and
+// every tile is let go after. The same planes as one thread's, at team sizes
+// 2, 3 and 8, and no tile left locked.
+TEST_F(SpatterBrushTest, WaterTilesNotInMemoryAreBroughtInAndLetGo) {
+  v().radius = 60.0f;
+  v().feature_size = 6.0f;
+  v().opacity = 0.5f;
+  v().wetness = 38.0f;
+  v().flow = 3000.0f;
+  const int kept = omp_get_max_threads();
+  const auto plain = layer_->kind;
+  using Kind = std::remove_cv_t<decltype(plain)>;
+  layer_->kind = Kind(kFloaterWaterColour);
+  const stroke_point path[] = {Point(150, 90), Point(210, 130), Point(260, 200), Point(330, 230)};
+  std::vector<uint32_t> one;
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    Fill(kSpatterWhite);
+    layer_->wet_plane.Free();
+    layer_->wet_paint_plane.Free();
+    layer_->wet_plane.Create(layer_, 500, 300, 0, kPixelARGB, 1, 0, 0);
+    layer_->wet_paint_plane.Create(layer_, 500, 300, 0, kPixelInt32, 1, 0, 0);
+    int32_t before[3] = {}, after[3] = {};
+    GetTileStats(before);
+    context_.random->Reseed(7);
+    const int64_t teams = spatter_batches_painted_by_teams();
+    CSpatterBrush brush(18, &context_);
+    brush.Attach(layer_, nullptr, nullptr);
+    for (size_t i = 1; i < std::size(path); ++i)
+      brush.PaintSegment(&path[i - 1], &path[i], 0, 0, 0);
+    IntRect end;
+    brush.EndStroke(&end);
+    GetTileStats(after);
+    EXPECT_EQ(after[1], before[1]) << "tiles left locked";
+    EXPECT_EQ(spatter_batches_painted_by_teams() > teams, threads > 1);
+    std::vector<uint32_t> all = Picture(), row(500);
+    for (TilePicture* p : {layer_->wet_plane.GetPicture(), layer_->wet_paint_plane.GetPicture()})
+      for (int16_t y = 0; y < 300; ++y) {
+        GetPictureRow(p, y, 0, 500, row.data());
+        all.insert(all.end(), row.begin(), row.end());
+      }
+    if (threads == 1) {
+      one = all;
+      EXPECT_GT(std::count(all.begin() + 500 * 300, all.end(), 0u), 0);
+      EXPECT_LT(std::count(all.begin() + 500 * 300, all.end(), 0u), 2 * 500 * 300);
+    } else {
+      EXPECT_EQ(all, one);
+    }
   }
   layer_->kind = plain;
   omp_set_num_threads(kept);
