@@ -28,15 +28,15 @@ using DU16 = hn::Repartition<uint16_t, D>;
 using DU8 = hn::Repartition<uint8_t, D>;
 #endif
 
+constexpr size_t kMaxLanes = HWY_MAX_BYTES / sizeof(int32_t);
+static_assert(kMaxLanes <= size_t(kRoundsSlack), "a vector of terms reads past the row's");
+
 constexpr bool FloatStretchIsExact() {
   for (int32_t n = 1; n <= 255; ++n)
     if (int32_t(float(0x7F8000) / float(n)) != 0x7F8000 / n) return false;
   return true;
 }
 static_assert(FloatStretchIsExact(), "the stretch needs the integer division");
-
-constexpr size_t kMaxLanes = HWY_MAX_BYTES / sizeof(int32_t);
-static_assert(kMaxLanes <= size_t(kRoundsSlack), "a vector of terms reads past the row's");
 
 // Whether every weight of the row lies in 0..32767 whatever its coverage and
 // selection bytes (0..255): true for every opacity word up to full opacity;
@@ -78,19 +78,18 @@ HWY_INLINE V Channel0(V p) {
 // single precision the vector division rounds in).
 HWY_INLINE V Stretch(V n) {
   const DF df;
-  const auto q = hn::Div(hn::Set(df, float(0x7F8000)), hn::ConvertTo(df, n));
-  // Every painted lane's quotient is at most 0x7F8000, so the truncation
-  // needs none of ConvertTo's overflow fix-up, which lengthens the chain
-  // each vector waits on; a lane of divisor 0 is never painted.
-#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
-  return V{_mm512_cvttps_epi32(q.raw)};
-#elif HWY_ARCH_X86 && HWY_TARGET == HWY_AVX2
-  return V{_mm256_cvttps_epi32(q.raw)};
-#elif HWY_ARCH_X86 && (HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3)
-  return V{_mm_cvttps_epi32(q.raw)};
-#else
-  return hn::ConvertTo(D(), q);
-#endif
+  // A lane of divisor 0 (never painted) divides by 1 instead, so that every
+  // lane's quotient is in range and its conversion defined. The conversion
+  // of lanes in range is plain code the compiler turns into the one vector
+  // truncation, without the general conversion's fix-up of lanes out of
+  // range, which lengthens the chain each vector waits on.
+  const auto q =
+      hn::Div(hn::Set(df, float(0x7F8000)), hn::ConvertTo(df, hn::Max(n, hn::Set(D(), 1))));
+  HWY_ALIGN float quotient[kMaxLanes];
+  HWY_ALIGN int32_t whole[kMaxLanes];
+  hn::Store(q, df, quotient);
+  for (size_t i = 0; i < hn::Lanes(df); ++i) whole[i] = int32_t(quotient[i]);
+  return hn::Load(D(), whole);
 }
 
 // x * 257 as a shift and an add, which the vector units issue in a cycle
