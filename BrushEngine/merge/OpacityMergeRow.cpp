@@ -78,13 +78,12 @@ HWY_INLINE V Channel0(V p) {
 // single precision the vector division rounds in).
 HWY_INLINE V Stretch(V n) {
   const DF df;
-  // A lane of divisor 0 (never painted) divides by 1 instead, so that every
-  // lane's quotient is in range and its conversion defined. The conversion
-  // of lanes in range is plain code the compiler turns into the one vector
+  // Every lane's divisor is at least 1 (the caller sees to it), so every
+  // quotient is in range and its conversion defined. The conversion of lanes
+  // in range is plain code the compiler turns into the one vector
   // truncation, without the general conversion's fix-up of lanes out of
   // range, which lengthens the chain each vector waits on.
-  const auto q =
-      hn::Div(hn::Set(df, float(0x7F8000)), hn::ConvertTo(df, hn::Max(n, hn::Set(D(), 1))));
+  const auto q = hn::Div(hn::Set(df, float(0x7F8000)), hn::ConvertTo(df, n));
   HWY_ALIGN float quotient[kMaxLanes];
   HWY_ALIGN int32_t whole[kMaxLanes];
   hn::Store(q, df, quotient);
@@ -179,10 +178,6 @@ HWY_INLINE bool Block(const Consts& k, const uint8_t* HWY_RESTRICT cov, uint32_t
   } else {
     // The painted lanes take the next terms in order.
     const auto painted = hn::Not(skip);
-#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
-    // One expanding load does it.
-    round.raw = _mm512_maskz_expandloadu_epi32(painted.raw, rounds + *taken);
-#else
     // Lane j takes the term of its rank, the number of painted lanes below it.
     uint8_t bits[8] = {};
     hn::StoreMaskBits(d, painted, bits);
@@ -197,7 +192,6 @@ HWY_INLINE bool Block(const Consts& k, const uint8_t* HWY_RESTRICT cov, uint32_t
         d, hn::PopulationCount(hn::BitCast(du, hn::And(hn::Set(d, int32_t(word)), k.lower_lanes))));
 #endif
     round = hn::TableLookupLanes(hn::LoadU(d, rounds + *taken), hn::IndicesFromVec(d, rank));
-#endif
     *taken += int32_t(hn::CountTrue(d, painted));
   }
   const V p = hn::BitCast(d, LoadRow<Mode>(du, dest, n));
@@ -221,7 +215,10 @@ HWY_INLINE bool Block(const Consts& k, const uint8_t* HWY_RESTRICT cov, uint32_t
       return hn::Sub(shown, hn::ShiftRight<15>(hn::Add(hn::Mul(w, hn::Sub(shown, t_dark)), round)));
     };
     const V rest = hn::Sub(v255, cover);
-    const V left_dark = hn::Add(cover, hn::ShiftRight<16>(hn::Add(hn::Mul(rest, e), half16)));
+    // A painted lane's coverage is at least 1; held to 1 in the others too,
+    // every lane's largest darkness, the stretch's divisor, is at least 1.
+    const V left_dark = hn::Add(hn::Max(cover, hn::Set(d, 1)),
+                                hn::ShiftRight<16>(hn::Add(hn::Mul(rest, e), half16)));
     const V r = moved(Channel16(dark), k.r_dark);
     const V g = moved(Channel8(dark), k.g_dark);
     const V b = moved(Channel0(dark), k.b_dark);
