@@ -73,6 +73,9 @@ HWY_EXPORT(RgbToHlsRowTarget);
 
 void rgb_to_hls_float_row(const uint32_t* pixels, uint32_t* out, int32_t count) {
   if (count <= 0) return;
-  HWY_DYNAMIC_DISPATCH(hls_float::RgbToHlsRowTarget)(pixels, out, count);
+  // The dispatch names the target's namespace in front of the function's
+  // name when a build carries one target only, so the name is unqualified.
+  using namespace hls_float;
+  HWY_DYNAMIC_DISPATCH(RgbToHlsRowTarget)(pixels, out, count);
 }
 #endif
