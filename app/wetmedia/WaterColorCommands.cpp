@@ -61,10 +61,13 @@ bool save_planes(canvas* document, water_color_layer* l, int16_t command, const 
   return true;
 }
 
-void finish_pass(canvas* document, water_color_layer* l, int16_t command) {
+// Closes a pass over the layer's planes: its colour rebuilt (with the
+// colour check the pass made, when given) and the entry finished.
+void finish_pass(canvas* document, water_color_layer* l, int16_t command,
+                 const WatercolorColourCheck* check = nullptr) {
   l->wet_rect = whole_plane(l);
   l->dry = 0;
-  update_watercolor_rect(l, nullptr, true);
+  rebuild_watercolor_colour(l, check, true);
   finish_undo_entry();
   l->dry = 1;
   invalidate_floater(document, l);
@@ -101,10 +104,12 @@ bool dry_watercolor_layer() {
   });
   if (!save_planes(document, l, kRecordDryWaterColorLayer, tiles)) return false;
   // Each pixel moves only its own pigment: slices of rows are independent,
-  // and only the marked tiles' rows are shared out.
+  // and only the marked tiles' rows are shared out. Each row's colour is
+  // checked against its new pigment as it is written, for the rebuild.
   const size_t width = size_t(std::max(tiles.widest_run(), 1));
   const int32_t slices = wet_row_slices(tiles.marked_pixels());
   std::vector<uint32_t> scratch(size_t(slices) * 3 * width);
+  WatercolorColourCheck check(l, tiles, slices, int32_t(width));
   run_marked_row_slices(tiles, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
     uint32_t* const deposit = scratch.data() + size_t(slice) * 3 * width;
     uint32_t* const pigment = deposit + width;
@@ -126,12 +131,13 @@ bool dry_watercolor_layer() {
           water[x] = 0;
         }
         PutPictureRow(water_plane, y, x0, w, water);
-        PutPictureRow(pigment_plane, y, x0, w, pigment);
-        PutPictureRow(deposit_plane, y, x0, w, deposit);
+        const bool pigment_written = PutPictureRow(pigment_plane, y, x0, w, pigment);
+        const bool deposit_written = PutPictureRow(deposit_plane, y, x0, w, deposit);
+        check.check_run(slice, y, x0, w, deposit, pigment, pigment_written && deposit_written);
       });
     }
   });
-  finish_pass(document, l, kRecordDryWaterColorLayer);
+  finish_pass(document, l, kRecordDryWaterColorLayer, &check);
   return true;
 }
 

@@ -91,16 +91,9 @@ WetTileMap changed_colour_tiles(water_color_layer* l, const WetTileMap& tiles,
   return changed;
 }
 
-}  // namespace
-
-int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool save_undo) {
-  if (l == nullptr || !watercolor_scratch_fits(l->width)) return 0;
-  const uint8_t* absorption = wet_absorption_table();
-  TilePicture* colour = colour_plane_of(l);
-  TilePicture* deposit = watercolor_deposit_plane(l);
-  TilePicture* pigment = watercolor_pigment_plane(l);
-  if (absorption == nullptr || colour == nullptr || deposit == nullptr || pigment == nullptr)
-    return 0;
+// The area a rebuild over `rect` (the layer's bounds when null) covers,
+// clipped to the plane; empty when nothing of it lies inside.
+QDRect rebuild_area(const water_color_layer* l, const QDRect* rect) {
   QDRect area =
       rect != nullptr
           ? *rect
@@ -110,6 +103,42 @@ int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool sa
   area.left = std::max<int16_t>(area.left, 0);
   area.bottom = std::min<int16_t>(area.bottom, l->height);
   area.right = std::min<int16_t>(area.right, l->width);
+  return area;
+}
+
+bool same_rect(const QDRect& a, const QDRect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+// The marked tiles of `tiles` (a whole rebuild's) whose colour changes:
+// those `known` covers as it found them, the rest read through.
+WetTileMap known_changed_tiles(water_color_layer* l, const WetTileMap& tiles,
+                               const uint8_t* absorption, const WatercolorColourCheck* known) {
+  if (known == nullptr || !known->covers_area(tiles.area()))
+    return changed_colour_tiles(l, tiles, absorption, wet_row_slices(tiles.marked_pixels()));
+  const int32_t height = l->height, width = l->width;
+  WetTileMap rest(tiles.area(), height, width);
+  rest.mark_where([&](int32_t c, int32_t r) { return tiles.marked(c, r) && !known->covers(c, r); });
+  const WetTileMap rest_changed =
+      changed_colour_tiles(l, rest, absorption, wet_row_slices(rest.marked_pixels()));
+  WetTileMap changed(tiles.area(), height, width);
+  changed.mark_where([&](int32_t c, int32_t r) {
+    if (!tiles.marked(c, r)) return false;
+    return known->covers(c, r) ? known->changed(c, r) : rest_changed.marked(c, r);
+  });
+  return changed;
+}
+
+int32_t Update(water_color_layer* l, const QDRect* rect, bool save_undo,
+               const WatercolorColourCheck* known) {
+  if (l == nullptr || !watercolor_scratch_fits(l->width)) return 0;
+  const uint8_t* absorption = wet_absorption_table();
+  TilePicture* colour = colour_plane_of(l);
+  TilePicture* deposit = watercolor_deposit_plane(l);
+  TilePicture* pigment = watercolor_pigment_plane(l);
+  if (absorption == nullptr || colour == nullptr || deposit == nullptr || pigment == nullptr)
+    return 0;
+  const QDRect area = rebuild_area(l, rect);
   if (area.bottom <= area.top || area.right <= area.left) return 0;
   // A tile whose pigment planes are each one value, and whose colour is
   // already the colour of those values, is rebuilt as it is: it is left
@@ -129,8 +158,7 @@ int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool sa
   // planes and mostly leave the sums the colour shows) finds most tiles'
   // colour already right: it reads them through first, and only the tiles
   // whose colour changes are saved and written.
-  if (rect == nullptr)
-    tiles = changed_colour_tiles(l, tiles, absorption, wet_row_slices(tiles.marked_pixels()));
+  if (rect == nullptr) tiles = known_changed_tiles(l, tiles, absorption, known);
   // The tiles written are the ones saved: the area itself, not only the
   // wet rectangle, so Undo takes back every pixel this rebuild changes.
   if (save_undo && !tiles.save_for_undo(l, colour)) return 0;
@@ -156,4 +184,74 @@ int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool sa
     }
   });
   return 1;
+}
+
+}  // namespace
+
+WatercolorColourCheck::WatercolorColourCheck(water_color_layer* l, const WetTileMap& visited,
+                                             int32_t slices, int32_t widest)
+    : layer_(l), visited_(&visited), slices_(std::max(slices, 1)) {
+  if (l == nullptr) return;
+  area_ = rebuild_area(l, nullptr);
+  absorption_ = wet_absorption_table();
+  if (area_.bottom <= area_.top || area_.right <= area_.left || absorption_ == nullptr ||
+      colour_plane_of(l) == nullptr)
+    return;
+  first_column_ = area_.left / kTileSize;
+  first_row_ = area_.top / kTileSize;
+  across_ = (area_.right - 1) / kTileSize - first_column_ + 1;
+  const int32_t down = (area_.bottom - 1) / kTileSize - first_row_ + 1;
+  cells_ = size_t(across_) * size_t(down);
+  width_ = std::max(widest, 1);
+  flags_.assign(size_t(slices_) * cells_, 0);
+  scratch_.resize(size_t(slices_) * 2 * size_t(width_));
+}
+
+void WatercolorColourCheck::check_run(int32_t slice, int32_t y, int32_t left, int32_t n,
+                                      const uint32_t* deposit, const uint32_t* pigment,
+                                      bool written) {
+  if (flags_.empty() || y < area_.top || y >= area_.bottom) return;
+  const int32_t x0 = std::max<int32_t>(left, area_.left);
+  const int32_t x1 = std::min<int32_t>(left + n, area_.right);
+  if (x1 <= x0) return;
+  uint8_t* const flag = flags_.data() + size_t(slice) * cells_;
+  const size_t row = size_t(y / kTileSize - first_row_) * size_t(across_);
+  const auto mark = [&](int32_t x) { flag[row + size_t(x / kTileSize - first_column_)] = 1; };
+  if (!written) {
+    for (int32_t x = x0; x < x1; x += kTileSize) mark(x);
+    mark(x1 - 1);
+    return;
+  }
+  uint32_t* const shown = scratch_.data() + size_t(slice) * 2 * size_t(width_);
+  uint32_t* const rebuilt = shown + width_;
+  const auto m = int16_t(x1 - x0);
+  const bool read =
+      ReadPictureRowClipped(colour_plane_of(layer_), int16_t(y), int16_t(x0), m, shown);
+  display_run(deposit + (x0 - left), pigment + (x0 - left), m, absorption_, rebuilt);
+  for (int16_t i = 0; i < m; ++i)
+    if (!read || shown[i] != rebuilt[i]) mark(x0 + i);
+}
+
+bool WatercolorColourCheck::covers(int32_t column, int32_t row) const {
+  return !flags_.empty() && visited_->marked(column, row);
+}
+
+bool WatercolorColourCheck::changed(int32_t column, int32_t row) const {
+  const size_t cell = size_t(row - first_row_) * size_t(across_) + size_t(column - first_column_);
+  for (int32_t s = 0; s < slices_; ++s)
+    if (flags_[size_t(s) * cells_ + cell] != 0) return true;
+  return false;
+}
+
+bool WatercolorColourCheck::covers_area(const QDRect& area) const {
+  return same_rect(area, area_);
+}
+
+int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool save_undo) {
+  return Update(l, rect, save_undo, nullptr);
+}
+
+int32_t rebuild_watercolor_colour(water_color_layer* l, const WatercolorColourCheck* known,
+                                  bool save_undo) {
+  return Update(l, nullptr, save_undo, known);
 }

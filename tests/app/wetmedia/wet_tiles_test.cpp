@@ -262,6 +262,65 @@ TEST_F(WetTilesTest, DryingManyTilesThenUndoGivesTheSameLayersAtAnyThreadCount) 
   omp_set_num_threads(kept);
 }
 
+// A dry checks each wet row's colour as it moves the row's pigment, and its
+// rebuild reads through only the tiles it did not visit: a wet tile and a
+// tile without water, both of whose colours were never brought up to their
+// pigment, show it after the dry, every pixel, at any thread count, and
+// Undo gives back the stale colours.
+TEST_F(WetTilesTest, DryingShowsThePigmentOfWetAndDryTilesWhoseColourWasStale) {
+  canvas* doc = Doc(240 * 4, 240 * 4, 0xFFFFFF);
+  ASSERT_NE(doc, nullptr);
+  SaveUndoInto(doc);
+  const int kept = omp_get_max_threads();
+  std::vector<uint32_t> first;
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    water_color_layer* l = new_watercolor_layer_object(doc, nullptr);
+    ASSERT_NE(l, nullptr);
+    append_child(doc, l);
+    auto water = [](int y, int x) {
+      return std::bit_cast<uint32_t>(1.0f + 0.1f * float((x + y) % 7));
+    };
+    auto pigment = [](int y, int x) { return pack_10bit_triple(x % 600, y % 400, 20); };
+    auto deposit = [](int y, int) { return pack_10bit_triple(100, 30 + y % 50, 0); };
+    // A wash over many tiles shown as it is, then pigment without its
+    // colour: in a wet tile, across a tile border, and in a tile with no
+    // water (which the dry does not visit).
+    const QDRect wash{100, 150, 700, 820};
+    PutArea(watercolor_water_plane(l), wash, +water);
+    PutArea(watercolor_pigment_plane(l), wash, +pigment);
+    l->wet_rect = wash;
+    l->dry = 0;
+    update_watercolor_rect(l, nullptr, false);
+    PutArea(watercolor_deposit_plane(l), QDRect{300, 200, 330, 260}, +deposit);
+    PutArea(watercolor_deposit_plane(l), QDRect{470, 470, 490, 500}, +deposit);
+    PutArea(watercolor_pigment_plane(l), QDRect{800, 20, 850, 90}, +pigment);
+    const std::vector<uint32_t> before = Pixels(l);
+    doc->current_floater = l;
+    ASSERT_TRUE(dry_watercolor_layer());
+    std::vector<uint32_t> c(size_t(l->width)), d(c.size()), p(c.size());
+    int32_t wrong = 0;
+    for (int16_t y = 0; y < l->height; ++y) {
+      ASSERT_TRUE(GetPictureRow(colour_plane_of(l), y, 0, l->width, c.data()));
+      ASSERT_TRUE(GetPictureRow(watercolor_deposit_plane(l), y, 0, l->width, d.data()));
+      ASSERT_TRUE(GetPictureRow(watercolor_pigment_plane(l), y, 0, l->width, p.data()));
+      for (size_t x = 0; x < c.size(); ++x)
+        if (c[x] != watercolor_display_pixel(d[x], p[x], wet_absorption_table())) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    const std::vector<uint32_t> dried = Pixels(l);
+    undo_command(false);
+    EXPECT_EQ(Pixels(l), before);
+    if (first.empty())
+      first = dried;
+    else
+      EXPECT_EQ(dried, first);
+    doc->current_floater = nullptr;
+  }
+  omp_set_num_threads(kept);
+}
+
 // A whole rebuild writes only the tiles whose colour changes: a tile whose
 // pigment was written out as nothing (its colour already what it shows)
 // keeps its constant colour cell, at any thread count, while a tile with
