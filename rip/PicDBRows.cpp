@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/os/threads.h"
 #include "rip/PicDB.h"
 #include "rip/PictureRowBands.h"
 #include "rip/StreamedWords.h"
@@ -80,7 +81,7 @@ namespace {
 // (on a busy machine a yield can cost a whole time slice).
 void Backoff(int* spins) {
   if (++*spins < 256) {
-    for (int i = 0; i < 64; ++i) __builtin_ia32_pause();
+    for (int i = 0; i < 64; ++i) bw::platform::spin_pause();
   } else {
     sched_yield();
   }
