@@ -50,6 +50,12 @@ void StreamWordsTarget(uint32_t* d, const uint32_t* from, int32_t n, uint32_t ke
   StoreWordsPlain(d + i, from + i, count - i, keep, set);
 }
 
+void StreamWordRowsTarget(uint32_t* d, int64_t d_stride, const uint32_t* from, int64_t from_stride,
+                          int32_t n, int32_t rows) {
+  for (int32_t r = 0; r < rows; ++r, d += d_stride, from += from_stride)
+    StreamWordsTarget(d, from, n, ~0u, 0u);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace bw::rip
 HWY_AFTER_NAMESPACE();
@@ -60,10 +66,17 @@ HWY_AFTER_NAMESPACE();
 namespace bw::rip {
 
 HWY_EXPORT(StreamWordsTarget);
+HWY_EXPORT(StreamWordRowsTarget);
 
 void stream_words(uint32_t* d, const uint32_t* from, int32_t n, uint32_t keep, uint32_t set) {
   if (n <= 0) return;
   HWY_DYNAMIC_DISPATCH(StreamWordsTarget)(d, from, n, keep, set);
+}
+
+void stream_word_rows(uint32_t* d, int64_t d_stride, const uint32_t* from, int64_t from_stride,
+                      int32_t n, int32_t rows) {
+  if (n <= 0 || rows <= 0) return;
+  HWY_DYNAMIC_DISPATCH(StreamWordRowsTarget)(d, d_stride, from, from_stride, n, rows);
 }
 
 void end_streamed_stores() {

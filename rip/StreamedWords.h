@@ -23,6 +23,12 @@ namespace bw::rip {
 void stream_words(uint32_t* d, const uint32_t* from, int32_t n, uint32_t keep = ~0u,
                   uint32_t set = 0u);
 
+// stream_words for `rows` rows of n words: row r is d + r * d_stride from
+// from + r * from_stride (strides in words). One call for a block of rows
+// costs one dispatch, where a call a row pays it on every short row.
+void stream_word_rows(uint32_t* d, int64_t d_stride, const uint32_t* from, int64_t from_stride,
+                      int32_t n, int32_t rows);
+
 // Orders every streamed store of this thread before its later stores.
 void end_streamed_stores();
 

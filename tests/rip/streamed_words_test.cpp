@@ -55,4 +55,37 @@ TEST(StreamedWords, EveryTargetWritesThePlainLoopsWords) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// A block of rows in one call writes what a call a row writes: rows at every
+// start within a line, strides wider than the rows, and the gap words
+// between rows left alone.
+TEST(StreamedWords, RowBlocksWriteEachRowAsOneCallWould) {
+  struct RowsCase {
+    int32_t offset, count, rows, gap;  // gap: words between one row's end and the next row
+  };
+  const RowsCase cases[] = {{0, 64, 4, 0},   {3, 61, 5, 7}, {0, 10, 3, 6},
+                            {9, 200, 6, 13}, {0, 0, 3, 4},  {5, 40, 0, 2}};
+  constexpr uint32_t kGuard = 0xC0FFEE11u;
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (const RowsCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << "offset " << c.offset << " count " << c.count << " rows "
+                                      << c.rows << " gap " << c.gap);
+      const int64_t stride = c.count + c.gap;
+      const size_t words = size_t(stride) * size_t(c.rows) + size_t(c.offset) + 64;
+      std::vector<uint32_t> got(words, kGuard), want(words, kGuard);
+      std::vector<uint32_t> from(size_t(c.count) * size_t(c.rows) + 1);
+      for (size_t i = 0; i < from.size(); ++i) from[i] = uint32_t(i * 2246822519u) ^ 0x5A5A5A5Au;
+      bw::rip::stream_word_rows(got.data() + c.offset, stride, from.data(), c.count, c.count,
+                                c.rows);
+      bw::rip::end_streamed_stores();
+      for (int32_t r = 0; r < c.rows; ++r)
+        for (int32_t x = 0; x < c.count; ++x)
+          want[size_t(c.offset + r * stride + x)] = from[size_t(r * c.count + x)];
+      ASSERT_EQ(got, want);
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 }  // namespace

@@ -954,8 +954,7 @@ class BandPlan {
     // Whole cache lines are streamed past the cache (the band is not read
     // for them); the partial lines at either end, which the view tile beside
     // may share, are stored as usual.
-    for (int32_t y = r.top; y < r.bottom; ++y, to += width, from += n)
-      bw::rip::stream_words(to, from, n);
+    bw::rip::stream_word_rows(to, width, from, n, n, r.bottom - r.top);
     bw::rip::end_streamed_stores();  // the streamed lines are seen before the loop's end
   }
 
