@@ -123,6 +123,25 @@ class WetTilesTest : public doctest::PictureTest {
   std::vector<layer*> made_;
 };
 
+// A new watercolour layer over `doc` wet over many tiles (the wash of the
+// drying tests, with `pigment` in it), its colour shown as it is. Null if
+// the layer could not be made.
+water_color_layer* AddShownWash(canvas* doc, uint32_t (*pigment)(int y, int x)) {
+  water_color_layer* l = new_watercolor_layer_object(doc, nullptr);
+  if (l == nullptr) return nullptr;
+  append_child(doc, l);
+  auto water = [](int y, int x) {
+    return std::bit_cast<uint32_t>(1.0f + 0.1f * float((x + y) % 7));
+  };
+  const QDRect wash{100, 150, 700, 820};
+  PutArea(watercolor_water_plane(l), wash, +water);
+  PutArea(watercolor_pigment_plane(l), wash, pigment);
+  l->wet_rect = wash;
+  l->dry = 0;
+  update_watercolor_rect(l, nullptr, false);
+  return l;
+}
+
 // Washes across a corner where four tiles meet, beside a tile border whose
 // far tile nothing touched (the diffusion spills into it), and into the
 // plane's bottom-right corner; then steps (fast and accurate diffusion),
@@ -230,19 +249,9 @@ TEST_F(WetTilesTest, DryingManyTilesThenUndoGivesTheSameLayersAtAnyThreadCount) 
   for (const int threads : {1, 2, 3, 8}) {
     SCOPED_TRACE(threads);
     omp_set_num_threads(threads);
-    water_color_layer* l = new_watercolor_layer_object(doc, nullptr);
+    water_color_layer* l =
+        AddShownWash(doc, [](int y, int x) { return pack_10bit_triple(x % 900, y % 500, 20); });
     ASSERT_NE(l, nullptr);
-    append_child(doc, l);
-    auto water = [](int y, int x) {
-      return std::bit_cast<uint32_t>(1.0f + 0.1f * float((x + y) % 7));
-    };
-    auto pigment = [](int y, int x) { return pack_10bit_triple(x % 900, y % 500, 20); };
-    const QDRect wash{100, 150, 700, 820};
-    PutArea(watercolor_water_plane(l), wash, +water);
-    PutArea(watercolor_pigment_plane(l), wash, +pigment);
-    l->wet_rect = wash;
-    l->dry = 0;
-    update_watercolor_rect(l, nullptr, false);
     const std::vector<uint32_t> before = Pixels(l);
     doc->current_floater = l;
     ASSERT_TRUE(dry_watercolor_layer());
@@ -276,23 +285,13 @@ TEST_F(WetTilesTest, DryingShowsThePigmentOfWetAndDryTilesWhoseColourWasStale) {
   for (const int threads : {1, 2, 3, 8}) {
     SCOPED_TRACE(threads);
     omp_set_num_threads(threads);
-    water_color_layer* l = new_watercolor_layer_object(doc, nullptr);
-    ASSERT_NE(l, nullptr);
-    append_child(doc, l);
-    auto water = [](int y, int x) {
-      return std::bit_cast<uint32_t>(1.0f + 0.1f * float((x + y) % 7));
-    };
     auto pigment = [](int y, int x) { return pack_10bit_triple(x % 600, y % 400, 20); };
     auto deposit = [](int y, int) { return pack_10bit_triple(100, 30 + y % 50, 0); };
     // A wash over many tiles shown as it is, then pigment without its
     // colour: in a wet tile, across a tile border, and in a tile with no
     // water (which the dry does not visit).
-    const QDRect wash{100, 150, 700, 820};
-    PutArea(watercolor_water_plane(l), wash, +water);
-    PutArea(watercolor_pigment_plane(l), wash, +pigment);
-    l->wet_rect = wash;
-    l->dry = 0;
-    update_watercolor_rect(l, nullptr, false);
+    water_color_layer* l = AddShownWash(doc, +pigment);
+    ASSERT_NE(l, nullptr);
     PutArea(watercolor_deposit_plane(l), QDRect{300, 200, 330, 260}, +deposit);
     PutArea(watercolor_deposit_plane(l), QDRect{470, 470, 490, 500}, +deposit);
     PutArea(watercolor_pigment_plane(l), QDRect{800, 20, 850, 90}, +pigment);
