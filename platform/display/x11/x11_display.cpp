@@ -434,6 +434,22 @@ void post_proximity(PenDevice& pen, bool entering, double seconds) {
   pf::PostPointerEvent(p);
 }
 
+// A mouse event at a window position (whole pixels and the fraction), of
+// no kind yet.
+pf::PointerEvent mouse_event_at(double x, double y, double seconds, uint32_t modifiers) {
+  pf::PointerEvent p;
+  p.eventClass = pf::PointerEventClass::Mouse;
+  p.timeSeconds = seconds;
+  p.hasLocation = true;
+  p.h = int32_t(x);
+  p.v = int32_t(y);
+  p.hasSubPixelLocation = true;
+  p.x = float(x);
+  p.y = float(y);
+  p.modifiers = modifiers;
+  return p;
+}
+
 void pointer_event(Connection& c, const XIDeviceEvent& e) {
   const double seconds = server_time_seconds(uint32_t(e.time), pf::MonotonicSeconds());
   const uint32_t modifiers = mac_modifiers(uint32_t(e.mods.effective));
@@ -455,16 +471,7 @@ void pointer_event(Connection& c, const XIDeviceEvent& e) {
     return;
   }
   if ((e.evtype == XI_ButtonPress || e.evtype == XI_ButtonRelease) && e.detail != 1) return;
-  pf::PointerEvent p;
-  p.eventClass = pf::PointerEventClass::Mouse;
-  p.timeSeconds = seconds;
-  p.hasLocation = true;
-  p.h = int32_t(e.event_x);
-  p.v = int32_t(e.event_y);
-  p.hasSubPixelLocation = true;
-  p.x = float(e.event_x);
-  p.y = float(e.event_y);
-  p.modifiers = modifiers;
+  pf::PointerEvent p = mouse_event_at(e.event_x, e.event_y, seconds, modifiers);
   if (e.evtype == XI_ButtonPress) {
     c.button_down = true;
     p.kind = pf::kMouseDown;
@@ -509,17 +516,9 @@ void crossing_event(Connection& c, const XIEnterEvent& e) {
   // drag (the press grabs the pointer), and a grab's crossings leave the
   // pointer where it was.
   if (c.button_down || e.mode != XINotifyNormal) return;
-  pf::PointerEvent p;
-  p.eventClass = pf::PointerEventClass::Mouse;
+  pf::PointerEvent p =
+      mouse_event_at(e.event_x, e.event_y, seconds, mac_modifiers(uint32_t(e.mods.effective)));
   p.kind = pf::kMouseMoved;
-  p.timeSeconds = seconds;
-  p.hasLocation = true;
-  p.h = int32_t(e.event_x);
-  p.v = int32_t(e.event_y);
-  p.hasSubPixelLocation = true;
-  p.x = float(e.event_x);
-  p.y = float(e.event_y);
-  p.modifiers = mac_modifiers(uint32_t(e.mods.effective));
   trace(c, std::string("pointer ") + pointer_kind_name(p.kind) + " " + std::to_string(p.h) + " " +
                std::to_string(p.v));
   pf::PostPointerEvent(p);
