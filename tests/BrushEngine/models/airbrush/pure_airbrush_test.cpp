@@ -40,6 +40,16 @@ class PureAirbrushTest : public enginetest::BristleModelTest {
     // ends.
     if (end_stroke) brush.EndStroke(nullptr);
   }
+  // Sprays for the any-team-size tests: the team used however small the
+  // batch, cubic weights (every pixel's differs), radius 30, and the undo
+  // save of tile (1, 1) refused.
+  void UseTeamSpraysWithTileRefused(float opacity) {
+    bristle_team::use_helpers_always_for_tests(true);
+    v().profile = 3;
+    v().opacity = opacity;
+    v().radius = 30.0f;
+    refused.insert({Colour(), 1, 1});
+  }
   int Painted() {
     int n = 0;
     for (uint32_t p : Picture()) n += p != kAirWhite;
@@ -136,11 +146,7 @@ TEST_F(PureAirbrushTest, CloneSamplingPaintsTheSourceColour) {
 // one thread, and the refused tile untouched.
 TEST_F(PureAirbrushTest, ASprayPaintsTheSamePixelsAtAnyTeamSize) {
   const int saved_threads = omp_get_max_threads();
-  bristle_team::use_helpers_always_for_tests(true);
-  v().profile = 3;  // Cubic: every pixel's weight differs
-  v().opacity = 0.6f;
-  v().radius = 30.0f;
-  refused.insert({Colour(), 1, 1});
+  UseTeamSpraysWithTileRefused(0.6f);
   struct Spot {
     float x, y, tilt, bearing;
   };
@@ -177,11 +183,7 @@ TEST_F(PureAirbrushTest, ASprayPaintsTheSamePixelsAtAnyTeamSize) {
 // gives, at team sizes 2, 3 and 8.
 TEST_F(PureAirbrushTest, BatchesLeftPaintingBehindGiveTheSamePixelsAtAnyTeamSize) {
   const int saved_threads = omp_get_max_threads();
-  bristle_team::use_helpers_always_for_tests(true);
-  v().profile = 3;  // Cubic: every pixel's weight differs
-  v().opacity = 0.3f;
-  v().radius = 30.0f;
-  refused.insert({Colour(), 1, 1});
+  UseTeamSpraysWithTileRefused(0.3f);
   constexpr int kSprays = 300, kHalfway = 150;
   // A path that winds over all six tiles and back over itself.
   auto spot = [](int i) {
