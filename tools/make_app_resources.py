@@ -2349,7 +2349,7 @@ TOOLBOX_TOOLS = [("Brush", "Toolbox|Brush"), ("Eraser", "Toolbox|Eraser"),
                  ("Dropper", "Toolbox|Dropper"), ("Select", "Toolbox|Rectangular_Selection"),
                  ("Shape", "Toolbox|Rectangular_Shape"), ("Text", "Toolbox|Text"),
                  ("Hand", "Toolbox|Grabber"), ("Zoom", "Toolbox|Magnifier"),
-                 ("Crop", "Toolbox|Crop")]
+                 ("Rotate", "Toolbox|Rotate_Page"), ("Crop", "Toolbox|Crop")]
 
 
 # The art materials' selectors under the toolbox's tools, two to a row in

@@ -66,8 +66,14 @@ TEST(CompiledPalette, TheShippedToolboxReadsAndPacksBackByteForByte) {
   const compiled_palette& p = *read.value();
   EXPECT_EQ(p.header.id, 1);
   EXPECT_EQ(counted_text(p.header.name, sizeof p.header.name), "Toolbox");
-  // Hide and Default, a button per tool, then the five material selectors.
-  ASSERT_EQ(p.objects.size(), 16u);
+  // Hide and Default, a button per tool (the view's rotate tool among them),
+  // then the five material selectors.
+  ASSERT_EQ(p.objects.size(), 17u);
+  bool rotate = false;
+  for (const auto& o : p.objects)
+    if (const auto* b = dynamic_cast<const push_btn_object*>(o.get()))
+      rotate = rotate || b->CommandName() == "Toolbox|Rotate_Page";
+  EXPECT_TRUE(rotate);
   const auto* hide = dynamic_cast<const push_btn_object*>(p.objects[0].get());
   const auto* dflt = dynamic_cast<const push_btn_object*>(p.objects[1].get());
   ASSERT_TRUE(hide != nullptr && dflt != nullptr);
