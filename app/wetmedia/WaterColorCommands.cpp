@@ -87,6 +87,21 @@ const WaterColorScriptCommand* command_of_type(int16_t type) {
   return nullptr;
 }
 
+// Drying n pixels: where the water is not 0 (a NaN is not 0) the wet
+// pigment settles onto the deposit, each channel's sum held at 1023, and
+// the water goes.
+void settle_wet_pigment(uint32_t* deposit, uint32_t* pigment, uint32_t* water, int32_t n) {
+  for (int32_t x = 0; x < n; ++x) {
+    if (std::bit_cast<float>(water[x]) == 0.0f) continue;
+    const uint32_t d = deposit[x], p = pigment[x];
+    deposit[x] = pack_10bit_triple(std::min(density_red(d) + density_red(p), 1023),
+                                   std::min(density_green(d) + density_green(p), 1023),
+                                   std::min(density_blue(d) + density_blue(p), 1023));
+    pigment[x] = 0;
+    water[x] = 0;
+  }
+}
+
 }  // namespace
 
 bool dry_watercolor_layer() {
@@ -103,38 +118,46 @@ bool dry_watercolor_layer() {
     return !wet_cell_constant(water_plane, c, r, &v) || std::bit_cast<float>(v) != 0.0f;
   });
   if (!save_planes(document, l, kRecordDryWaterColorLayer, tiles)) return false;
-  // Each pixel moves only its own pigment: slices of rows are independent,
-  // and only the marked tiles' rows are shared out. Each row's colour is
+  // Each pixel moves only its own pigment: the marked tiles' pieces are
+  // independent, each worked in place in its three tiles (read through
+  // rows only when one of them cannot be had). Each row's colour is
   // checked against its new pigment as it is written, for the rebuild.
-  const size_t width = size_t(std::max(tiles.widest_run(), 1));
+  const int32_t width = std::clamp(tiles.widest_run(), 1, int32_t{kTileSize});
   const int32_t slices = wet_row_slices(tiles.marked_pixels());
-  std::vector<uint32_t> scratch(size_t(slices) * 3 * width);
-  WatercolorColourCheck check(l, tiles, slices, int32_t(width));
-  run_marked_row_slices(tiles, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
-    uint32_t* const deposit = scratch.data() + size_t(slice) * 3 * width;
+  std::vector<uint32_t> scratch(size_t(slices) * 3 * size_t(width));
+  WatercolorColourCheck check(l, tiles, slices, width);
+  run_marked_tile_pieces(tiles, slices, [&](int32_t slice, const WetTilePiece& p) {
+    const auto n = int16_t(p.right - p.left);
+    Tile* const held[3] = {GetPictureTile(deposit_plane, p.row, p.column, true, nullptr),
+                           GetPictureTile(pigment_plane, p.row, p.column, true, nullptr),
+                           GetPictureTile(water_plane, p.row, p.column, true, nullptr)};
+    const bool in_place = held[0] != nullptr && held[1] != nullptr && held[2] != nullptr;
+    if (in_place) {
+      for (int32_t y = p.top; y < p.bottom; ++y) {
+        const ptrdiff_t at =
+            ptrdiff_t(y - p.row * kTileSize) * kTileSize + (p.left - p.column * kTileSize);
+        uint32_t* const deposit = GetTilePixels(held[0]) + at;
+        uint32_t* const pigment = GetTilePixels(held[1]) + at;
+        settle_wet_pigment(deposit, pigment, GetTilePixels(held[2]) + at, n);
+        check.check_run(slice, y, p.left, n, deposit, pigment, true);
+      }
+    }
+    for (Tile* t : held) UnlockTile(t);
+    if (in_place) return;
+    uint32_t* const deposit = scratch.data() + size_t(slice) * 3 * size_t(width);
     uint32_t* const pigment = deposit + width;
     uint32_t* const water = pigment + width;
-    for (int32_t row = y0; row < y1; ++row) {
+    const auto x0 = int16_t(p.left);
+    for (int32_t row = p.top; row < p.bottom; ++row) {
       const auto y = int16_t(row);
-      tiles.for_each_run(y, [&](int32_t left, int32_t right) {
-        const int16_t x0 = int16_t(left), w = int16_t(right - left);
-        GetPictureRow(deposit_plane, y, x0, w, deposit);
-        GetPictureRow(pigment_plane, y, x0, w, pigment);
-        GetPictureRow(water_plane, y, x0, w, water);
-        for (int16_t x = 0; x < w; ++x) {
-          if (std::bit_cast<float>(water[x]) == 0.0f) continue;  // a NaN is not 0
-          const uint32_t d = deposit[x], p = pigment[x];
-          deposit[x] = pack_10bit_triple(std::min(density_red(d) + density_red(p), 1023),
-                                         std::min(density_green(d) + density_green(p), 1023),
-                                         std::min(density_blue(d) + density_blue(p), 1023));
-          pigment[x] = 0;
-          water[x] = 0;
-        }
-        PutPictureRow(water_plane, y, x0, w, water);
-        const bool pigment_written = PutPictureRow(pigment_plane, y, x0, w, pigment);
-        const bool deposit_written = PutPictureRow(deposit_plane, y, x0, w, deposit);
-        check.check_run(slice, y, x0, w, deposit, pigment, pigment_written && deposit_written);
-      });
+      GetPictureRow(deposit_plane, y, x0, n, deposit);
+      GetPictureRow(pigment_plane, y, x0, n, pigment);
+      GetPictureRow(water_plane, y, x0, n, water);
+      settle_wet_pigment(deposit, pigment, water, n);
+      PutPictureRow(water_plane, y, x0, n, water);
+      const bool pigment_written = PutPictureRow(pigment_plane, y, x0, n, pigment);
+      const bool deposit_written = PutPictureRow(deposit_plane, y, x0, n, deposit);
+      check.check_run(slice, y, x0, n, deposit, pigment, pigment_written && deposit_written);
     }
   });
   finish_pass(document, l, kRecordDryWaterColorLayer, &check);

@@ -39,6 +39,43 @@ inline void display_run(const uint32_t* deposit, const uint32_t* pigment, int32_
   }
 }
 
+// The rows of one plane over a piece of a tile, read in place: the cell's
+// tile pinned while the piece is worked, or a constant cell's value in a
+// row of the caller's (`buffer`, as wide as the piece) that every row
+// shares. Not ok when the tile cannot be had.
+class PieceRows {
+ public:
+  PieceRows(TilePicture* plane, const WetTilePiece& p, uint32_t* buffer) : piece_(p) {
+    uint32_t value = 0;
+    if (wet_cell_constant(plane, p.column, p.row, &value)) {
+      std::fill_n(buffer, p.right - p.left, value);
+      constant_ = buffer;
+    } else {
+      tile_ = GetPictureTile(plane, p.row, p.column, false, nullptr);
+    }
+  }
+  ~PieceRows() { release(); }
+  PieceRows(const PieceRows&) = delete;
+  PieceRows& operator=(const PieceRows&) = delete;
+  bool ok() const { return constant_ != nullptr || tile_ != nullptr; }
+  const uint32_t* row(int32_t y) const {
+    return constant_ != nullptr ? constant_ : GetTilePixels(tile_) + offset(piece_, y);
+  }
+  void release() {
+    UnlockTile(tile_);
+    tile_ = nullptr;
+  }
+  // Where row y of the piece starts in its tile's words.
+  static ptrdiff_t offset(const WetTilePiece& p, int32_t y) {
+    return ptrdiff_t(y - p.row * kTileSize) * kTileSize + (p.left - p.column * kTileSize);
+  }
+
+ private:
+  const WetTilePiece& piece_;
+  const uint32_t* constant_ = nullptr;
+  Tile* tile_ = nullptr;
+};
+
 // The marked tiles of `tiles` where a pixel's colour is not what its
 // deposit and pigment show (or could not be read), the rows read in
 // `slices` slices.
@@ -162,25 +199,39 @@ int32_t Update(water_color_layer* l, const QDRect* rect, bool save_undo,
   // The tiles written are the ones saved: the area itself, not only the
   // wet rectangle, so Undo takes back every pixel this rebuild changes.
   if (save_undo && !tiles.save_for_undo(l, colour)) return 0;
-  // Per slice of rows: its deposit, pigment and colour rows, as wide as
-  // the widest run.
+  // Each piece of a marked tile is written in place in its colour tile,
+  // from its deposit and pigment tiles in place (a constant cell's value
+  // once); read through rows when a tile cannot be had. Per slice: its
+  // deposit, pigment and colour rows, one tile wide.
   const int32_t slices = wet_row_slices(tiles.marked_pixels());
-  const size_t count = size_t(std::max(tiles.widest_run(), 1));
-  std::vector<uint32_t> scratch(size_t(slices) * 3 * count);
-  run_marked_row_slices(tiles, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
-    uint32_t* const d = scratch.data() + size_t(slice) * 3 * count;
-    uint32_t* const w = d + count;
-    uint32_t* const out = w + count;
-    for (int32_t y = y0; y < y1; ++y) {
-      tiles.for_each_run(y, [&](int32_t left, int32_t right) {
-        const int16_t x0 = int16_t(left), n = int16_t(right - left);
-        std::fill_n(d, n, 0u);
-        std::fill_n(w, n, 0u);
-        ReadPictureRowClipped(deposit, int16_t(y), x0, n, d);
-        ReadPictureRowClipped(pigment, int16_t(y), x0, n, w);
-        display_run(d, w, n, absorption, out);
-        PutPictureRow(colour, int16_t(y), x0, n, out);
-      });
+  const int32_t width = std::clamp(tiles.widest_run(), 1, int32_t{kTileSize});
+  std::vector<uint32_t> scratch(size_t(slices) * 3 * size_t(width));
+  run_marked_tile_pieces(tiles, slices, [&](int32_t slice, const WetTilePiece& p) {
+    uint32_t* const d = scratch.data() + size_t(slice) * 3 * size_t(width);
+    uint32_t* const w = d + width;
+    uint32_t* const out = w + width;
+    const auto n = int16_t(p.right - p.left);
+    PieceRows deposit_rows(deposit, p, d), pigment_rows(pigment, p, w);
+    Tile* const shown = deposit_rows.ok() && pigment_rows.ok()
+                            ? GetPictureTile(colour, p.row, p.column, true, nullptr)
+                            : nullptr;
+    if (shown != nullptr) {
+      for (int32_t y = p.top; y < p.bottom; ++y)
+        display_run(deposit_rows.row(y), pigment_rows.row(y), n, absorption,
+                    GetTilePixels(shown) + PieceRows::offset(p, y));
+      UnlockTile(shown);
+      return;
+    }
+    deposit_rows.release();
+    pigment_rows.release();
+    const auto x0 = int16_t(p.left);
+    for (int32_t y = p.top; y < p.bottom; ++y) {
+      std::fill_n(d, n, 0u);
+      std::fill_n(w, n, 0u);
+      ReadPictureRowClipped(deposit, int16_t(y), x0, n, d);
+      ReadPictureRowClipped(pigment, int16_t(y), x0, n, w);
+      display_run(d, w, n, absorption, out);
+      PutPictureRow(colour, int16_t(y), x0, n, out);
     }
   });
   return 1;

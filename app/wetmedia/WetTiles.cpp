@@ -239,6 +239,27 @@ std::vector<int32_t> WetTileMap::row_cuts(int32_t slices) const {
   return cuts;
 }
 
+std::vector<WetTilePiece> WetTileMap::tile_pieces(int32_t bands) const {
+  bands = std::clamp(bands, 1, int32_t{kTileSize});
+  std::vector<WetTilePiece> pieces;
+  for (int32_t b = 0; b < bands; ++b) {
+    for (int32_t r = 0; r < rows_; ++r) {
+      const int32_t top = RowTop(r), height = RowBottom(r) - top;
+      const int32_t y0 = top + height * b / bands, y1 = top + height * (b + 1) / bands;
+      if (y1 <= y0) continue;
+      for (int32_t c = 0; c < columns_; ++c) {
+        if (marks_[Index(c, r)] == 0) continue;
+        const int32_t left = std::max<int32_t>(area_.left, (first_column_ + c) * kTileSize);
+        const int32_t right = std::min<int32_t>(area_.right, (first_column_ + c + 1) * kTileSize);
+        if (right > left)
+          pieces.push_back(
+              {int16_t(first_column_ + c), int16_t(first_row_ + r), y0, left, y1, right});
+      }
+    }
+  }
+  return pieces;
+}
+
 int32_t WetTileMap::marked_count() const {
   return int32_t(std::count(marks_.begin(), marks_.end(), uint8_t(1)));
 }
@@ -294,4 +315,40 @@ void run_marked_row_slices(const WetTileMap& tiles, int32_t slices,
   }
   RowSlices w{&rows, cuts.front(), cuts.back(), slices, &cuts};
   bristle_team::run_judged_jobs(w.slices, &RowSlices::run, &w);
+}
+
+namespace {
+
+struct TilePieces {
+  const std::function<void(int32_t, const WetTilePiece&)>* piece;
+  const std::vector<WetTilePiece>* pieces;
+  int32_t slices;
+  std::atomic<int32_t> next{0};
+  static void run(void* user, int32_t job, int32_t) {
+    auto& w = *static_cast<TilePieces*>(user);
+    if (job >= w.slices) return;
+    const auto count = int32_t(w.pieces->size());
+    for (;;) {
+      const int32_t i = w.next.fetch_add(1, std::memory_order_relaxed);
+      if (i >= count) return;
+      (*w.piece)(job, (*w.pieces)[size_t(i)]);
+    }
+  }
+};
+
+}  // namespace
+
+void run_marked_tile_pieces(const WetTileMap& tiles, int32_t slices,
+                            const std::function<void(int32_t, const WetTilePiece&)>& piece) {
+  slices = std::max(slices, 1);
+  const int32_t marked = tiles.marked_count();
+  if (marked == 0) return;
+  const int32_t wanted = slices == 1 ? 1 : slices * kPiecesPerSlice;
+  const std::vector<WetTilePiece> pieces = tiles.tile_pieces((wanted + marked - 1) / marked);
+  if (slices == 1) {
+    for (const WetTilePiece& p : pieces) piece(0, p);
+    return;
+  }
+  TilePieces w{&piece, &pieces, slices};
+  bristle_team::run_judged_jobs(w.slices, &TilePieces::run, &w);
 }

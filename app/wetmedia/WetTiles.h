@@ -25,6 +25,14 @@
 #include "app/document/model/Picture.h"
 #include "rip/PicDB.h"
 
+// One tile's part of a pass over marked tiles: the rows top .. bottom - 1
+// and columns left .. right - 1 (plane coordinates) of tile (column, row),
+// inside the map's area.
+struct WetTilePiece {
+  int16_t column = 0, row = 0;
+  int32_t top = 0, left = 0, bottom = 0, right = 0;
+};
+
 class WetTileMap {
  public:
   // The tiles of `area` (plane coordinates) of a plane `height` x `width`,
@@ -84,6 +92,11 @@ class WetTileMap {
   // shared by rows keeps every member busy however little of a large plane
   // it has to visit, and wherever that lies.
   std::vector<int32_t> row_cuts(int32_t slices) const;
+  // The marked tiles' parts of the area, each cut across into `bands`
+  // bands of about the same rows (at least one row a band): band 0 of every
+  // marked tile, row by row of tiles, then band 1 of each, and so on, so
+  // that pieces taken at once lie in different tiles.
+  std::vector<WetTilePiece> tile_pieces(int32_t bands) const;
 
   // Saves for undo the marked tiles of `plane` (one of the layer's planes);
   // false when one could not be saved.
@@ -140,3 +153,13 @@ void run_wet_row_slices(int32_t top, int32_t bottom, int32_t slices,
 // scratch; an empty piece is not called.
 void run_marked_row_slices(const WetTileMap& tiles, int32_t slices,
                            const std::function<void(int32_t, int32_t, int32_t)>& rows);
+
+// Runs piece(slice, part) for the parts of the marked tiles of `tiles`
+// inside its area, each cut across into bands of rows so that the pieces
+// number a few a slice: a pass that works a tile in place takes each tile
+// once a piece (one pin a plane, no rows copied out and back) instead of
+// once a row. The slices take the pieces one after another as each is
+// done, so a slice's calls follow one another on one thread and may share
+// its scratch. Every marked pixel of the area is in exactly one piece.
+void run_marked_tile_pieces(const WetTileMap& tiles, int32_t slices,
+                            const std::function<void(int32_t, const WetTilePiece&)>& piece);

@@ -511,4 +511,52 @@ TEST(WetTileMaps, MarkedRowSlicesRunEachMarkedRowOnce) {
   omp_set_num_threads(kept);
 }
 
+// A pass over marked tiles in place gets every marked pixel of the area
+// once, in a piece inside one tile, at any team size, from a slice below
+// the count whose calls never overlap; nothing outside the marked tiles or
+// the area.
+TEST(WetTileMaps, TilePiecesCoverEachMarkedPixelOnceInsideOneTile) {
+  const QDRect area{30, 50, 700, 1190};
+  WetTileMap map(area, 720, 1200);
+  map.mark_rect({30, 50, 40, 60});        // the clipped top-left tile
+  map.mark_rect({300, 700, 500, 1000});   // four tiles across a corner
+  map.mark_rect({690, 1180, 700, 1190});  // the clipped bottom-right tile
+  const int kept = omp_get_max_threads();
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    const int32_t slices = wet_row_slices(map.marked_pixels());
+    std::vector<std::atomic<int32_t>> seen(size_t(720) * 1200);
+    std::vector<std::atomic<int32_t>> busy(static_cast<size_t>(slices));
+    std::atomic<int32_t> bad{0}, overlaps{0};
+    run_marked_tile_pieces(map, slices, [&](int32_t slice, const WetTilePiece& p) {
+      if (slice < 0 || slice >= slices || p.top / 240 != p.row || (p.bottom - 1) / 240 != p.row ||
+          p.left / 240 != p.column || (p.right - 1) / 240 != p.column || p.bottom <= p.top ||
+          p.right <= p.left) {
+        ++bad;
+        return;
+      }
+      if (busy[size_t(slice)].fetch_add(1) != 0) ++overlaps;
+      for (int32_t y = p.top; y < p.bottom; ++y)
+        for (int32_t x = p.left; x < p.right; ++x) ++seen[size_t(y) * 1200 + size_t(x)];
+      busy[size_t(slice)].fetch_sub(1);
+    });
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(overlaps.load(), 0);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 720; ++y)
+      for (int32_t x = 0; x < 1200; ++x) {
+        const bool inside = y >= area.top && y < area.bottom && x >= area.left && x < area.right;
+        const int32_t want = inside && map.marked(x / 240, y / 240) ? 1 : 0;
+        if (seen[size_t(y) * 1200 + size_t(x)].load() != want) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  omp_set_num_threads(kept);
+  bool ran = false;
+  run_marked_tile_pieces(WetTileMap(area, 720, 1200), 4,
+                         [&](int32_t, const WetTilePiece&) { ran = true; });
+  EXPECT_FALSE(ran);
+}
+
 }  // namespace
