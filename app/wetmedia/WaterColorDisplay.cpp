@@ -76,6 +76,24 @@ class PieceRows {
   Tile* tile_ = nullptr;
 };
 
+// Whether the display words of n deposit and pigment words are `shown`, as
+// display_run works them out; false at the first that is not.
+inline bool display_run_matches(const uint32_t* deposit, const uint32_t* pigment, int32_t n,
+                                const uint8_t* absorption, const uint32_t* shown) {
+  if (n <= 0) return true;
+  uint32_t d = deposit[0], p = pigment[0];
+  uint32_t want = watercolor_display_pixel(d, p, absorption);
+  for (int32_t i = 0; i < n; ++i) {
+    if (deposit[i] != d || pigment[i] != p) {
+      d = deposit[i];
+      p = pigment[i];
+      want = watercolor_display_pixel(d, p, absorption);
+    }
+    if (shown[i] != want) return false;
+  }
+  return true;
+}
+
 // The marked tiles of `tiles` where a pixel's colour is not what its
 // deposit and pigment show (or could not be read), the rows read in
 // `slices` slices.
@@ -253,9 +271,9 @@ WatercolorColourCheck::WatercolorColourCheck(water_color_layer* l, const WetTile
   across_ = (area_.right - 1) / kTileSize - first_column_ + 1;
   const int32_t down = (area_.bottom - 1) / kTileSize - first_row_ + 1;
   cells_ = size_t(across_) * size_t(down);
-  width_ = std::max(widest, 1);
+  width_ = std::clamp(widest, 1, int32_t{kTileSize});
   flags_.assign(size_t(slices_) * cells_, 0);
-  scratch_.resize(size_t(slices_) * 2 * size_t(width_));
+  scratch_.resize(size_t(slices_) * size_t(width_));
 }
 
 void WatercolorColourCheck::check_run(int32_t slice, int32_t y, int32_t left, int32_t n,
@@ -273,14 +291,21 @@ void WatercolorColourCheck::check_run(int32_t slice, int32_t y, int32_t left, in
     mark(x1 - 1);
     return;
   }
-  uint32_t* const shown = scratch_.data() + size_t(slice) * 2 * size_t(width_);
-  uint32_t* const rebuilt = shown + width_;
-  const auto m = int16_t(x1 - x0);
-  const bool read =
-      ReadPictureRowClipped(colour_plane_of(layer_), int16_t(y), int16_t(x0), m, shown);
-  display_run(deposit + (x0 - left), pigment + (x0 - left), m, absorption_, rebuilt);
-  for (int16_t i = 0; i < m; ++i)
-    if (!read || shown[i] != rebuilt[i]) mark(x0 + i);
+  uint32_t* const shown = scratch_.data() + size_t(slice) * size_t(width_);
+  // Tile by tile: a tile found changed (here or in an earlier row of this
+  // slice) needs no more looking at; the rest of a tile's part is compared
+  // pixel by pixel until one differs.
+  for (int32_t x = x0; x < x1;) {
+    const int32_t end = std::min<int32_t>(x1, (x / kTileSize + 1) * kTileSize);
+    uint8_t& cell = flag[row + size_t(x / kTileSize - first_column_)];
+    if (cell == 0) {
+      const auto m = int16_t(end - x);
+      if (!ReadPictureRowClipped(colour_plane_of(layer_), int16_t(y), int16_t(x), m, shown) ||
+          !display_run_matches(deposit + (x - left), pigment + (x - left), m, absorption_, shown))
+        cell = 1;
+    }
+    x = end;
+  }
 }
 
 bool WatercolorColourCheck::covers(int32_t column, int32_t row) const {

@@ -52,7 +52,7 @@ class WatercolorColourCheck {
   QDRect area_{0, 0, 0, 0};
   int32_t first_column_ = 0, first_row_ = 0, across_ = 0, width_ = 1;
   std::vector<uint8_t> flags_;     // per slice, one a tile of the area
-  std::vector<uint32_t> scratch_;  // per slice, the colour and rebuilt rows
+  std::vector<uint32_t> scratch_;  // per slice, a tile's part of a colour row
   size_t cells_ = 0;
   int32_t slices_ = 1;
 };
