@@ -54,6 +54,37 @@ struct RowSlices {
 // dearer rows leaves the others less to wait for.
 constexpr int32_t kPiecesPerSlice = 4;
 
+// Cells of every plane an undo save holds at once, a member.
+constexpr size_t kSaveCellsPerMember = 2;
+
+struct Items {
+  const std::function<void(int32_t)>* item;
+  int32_t count, slices;
+  std::atomic<int32_t> next{0};
+  static void run(void* user, int32_t job, int32_t) {
+    auto& w = *static_cast<Items*>(user);
+    if (job >= w.slices) return;
+    for (;;) {
+      const int32_t i = w.next.fetch_add(1, std::memory_order_relaxed);
+      if (i >= w.count) return;
+      (*w.item)(i);
+    }
+  }
+};
+
+// Runs item(i) for i 0 .. count - 1, shared by up to `slices` members,
+// each taking the next item nobody has taken.
+void run_wet_items(int32_t count, int32_t slices, const std::function<void(int32_t)>& item) {
+  if (count <= 0) return;
+  slices = std::clamp(slices, 1, count);
+  if (slices == 1) {
+    for (int32_t i = 0; i < count; ++i) item(i);
+    return;
+  }
+  Items w{&item, count, slices};
+  bristle_team::run_judged_jobs(w.slices, &Items::run, &w);
+}
+
 }  // namespace
 
 WetTileMap::WetTileMap(const QDRect& area, int32_t height, int32_t width)
@@ -119,21 +150,22 @@ bool WetTileMap::save_for_undo(picture* l, std::initializer_list<TilePicture*> p
     if (plane == nullptr) return false;
   // A pass over many tiles (a dry, a wash, a whole rebuild) has the team
   // bring its tiles into memory and make their undo copies, a run of tiles
-  // (one a member, of every plane) at a time so that few tiles are held at
+  // (two a member, of every plane) at a time so that few tiles are held at
   // once: the run's tiles and their copies. The team first loads the run's
   // tiles, for writing as their saves load them (a tile of one value is
   // filled, a quarter of a megabyte, which the calling thread did alone
   // before); the tiles are then saved here one by one, plane after plane,
   // each copy's pixels left to be made (both tiles held), and made
   // together. Each copy is a tile of its own; none is read or written
-  // before it is made.
+  // before it is made. The members take the loads and the copies one at a
+  // time (a constant cell's fill costs more than a tile already in memory).
   const int32_t team = wet_row_slices(int64_t(marked_count()) * kTileSize * kTileSize);
   std::vector<std::pair<int16_t, int16_t>> cells;  // (column, row)
   for (int32_t r = 0; r < rows_; ++r)
     for (int32_t c = 0; c < columns_; ++c)
       if (marks_[Index(c, r)] != 0)
         cells.emplace_back(int16_t(first_column_ + c), int16_t(first_row_ + r));
-  const size_t run = team > 1 ? size_t(team) : cells.size();
+  const size_t run = team > 1 ? size_t(team) * kSaveCellsPerMember : cells.size();
   struct PlaneCell {
     TilePicture* plane;
     int16_t column, row;
@@ -150,11 +182,9 @@ bool WetTileMap::save_for_undo(picture* l, std::initializer_list<TilePicture*> p
     const int32_t n = int32_t(tiles.size());
     if (team > 1) {
       held.assign(size_t(n), nullptr);
-      run_wet_row_slices(0, n, std::min(team, n), [&](int32_t, int32_t i0, int32_t i1) {
-        for (int32_t i = i0; i < i1; ++i) {
-          const PlaneCell& t = tiles[size_t(i)];
-          held[size_t(i)] = load_tile(t.plane, t.column, t.row, true, false);
-        }
+      run_wet_items(n, team, [&](int32_t i) {
+        const PlaneCell& t = tiles[size_t(i)];
+        held[size_t(i)] = load_tile(t.plane, t.column, t.row, true, false);
       });
     }
     for (const PlaneCell& t : tiles) {
@@ -162,10 +192,8 @@ bool WetTileMap::save_for_undo(picture* l, std::initializer_list<TilePicture*> p
       ok = save_plane_tile_for_undo(l, t.plane, nullptr, t.column, t.row) && ok;
       set_deferred_tile_copies(nullptr);
     }
-    const int32_t m = int32_t(copies.size());
-    run_wet_row_slices(0, m, std::min(team, m), [&](int32_t, int32_t i0, int32_t i1) {
-      for (int32_t i = i0; i < i1; ++i) finish_deferred_tile_copy(copies[size_t(i)]);
-    });
+    run_wet_items(int32_t(copies.size()), team,
+                  [&](int32_t i) { finish_deferred_tile_copy(copies[size_t(i)]); });
     copies.clear();
     for (Tile* t : held)
       if (t != nullptr) UnlockTile(t);
