@@ -175,6 +175,24 @@ void walk_locked_plane_tiles(PlaneRequest* request, plane_tile_proc_t proc) {
   });
 }
 
+bool locked_plane_tiles_cover(const PlaneRequest& request, const QDRect& rect) {
+  if (request.rect == nullptr || request.target == nullptr) return false;
+  const LockSet* set = FindSet(request, true);
+  if (set == nullptr) return false;
+  const PlaneTileRange range = plane_tile_range(rect, set->tile_width, set->planes[0]);
+  for (int32_t row = range.r0; row <= range.r1; ++row)
+    for (int32_t column = range.c0; column <= range.c1; ++column)
+      for (int slot = 0; slot < 4; ++slot) {
+        if (set->planes[slot] == nullptr) continue;
+        const bool held =
+            std::any_of(set->tiles.begin(), set->tiles.end(), [&](const LockedTile& t) {
+              return t.slot == slot && t.column == column && t.row == row;
+            });
+        if (!held) return false;
+      }
+  return true;
+}
+
 void unlock_plane_tiles(PlaneRequest* request) {
   if (request == nullptr || request->rect == nullptr || request->target == nullptr) return;
   LockSet* set = FindSet(*request, true);

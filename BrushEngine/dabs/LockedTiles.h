@@ -43,6 +43,11 @@ bool save_plane_tile_for_undo(PaintTarget* target, TilePicture* plane, Tile* til
 void lock_plane_tiles(PlaneRequest* request, const undo_saved_planes& saved);
 void walk_locked_plane_tiles(PlaneRequest* request, plane_tile_proc_t proc);
 void unlock_plane_tiles(PlaneRequest* request);
+// Whether the live lock call of `request` (its picture, kind and
+// rectangle) holds a tile of each of its planes in every cell under
+// `rect`: a caller that locked the cells of part of its work early keeps
+// that lock when the whole lies in the same cells, rather than lock again.
+bool locked_plane_tiles_cover(const PlaneRequest& request, const QDRect& rect);
 
 // Number of lock calls not yet matched by an unlock (diagnostics, tests).
 int32_t locked_plane_sets();

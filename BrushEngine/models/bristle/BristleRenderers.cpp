@@ -1453,10 +1453,12 @@ PointRule RuleOfPoint(const bristle_paint_context& main) {
   return {RuleNow(false), engine_stroke_canvas(), bristle_target_kind(&main, false)};
 }
 
-// The lock's box, widened by the pixel a joint may move a segment's start.
+// A lock's box, widened by the pixel a joint may move a segment's start.
+IntRect WidenedLockBox(const QDRect& r) {
+  return {r.left - 2, r.top - 2, r.right + 2, r.bottom + 2};
+}
 IntRect LockBoxWidened(const bristle_paint_context& main) {
-  return {main.lock_rect.left - 2, main.lock_rect.top - 2, main.lock_rect.right + 2,
-          main.lock_rect.bottom + 2};
+  return WidenedLockBox(main.lock_rect);
 }
 
 bool SameBristleRect(const IntRect& a, const IntRect& b) {
@@ -1758,6 +1760,14 @@ void ReadThenPaint(bristle_paint_context* const* contexts, int32_t count, bristl
 // (the calling thread, when none has: it takes the plan once it has
 // locked).
 //
+// The calling thread locks the cells under its own slice's boxes as soon
+// as it has boxed them, beside the helpers still boxing theirs (the boxes
+// read no picture and hold no tile), and keeps that lock when the union of
+// every slice lies in the same cells, as a point whose bristles all lie in
+// one tile does: the lock is then no longer a step the helpers wait for.
+// A union reaching other cells is locked again whole (the early lock let
+// go first), which saves no tile for undo that the union does not cover.
+//
 // The counters every member changes, and the flags the members wait on,
 // each have a line of their own: the waiters' reads would otherwise take
 // the line from the members still boxing at every change.
@@ -1767,6 +1777,7 @@ struct FoldedPoint {
   ThreadWrites* plan;
   SegmentBoxJobs boxes;
   int32_t count, stripes;
+  bool locked_early;  // the calling thread's lock is its own slice's
   std::array<IntRect, bw::platform::kMaxTeamThreads> unions;
   std::array<std::atomic<bool>, bw::platform::kMaxTeamThreads> taken;
   alignas(64) std::atomic<int32_t> boxed{0};
@@ -1778,7 +1789,8 @@ struct FoldedPoint {
 
 // Boxes slice `first`, then any slice not yet taken (looked at before it
 // is asked for: most are by then).
-void BoxFolded(FoldedPoint& f, int32_t first) {
+void BoxFolded(FoldedPoint& f, int32_t first,
+               void (*after_first)(FoldedPoint&, int32_t) = nullptr) {
   for (int32_t k = 0; k < f.stripes; ++k) {
     const int32_t slice = (first + k) % f.stripes;
     if (k > 0 && f.taken[size_t(slice)].load(std::memory_order_relaxed)) continue;
@@ -1786,6 +1798,7 @@ void BoxFolded(FoldedPoint& f, int32_t first) {
     SegmentBoxSlice(&f.boxes, SliceBegin(f.count, f.stripes, slice),
                     SliceBegin(f.count, f.stripes, slice + 1), slice);
     f.boxed.fetch_add(1, std::memory_order_release);
+    if (k == 0 && after_first != nullptr) after_first(f, slice);
   }
 }
 
@@ -1834,16 +1847,29 @@ void PlanFolded(FoldedPoint& f, const IntRect& all) {
   f.planned.store(true, std::memory_order_release);
 }
 
+// The calling thread's lock of the cells under its own slice's boxes.
+void LockEarly(FoldedPoint& f, int32_t slice) {
+  const IntRect& own = f.unions[size_t(slice)];
+  if (own.right <= own.left || own.bottom <= own.top) return;
+  // The helpers hold no tiles while they box: the lock loads and makes
+  // room as the calling thread's lock before a point does.
+  const bw::rip::HelpersHoldNoTiles alone;
+  LockUnion(f.main, own, false);
+  f.locked_early = true;
+}
+
 // The calling thread's step between the boxes and the reads.
 void LockFolded(FoldedPoint& f) {
   const IntRect all = FoldedUnion(f);
-  {
-    // The helpers hold no tiles while they wait here: the lock loads and
-    // makes room as the calling thread's lock before a point does.
+  const QDRect whole = LockRectOf(all);
+  if (!f.locked_early || !locked_plane_tiles_cover(f.main->lock_request, whole)) {
+    if (f.locked_early) unlock_bristle_tiles(f.main);
+    // The helpers hold no tiles while they wait here (as above).
     const bw::rip::HelpersHoldNoTiles alone;
     LockUnion(f.main, all, false);
   }
-  f.point->held = LockBoxWidened(*f.main);
+  // (the lock's own box, when it is the early one, is only that slice's)
+  f.point->held = WidenedLockBox(whole);
   if (!f.plan_taken.exchange(true, std::memory_order_acq_rel))
     PlanFolded(f, all);
   else
@@ -1856,8 +1882,9 @@ void LockFolded(FoldedPoint& f) {
 void RunFoldedJob(void* user, int32_t job, int32_t member) {
   auto& f = *static_cast<FoldedPoint*>(user);
   if (job < f.stripes) {
-    BoxFolded(f, job);
-    if (member == 0 && f.locked.load(std::memory_order_acquire) == 0) {
+    const bool locks = member == 0 && f.locked.load(std::memory_order_acquire) == 0;
+    BoxFolded(f, job, locks ? &LockEarly : nullptr);
+    if (locks) {
       LockFolded(f);
     } else {
       // (a plan taken here is done before the calling thread's lock, which
@@ -1965,6 +1992,7 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
              tw.known_boxes.data()};
   f.count = count;
   f.stripes = stripes;
+  f.locked_early = false;
   f.unions.fill(IntRect{});
   for (std::atomic<bool>& t : f.taken) t.store(false, std::memory_order_relaxed);
   f.boxed.store(0, std::memory_order_relaxed);

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -372,6 +373,14 @@ struct ReadingPoint {
   // Some bristles pick up along, or paint, another segment than their
   // record's (the one the point is boxed and locked with), a few pixels off.
   bool moves = false;
+  // How often each bristle was read (ReadOnly): a bristle's read moves its
+  // own state on, so a team must read every bristle exactly once.
+  std::vector<int32_t> reads;
+  bool ReadOnceEach() {
+    const bool once = std::all_of(reads.begin(), reads.end(), [](int32_t n) { return n == 1; });
+    std::fill(reads.begin(), reads.end(), 0);
+    return once;
+  }
 };
 
 bristle_segment ReadingSegment(const ReadingPoint& p, bristle_paint_context* ctx, int32_t i) {
@@ -404,14 +413,18 @@ void ReadThenPaintRecorded(void* user, bristle_paint_context* ctx, int32_t i, In
 }
 
 void ReadOnly(void* user, bristle_paint_context* ctx, int32_t i, bristle_segment* out) {
-  *out = ReadingSegment(*static_cast<const ReadingPoint*>(user), ctx, i);
+  auto& p = *static_cast<ReadingPoint*>(user);
+  std::atomic_ref<int32_t>(p.reads[size_t(i)]).fetch_add(1, std::memory_order_relaxed);
+  *out = ReadingSegment(p, ctx, i);
 }
 
 TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint) {
   // (kNone: every segment a point, so there is nothing to lock or split;
-  // kMoved: spread, some bristles reading or painting off their records)
-  enum Shape { kFewRows, kFewColumns, kSpread, kNone, kMoved };
-  for (const Shape shape : {kFewRows, kFewColumns, kSpread, kNone, kMoved}) {
+  // kMoved: spread, some bristles reading or painting off their records;
+  // kInOrder: bristles numbered along the few rows, so that the first
+  // slices lie in one tile and the last ones in the next)
+  enum Shape { kFewRows, kFewColumns, kSpread, kNone, kMoved, kInOrder };
+  for (const Shape shape : {kFewRows, kFewColumns, kSpread, kNone, kMoved, kInOrder}) {
     SCOPED_TRACE(shape);
     const bool spread = shape == kSpread || shape == kMoved;
     std::mt19937 rng(11);
@@ -424,14 +437,16 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
     point.moves = shape == kMoved;
     constexpr int kSegments = 6000;
     for (int i = 0; i < kSegments; ++i) {
-      const float a = along(rng), b = spread ? along(rng) : across(rng);
+      const float a = shape == kInOrder ? 200.0f + 80.0f * float(i) / float(kSegments) : along(rng);
+      const float b = spread ? along(rng) : across(rng);
       const float x = shape == kFewColumns ? b : a, y = shape == kFewColumns ? a : b;
       // Short segments along the point's long side (across it too when
       // spread), the last one along the other axis: half of them turn
       // the way a joint is corrected.
       const float dl = step(rng), dc = (spread ? 1.0f : 0.3f) * step(rng);
       float dx = shape == kFewColumns ? dc : dl, dy = shape == kFewColumns ? dl : dc;
-      if (shape == kNone) dx = dy = 0.0f;
+      // (a spread point's still bristles, which paint nothing, amid the others)
+      if (shape == kNone || (spread && i % 23 == 0)) dx = dy = 0.0f;
       point.segs.insert(point.segs.end(), {x, y, x + dx, y + dy});
       const bool xmajor = std::fabs(dx) > std::fabs(dy);
       const float px = xmajor ? 0.3f * dx : (dx >= 0 ? 2.0f : -2.0f);
@@ -439,6 +454,7 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
       point.previous.insert(point.previous.end(), {x - px, y - py, x, y});
       point.colours.push_back(EnginePixel(rng() & 0xFFFFFF));
     }
+    point.reads.assign(kSegments, 0);
     const std::vector<bristle_paint_context*>& pointers = TeamContexts();
     const int saved = omp_get_max_threads();
     std::vector<uint32_t> expected;
@@ -480,6 +496,7 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
         expected_rect = dirty;
         continue;
       }
+      EXPECT_TRUE(point.ReadOnceEach());
       EXPECT_EQ(picture, expected);
       EXPECT_EQ(dirty.left, expected_rect.left);
       EXPECT_EQ(dirty.top, expected_rect.top);
@@ -517,6 +534,7 @@ TEST_F(BristleRenderersTest, PointsLeftPaintingBehindPaintWhatPointsPaintedAtOnc
       y += dy - 0.5f;
     }
   }
+  for (ReadingPoint& point : points) point.reads.assign(kSegments, 0);
   const std::vector<bristle_paint_context*>& pointers = TeamContexts();
   const int saved = omp_get_max_threads();
   std::vector<uint32_t> expected;
@@ -543,6 +561,7 @@ TEST_F(BristleRenderersTest, PointsLeftPaintingBehindPaintWhatPointsPaintedAtOnc
       rects.push_back(dirty);
     }
     finish_painting_behind();
+    for (ReadingPoint& point : points) EXPECT_TRUE(point.ReadOnceEach());
     EXPECT_FALSE(bristles_painting_behind());
     EXPECT_EQ(locked_plane_sets(), 0);
     const std::vector<uint32_t> picture = Rows(150, 300);
