@@ -31,6 +31,7 @@
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
+#include "rip/UndoTiles.h"
 
 namespace {
 
@@ -567,8 +568,28 @@ struct SpatterBatch {
     TilePicture* plane = nullptr;
     int16_t column = 0, row = 0;
     Tile* tile = nullptr;  // pinned by the load
+    // Brought in unfilled: a cell saved as its one value (`value`).
+    bool fill_later = false;
+    uint32_t value = 0;
   };
   std::vector<TileLoad> loads;
+  // The cells saved as their one value before the loads (SaveUnwrittenCells).
+  std::vector<FreshTileCell> fresh;
+  // The tiles of those cells a team brought in without their value, which
+  // its painting jobs write: a band of discs and pixels by the thread that
+  // then paints it, which finds those pixels in its own cache (filled by
+  // the helper that loaded the tile, they were each read across from its
+  // cache); streaks' whole, by the first jobs. Places in `fills` by locked
+  // tile (-1 none), as `tile_copies`.
+  struct TileFill {
+    Tile* tile = nullptr;
+    uint32_t value = 0;
+    int16_t column = 0, row = 0;
+  };
+  std::vector<TileFill> fills;
+  std::vector<std::array<int32_t, 4>> tile_fills;
+  std::vector<int32_t> whole_fills;
+  std::atomic<int32_t> next_fill{0};
   std::atomic<int32_t> next_load{0};
   int32_t load_jobs = 0;
 };
@@ -927,6 +948,18 @@ void PaintTilePart(const SpatterBatch& b, int32_t task) {
   const int32_t c0 = kTileCells * part / parts, c1 = kTileCells * (part + 1) / parts;
   const size_t first = size_t(band) * kCellSize * kTileByteRow + size_t(c0) * kCellRowBytes;
   const size_t width = size_t(c1 - c0) * kCellRowBytes;
+  if (t < b.tile_fills.size())
+    for (const int32_t i : b.tile_fills[t]) {
+      if (i < 0) continue;
+      const SpatterBatch::TileFill& f = b.fills[size_t(i)];
+      uint32_t* const to = GetTilePixels(f.tile) + first / 4;
+      if (width == size_t(kTileByteRow)) {
+        std::fill_n(to, size_t(kCellSize) * kTileSize, f.value);
+      } else {
+        for (int32_t y = 0; y < kCellSize; ++y)
+          std::fill_n(to + size_t(y) * kTileSize, width / 4, f.value);
+      }
+    }
   if (t < b.tile_copies.size())
     for (const int32_t i : b.tile_copies[t]) {
       if (i < 0) continue;
@@ -963,6 +996,12 @@ void PaintBatchJob(void* user, int32_t job, int32_t) {
   if (job < w.bands) {
     if (!b.streaks) SortShare(b, job, w.bands);
     for (;;) {
+      const size_t i = size_t(b.next_fill.fetch_add(1, std::memory_order_relaxed));
+      if (i >= b.whole_fills.size()) break;
+      const SpatterBatch::TileFill& f = b.fills[size_t(b.whole_fills[i])];
+      std::fill_n(GetTilePixels(f.tile), kTileWords, f.value);
+    }
+    for (;;) {
       const size_t i = size_t(b.next_copy.fetch_add(1, std::memory_order_relaxed));
       if (i >= b.whole_copies.size()) return;
       const DeferredTileCopy& c = b.copies[size_t(b.whole_copies[i])];
@@ -994,8 +1033,40 @@ void LoadTilesJob(void* user, int32_t job, int32_t) {
     const size_t i = size_t(b.next_load.fetch_add(1, std::memory_order_relaxed));
     if (i >= b.loads.size()) return;
     SpatterBatch::TileLoad& l = b.loads[i];
-    l.tile = load_tile(l.plane, l.column, l.row, true, false);
+    l.tile = load_tile(l.plane, l.column, l.row, true, l.fill_later);
   }
+}
+
+// Saves for undo, as their one value, the cells of the batch's tiles that
+// nothing has written yet and that have no tile in memory (most of a new
+// layer's): their undo copies then take no tile, and no quarter-megabyte
+// copy is made of them. Made before their tiles are brought in, by the
+// team's loads or by the locks, which load them for writing: the cells lose
+// the mark of their one value then, and the locks' saves, finding them saved,
+// would otherwise copy each tile whole. A channel's byte tiles are not
+// those of the batch's tile grid; and while the stroke saves nothing, a save
+// would only load the tile here.
+void SaveUnwrittenCells(SpatterBatch& b, PaintTarget* target, TilePicture* const planes[4]) {
+  if (b.kind == kTargetChannel || !engine_stroke_save_flag() ||
+      engine_state().callbacks.save_tile_for_undo == nullptr)
+    return;
+  set_fresh_tile_cells(&b.fresh);
+  bool saving = true;
+  for (const QDRect& tile : b.locked) {
+    const int16_t column = int16_t(tile.left / kTileSize), row = int16_t(tile.top / kTileSize);
+    for (int s = 0; s < 4 && saving; ++s) {
+      TilePicture* plane = planes[s];
+      if (plane == nullptr || column >= GetTilesAcross(plane) || row >= GetTilesDown(plane))
+        continue;
+      TileSlot* slot = GetTileSlot(plane, int32_t(row) * GetTilesAcross(plane) + column);
+      if (!TileSlotHasFlags(slot, kSlotConstant) || get_loaded_tile(slot)) continue;
+      // A refused save ends these: the locks' saves then find every cell as
+      // before (that cell's refusal is counted once more, by its lock).
+      saving = save_plane_tile_for_undo(target, plane, nullptr, column, row);
+    }
+    if (!saving) break;
+  }
+  set_fresh_tile_cells(nullptr);
 }
 
 // Locks the batch's tiles (and saves them for undo): a team brings them
@@ -1003,12 +1074,17 @@ void LoadTilesJob(void* user, int32_t job, int32_t) {
 // constant, a quarter of a megabyte each, which the calling thread did
 // alone before. The planes are those the locks take, learnt without
 // locking a tile (the first tile was locked alone to learn them, and
-// loaded alone then).
+// loaded alone then). A cell saved as its value beforehand is brought in
+// unfilled, its value left to the team's painting (`fills`); so only when
+// the batch is painted by a team (`team` 2 or more), which writes every
+// band of every locked tile.
 void LockBatchTiles(SpatterBatch& b, PlaneRequest* lock, const undo_saved_planes& saved,
                     int32_t team) {
   b.loads.clear();
   TilePicture* planes[4] = {};
-  if (team >= 2 && paint_target_planes(*lock, planes)) {
+  const bool known = paint_target_planes(*lock, planes);
+  if (known) SaveUnwrittenCells(b, lock->target, planes);
+  if (team >= 2 && known) {
     // Only cells with no tile in memory: a stroke's later batches mostly
     // fall on tiles its first brought in, which the locks find as they are,
     // and a team point for those alone only woke the team.
@@ -1018,7 +1094,15 @@ void LockBatchTiles(SpatterBatch& b, PlaneRequest* lock, const undo_saved_planes
         if (plane == nullptr || column >= GetTilesAcross(plane) || row >= GetTilesDown(plane) ||
             get_loaded_tile(GetTileSlot(plane, int32_t(row) * GetTilesAcross(plane) + column)))
           continue;
-        b.loads.push_back({plane, column, row, nullptr});
+        SpatterBatch::TileLoad& l = b.loads.emplace_back();
+        l.plane = plane;
+        l.column = column;
+        l.row = row;
+        for (const FreshTileCell& f : b.fresh)
+          l.fill_later |= f.plane == plane && f.column == column && f.row == row;
+        if (l.fill_later)
+          l.value = GetTileSlot(plane, int32_t(row) * GetTilesAcross(plane) + column)
+                        ->value.load(std::memory_order_acquire);
       }
     if (b.loads.size() >= 2) {
       b.next_load.store(0, std::memory_order_relaxed);
@@ -1032,9 +1116,41 @@ void LockBatchTiles(SpatterBatch& b, PlaneRequest* lock, const undo_saved_planes
     lock->rect = &tile;
     lock_plane_tiles(lock, saved);
   }
-  for (const SpatterBatch::TileLoad& l : b.loads)
-    if (l.tile != nullptr) UnlockTile(l.tile);
+  for (const SpatterBatch::TileLoad& l : b.loads) {
+    if (l.tile == nullptr) continue;
+    if (l.fill_later) b.fills.push_back({l.tile, l.value, l.column, l.row});
+    UnlockTile(l.tile);  // the lock holds it now
+  }
   b.loads.clear();
+  b.fresh.clear();
+}
+
+// Shares out a team's tile work (undo copies, fills) by locked tile: up to
+// four a tile go with its bands (`by_tile`, places in `work`, -1 none),
+// any other into `whole`.
+template <typename TileWork>
+void ShareOutByTile(const SpatterBatch& b, const std::vector<TileWork>& work,
+                    std::vector<std::array<int32_t, 4>>& by_tile, std::vector<int32_t>& whole) {
+  by_tile.assign(b.streaks ? 0 : b.locked.size(), {-1, -1, -1, -1});
+  whole.clear();
+  for (size_t i = 0; i < work.size(); ++i) {
+    const TileWork& c = work[i];
+    const size_t at = size_t(c.row) * size_t(b.tiles_across) + size_t(c.column);
+    const int32_t slot = !b.streaks && c.column >= 0 && c.row >= 0 && at < b.tile_slot.size()
+                             ? b.tile_slot[at] - 1
+                             : -1;
+    int32_t* free = nullptr;
+    if (slot >= 0)
+      for (int32_t& k : by_tile[size_t(slot)])
+        if (k < 0) {
+          free = &k;
+          break;
+        }
+    if (free != nullptr)
+      *free = int32_t(i);
+    else
+      whole.push_back(int32_t(i));
+  }
 }
 
 void ClearBatch(SpatterBatch& b) {
@@ -1110,31 +1226,14 @@ void PaintBatch() {
   // first touch of the new tiles' memory were a good part of what the
   // calling thread did alone before).
   b.copies.clear();
+  b.fills.clear();
   if (teamed) set_deferred_tile_copies(&b.copies);
   LockBatchTiles(b, &lock, saved, teamed ? team : 1);
   set_deferred_tile_copies(nullptr);
-  // Discs' and pixels' copies go with their tiles' bands; any other copy
-  // (and every copy of streaks) is made whole by the first jobs.
-  b.tile_copies.assign(b.streaks ? 0 : b.locked.size(), {-1, -1, -1, -1});
-  b.whole_copies.clear();
-  for (size_t i = 0; i < b.copies.size(); ++i) {
-    const DeferredTileCopy& c = b.copies[i];
-    const size_t at = size_t(c.row) * size_t(b.tiles_across) + size_t(c.column);
-    const int32_t slot = !b.streaks && c.column >= 0 && c.row >= 0 && at < b.tile_slot.size()
-                             ? b.tile_slot[at] - 1
-                             : -1;
-    int32_t* free = nullptr;
-    if (slot >= 0)
-      for (int32_t& k : b.tile_copies[size_t(slot)])
-        if (k < 0) {
-          free = &k;
-          break;
-        }
-    if (free != nullptr)
-      *free = int32_t(i);
-    else
-      b.whole_copies.push_back(int32_t(i));
-  }
+  // Discs' and pixels' copies and fills go with their tiles' bands; any
+  // other (and every one of streaks) is made whole by the first jobs.
+  ShareOutByTile(b, b.copies, b.tile_copies, b.whole_copies);
+  ShareOutByTile(b, b.fills, b.tile_fills, b.whole_fills);
   // A band a cell at a time when the bands with cells to paint are too few
   // to keep the team busy (its copies are then made in short rows).
   int32_t busy = 0;
@@ -1145,6 +1244,7 @@ void PaintBatch() {
     }
   b.band_parts = teamed && busy < kBusyBandsPerMember * bands ? kTileCells : 1;
   b.next_copy.store(0, std::memory_order_relaxed);
+  b.next_fill.store(0, std::memory_order_relaxed);
   b.next_cell.store(0, std::memory_order_relaxed);
   BatchWork work{&b, bands};
   b.painted = b.jobs;
@@ -1173,6 +1273,7 @@ void PaintBatch() {
     UnlockTile(c.from);
   }
   b.copies.clear();
+  b.fills.clear();
   for (auto it = b.locked.rbegin(); it != b.locked.rend(); ++it) {
     lock.rect = &*it;
     unlock_plane_tiles(&lock);

@@ -341,6 +341,96 @@ TEST_F(SpatterBrushTest, WaterTilesNotInMemoryAreBroughtInAndLetGo) {
   omp_set_num_threads(kept);
 }
 
+// The undo copies of the fresh-planes test below, one a plane of the layer.
+std::vector<std::pair<TilePicture*, TilePicture*>> g_fresh_undo;
+
+// A watercolour stroke on planes that have no tile in memory yet (as made,
+// never written): their cells are saved for undo as their one value, a
+// team brings their tiles in unfilled, and its painting writes that value
+// before the droplets; every tile is let go after. At team sizes 2, 3 and 8
+// the three planes are one thread's (a band left unfilled shows the pixels
+// of a tile used before), every saved cell holds the plane's value without
+// a tile of its own, and no tile is left locked.
+TEST_F(SpatterBrushTest, FreshPlanesAreSavedAsTheirValueAndFilledByThePainting) {
+  host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row,
+                                          bool save, TilePicture*) -> int16_t {
+    for (const auto& [live, undo] : g_fresh_undo)
+      if (save && live == plane) CopyPictureTile(plane, undo, column, row);
+    return 0;
+  };
+  host_.Install();
+  v().radius = 60.0f;
+  v().feature_size = 6.0f;
+  v().opacity = 0.5f;
+  v().wetness = 38.0f;
+  v().flow = 3000.0f;
+  const int kept = omp_get_max_threads();
+  const auto plain = layer_->kind;
+  using Kind = std::remove_cv_t<decltype(plain)>;
+  layer_->kind = Kind(kFloaterWaterColour);
+  const stroke_point path[] = {Point(150, 90), Point(210, 130), Point(260, 200), Point(330, 230)};
+  const uint32_t values[3] = {kSpatterWhite, 0, 0};  // colour, water colour, water
+  std::vector<uint32_t> one;
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    layer_->colour_plane.Free();
+    layer_->wet_plane.Free();
+    layer_->wet_paint_plane.Free();
+    layer_->colour_plane.Create(layer_, 500, 300, int32_t(values[0]), kPixelARGB, 1, 0, 0);
+    layer_->wet_plane.Create(layer_, 500, 300, 0, kPixelARGB, 1, 0, 0);
+    layer_->wet_paint_plane.Create(layer_, 500, 300, 0, kPixelInt32, 1, 0, 0);
+    TilePicture* const planes[3] = {Colour(), layer_->wet_plane.GetPicture(),
+                                    layer_->wet_paint_plane.GetPicture()};
+    for (int k = 0; k < 3; ++k)
+      g_fresh_undo.push_back(
+          {planes[k], CreateTilePicture(500, 300, 0x5A5A5A5A, kPixelARGB, 0, 0)});
+    int32_t before[3] = {}, after[3] = {};
+    GetTileStats(before);
+    context_.random->Reseed(7);
+    const int64_t teams = spatter_batches_painted_by_teams();
+    CSpatterBrush brush(18, &context_);
+    brush.Attach(layer_, nullptr, nullptr);
+    for (size_t i = 1; i < std::size(path); ++i)
+      brush.PaintSegment(&path[i - 1], &path[i], 0, 0, 0);
+    IntRect end;
+    brush.EndStroke(&end);
+    GetTileStats(after);
+    EXPECT_EQ(after[1], before[1]) << "tiles left locked";
+    EXPECT_EQ(spatter_batches_painted_by_teams() > teams, threads > 1);
+    std::vector<uint32_t> all, row(500);
+    for (TilePicture* p : planes)
+      for (int16_t y = 0; y < 300; ++y) {
+        GetPictureRow(p, y, 0, 500, row.data());
+        all.insert(all.end(), row.begin(), row.end());
+      }
+    int saved = 0;
+    for (int k = 0; k < 3; ++k) {
+      TilePicture* undo = g_fresh_undo[size_t(k)].second;
+      for (int32_t n = 0; n < 3 * 2; ++n) {
+        TileSlot* slot = GetTileSlot(undo, n);
+        if (!(slot->flags.load() & kSlotSaved)) continue;
+        ++saved;
+        EXPECT_EQ(slot->tile.load(), nullptr) << "plane " << k << " cell " << n;
+        EXPECT_EQ(GetPicturePixel(undo, int16_t(n / 3 * kTileSize), int16_t(n % 3 * kTileSize)),
+                  values[k]);
+      }
+      FreeTilePicture(undo);
+    }
+    g_fresh_undo.clear();
+    EXPECT_GE(saved, 3 * 2) << "the droplets reach two tiles of each plane";
+    if (threads == 1) {
+      one = all;
+      EXPECT_GT(std::count(all.begin() + 500 * 300, all.end(), 0u), 0);
+      EXPECT_LT(std::count(all.begin() + 500 * 300, all.end(), 0u), 2 * 500 * 300);
+    } else {
+      EXPECT_EQ(all, one);
+    }
+  }
+  layer_->kind = plain;
+  omp_set_num_threads(kept);
+}
+
 // Another writer that addresses the picture while a stroke keeps droplets
 // comes after them: a fill over the whole picture leaves no droplet on top.
 TEST_F(SpatterBrushTest, AnotherWriterPaintsOverTheKeptDroplets) {
