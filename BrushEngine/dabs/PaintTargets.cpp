@@ -394,13 +394,16 @@ bool save_depth_dab_tile(PlaneRequest* request, PlaneTileView* view) {
 namespace paint_targets_runs {
 
 // A kept dab: the stamp's request as it was made, the dab state it was made
-// with and its views among the run's.
+// with and its views among the run's. Made in its slot of the run's list
+// (emplace_back with the members in order): a record cleared on the stack
+// and copied in cost the placing thread a clear and a stalled copy a dab.
 struct KeptDab {
   const pen_image* pen = nullptr;
   QDRect rect{};
   dab_state state{};
   uint32_t first_view = 0, end_view = 0;
   bool depth = false;  // a depth dab (the run's depth procedures, depth views)
+  int32_t work = 0;    // the run's work of all its rows (RunWork)
 };
 
 // A cell of the run's tile grid whose tiles are held and saved: the view
@@ -439,14 +442,20 @@ struct PenWidthCache {
   // The entries looked up lately, by the image's address: a stroke whose
   // pressure picks its pen from a few sizes goes back and forth among
   // them (an entry stays where it is in the map until the map is cleared).
-  static constexpr size_t kRecent = 32;
+  static constexpr size_t kRecent = 64;
   struct Recent {
     const pen_image* pen = nullptr;
     Entry* entry = nullptr;
   };
   std::array<Recent, kRecent> recent{};
+  // The images of a pen's phases and sizes are heap blocks of one size,
+  // whose addresses step by that size: shifted and taken modulo the table
+  // they fall on a few slots whenever the step shares factors with the
+  // table's span, and push each other out (a pencil's dabs, each with its
+  // own phase image, went to the map). A multiplicative hash spreads them.
   static size_t RecentSlot(const pen_image* pen) {
-    return (reinterpret_cast<uintptr_t>(pen) >> 4) % kRecent;
+    const uint64_t mixed = uint64_t(reinterpret_cast<uintptr_t>(pen)) * 0x9E3779B97F4A7C15ull;
+    return size_t(mixed >> 58);  // the top 6 bits: kRecent slots
   }
 };
 
@@ -563,16 +572,20 @@ DabRun g_run;
 
 // The runs painting behind the main thread: a stream of runs that one
 // posted team point paints in order. The picture's rows are dealt out
-// every owners-th row to each of kOwnersPerPainter owners a painter; an
+// every owners-th row to each of kOwnersPerPainter owners a helper; an
 // owner's rows of a run are claimed before they are painted, one run at a
 // time and in order, by whoever finds them waiting: the helper they are
 // dealt to, another helper with nothing of its own to do, or the main
 // thread, which paints when the stream is full or closing. So no painter
-// waits for another between runs, and the main thread's rows are painted
-// while it places. One owner a painter: every owner applies every dab of a
-// run that meets its rows, and at radius 40 a dab meets the rows of every
-// owner, so each owner more costs a walk of every dab (at 15 threads two
-// owners a painter painted with a sixth more processor time than one).
+// waits for another between runs. The main thread owns no rows: it places
+// while the helpers paint, and rows of its own were painted by a helper
+// after that helper's own, so that every run took two owners' time. One
+// owner a helper: every owner applies every dab of a run that meets its
+// rows, and a dab meets the rows of every owner once it is as tall as they
+// are many (at radius 40 always; a pencil's dab of ten rows at eight
+// threads), so each owner more costs a walk of every dab, which for small
+// dabs is most of what painting them costs (at 15 threads two owners a
+// painter painted with a sixth more processor time than one).
 // An owner left behind (its painter taken off its processor) holds up the
 // others only once they are kStreamRuns runs ahead of it: the stream holds
 // that many so that a short stall is made up rather than waited for.
@@ -632,6 +645,7 @@ int64_t ThreadCpuNs() {
 // More tiles than this held at once paints the run: the store must keep
 // room for everything else.
 constexpr size_t kHeldTileLimit = 192;
+constexpr size_t kLeastHeldTiles = 4;
 // Below this many covered pixels a run is painted on the calling thread:
 // starting a team costs more than it saves.
 constexpr int64_t kTeamWork = 24000;
@@ -672,7 +686,20 @@ int16_t GrainOffset(int16_t* slot) {
 // The held tiles stay a small part of the tile store's budget.
 size_t HeldTileLimit() {
   const TileManager* store = GetTileManager();
-  return std::clamp<size_t>(store != nullptr ? store->max_tiles / 8 : 0, 4, kHeldTileLimit);
+  return std::clamp<size_t>(store != nullptr ? store->max_tiles / 8 : 0, kLeastHeldTiles,
+                            kHeldTileLimit);
+}
+
+// Whether a dab of `pen` at `position` meets no more cells of the colour
+// plane's grid than a run may hold. A pen no larger than a tile meets at
+// most 2 x 2 cells, never more than the least limit: only larger ones are
+// walked over the grid (a small-dab stroke asked this at every dab).
+bool WithinHeldLimit(const pen_image* pen, uint32_t position, const TilePicture* colour) {
+  static_assert(kLeastHeldTiles >= 4);
+  if (pen->rows <= kTileSize && pen->columns <= kTileSize) return true;
+  const PlaneTileRange tiles = plane_tile_range(dab_rect_at(pen, position), kTileSize, colour);
+  return tiles.empty() ||
+         size_t(tiles.c1 - tiles.c0 + 1) * size_t(tiles.r1 - tiles.r0 + 1) <= HeldTileLimit();
 }
 
 bool MayKeep(const pen_image* pen, uint32_t position, PaintTarget* target, const dab_state* state) {
@@ -690,9 +717,7 @@ bool MayKeep(const pen_image* pen, uint32_t position, PaintTarget* target, const
   // a time.
   TilePicture* colour = target->plane_tiles(TargetPlane::colour);
   if (colour == nullptr) return false;
-  const PlaneTileRange tiles = plane_tile_range(dab_rect_at(pen, position), kTileSize, colour);
-  return tiles.empty() ||
-         size_t(tiles.c1 - tiles.c0 + 1) * size_t(tiles.r1 - tiles.r0 + 1) <= HeldTileLimit();
+  return WithinHeldLimit(pen, position, colour);
 }
 
 // The covered width of each row of a pen image: from its first to its last
@@ -753,6 +778,10 @@ int64_t RunWork(int32_t top, int32_t bottom) {
   const pen_image* last = nullptr;
   const std::vector<int64_t>* work = nullptr;
   for (const KeptDab& d : g_run.dabs) {
+    if (d.rect.top >= top && d.rect.bottom <= bottom) {
+      sum += d.work;
+      continue;
+    }
     if (d.pen != last) {
       work = &PenEntry(d.pen).work;
       last = d.pen;
@@ -905,14 +934,12 @@ bool ClaimableRows(const Stream& s, int64_t count) {
 }
 
 // A helper's job of the stream (jobs 1 .. jobs - 1; job n prefers the rows
-// of owners from n x owners / jobs on, and the first owners' are the main
-// thread's): paints the rows of every run published that nobody is
-// painting, its own first, until the stream is closed and none are left to
-// begin.
+// of owners from (n - 1) x owners / (jobs - 1) on): paints the rows of every run published that
+// nobody is painting, its own first, until the stream is closed and none are left to begin.
 void StreamJobProc(void* user, int32_t job, int32_t) {
   Stream& s = *static_cast<Stream*>(user);
   if (job < 1 || job >= s.jobs) return;
-  const int32_t first = int32_t(int64_t(job) * s.owners / s.jobs);
+  const int32_t first = int32_t(int64_t(job - 1) * s.owners / (s.jobs - 1));
   for (;;) {
     const int64_t published = s.published.load(std::memory_order_acquire);
     const int64_t count = published & ~kStreamClosed;
@@ -1089,7 +1116,7 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team, int16_t width, int16
   Stream& s = g_stream;
   if (!s.open) {
     s.jobs = std::min(team, bw::platform::kMaxTeamThreads);
-    s.owners = std::min(kOwnersPerPainter * s.jobs, bw::platform::kMaxTeamThreads);
+    s.owners = std::clamp(kOwnersPerPainter * (s.jobs - 1), 1, bw::platform::kMaxTeamThreads);
     s.count = s.released = 0;
     for (OwnerRows& j : s.rows) {
       j.claimed.store(0, std::memory_order_relaxed);
@@ -1477,9 +1504,7 @@ bool MayKeepDepth(const pen_image* pen, uint32_t position, PaintTarget* target,
   if (dab_thread_index() < 0 || omp_in_parallel()) return false;
   TilePicture* colour = target->plane_tiles(TargetPlane::colour);
   if (colour == nullptr || !target->has_plane(TargetPlane::depth)) return false;
-  const PlaneTileRange tiles = plane_tile_range(dab_rect_at(pen, position), kTileSize, colour);
-  return tiles.empty() ||
-         size_t(tiles.c1 - tiles.c0 + 1) * size_t(tiles.r1 - tiles.r0 + 1) <= HeldTileLimit();
+  return WithinHeldLimit(pen, position, colour);
 }
 
 void Keep(const pen_image* pen, uint32_t position, PaintTarget* target, dab_state* state,
@@ -1517,11 +1542,7 @@ void Keep(const pen_image* pen, uint32_t position, PaintTarget* target, dab_stat
     g_run.depth_row = e.row_proc_2;
     g_run.depth_merge = e.merge_proc_2;
   }
-  KeptDab d;
-  d.pen = pen;
-  d.rect = rect;
-  d.depth = depth;
-  d.first_view = uint32_t(g_run.views.size());
+  const auto first_view = uint32_t(g_run.views.size());
   PlaneRequest request = DabRequest(target, kind, rect, state, pen);
   if (!KeepOnHeldTiles(request)) {
     g_run.held_planes = {};
@@ -1531,12 +1552,15 @@ void Keep(const pen_image* pen, uint32_t position, PaintTarget* target, dab_stat
     set_deferred_tile_copies(nullptr);
     g_run.collecting = false;
   }
-  d.end_view = uint32_t(g_run.views.size());
-  if (d.end_view == d.first_view) return;  // nothing of it can be painted
-  d.state = *state;
-  g_run.dabs.push_back(d);
+  const auto end_view = uint32_t(g_run.views.size());
+  if (end_view == first_view) return;  // nothing of it can be painted
+  // The state as the walk left it (it sets the plane's stride and channel).
   const std::vector<int64_t>& work = PenEntry(pen).work;
-  g_run.kept_work += work.back() - work.front();
+  const int64_t whole = work.back() - work.front();
+  // (a rectangle wrapped past the 16-bit range has no rows RunWork counts)
+  g_run.dabs.emplace_back(pen, rect, *state, first_view, end_view, depth,
+                          rect.bottom > rect.top ? int32_t(whole) : 0);
+  g_run.kept_work += whole;
   // Runs painting behind hold their tiles too: each holds fewer.
   if (g_run.dabs.size() >= size_t(kDabRunLimit) || g_run.held.size() >= RunHeldLimit())
     PaintRun(RunEnd::kHandOn);
