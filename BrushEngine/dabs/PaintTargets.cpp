@@ -885,11 +885,18 @@ void PaintBand(const BandWork& work, const Band& band) {
     const int32_t r0 = std::max<int32_t>(d.rect.top, band.top);
     const int32_t r1 = std::min<int32_t>(d.rect.bottom, band.bottom);
     if (r1 <= r0) continue;
-    // A striped band walks the whole dab, its own rows alone.
-    if (band.of > 1)
+    // A striped band walks the whole dab, its own rows alone; a dab shorter
+    // than the band's stride may have none of them (rows outside the band
+    // lie in no view of the run), and is not walked at all: for small dabs
+    // the walk is most of what a band pays.
+    if (band.of > 1) {
+      int32_t skip = (band.owner - r0) % band.of;
+      if (skip < 0) skip += band.of;
+      if (r0 + skip >= r1) continue;
       PaintDabRows(work, views, d, d.rect.top, d.rect.bottom, &buffer);
-    else
+    } else {
       PaintDabRows(work, views, d, r0, r1, &buffer);
+    }
   }
 }
 

@@ -551,6 +551,50 @@ TEST_F(DabRunTest, ManyRunsBehindPaintAsOneThread) {
   EXPECT_GE(dab_runs_painted_by_teams() - teams, kRuns) << "the runs did not all paint behind";
 }
 
+// Dabs shorter than a team's rows are many, one to five rows tall, in
+// strokes that cross a tile's edge and overlap themselves: the bands that
+// own none of a dab's rows pass it by, and each pixel still meets the dabs
+// of every run in order, painted at once or behind, at any team size.
+TEST_F(DabRunTest, DabsShorterThanTheBandsPaintAsOneThread) {
+  const std::vector<uint8_t> pens[] = {RoundPen(0, 0), RoundPen(1, 120), RoundPen(2, 200)};
+  auto paint = [&](DabRunMode mode, int threads, bool behind) {
+    layer* l = NewLayer();
+    stroke_layer_ = l;
+    omp_set_num_threads(threads);
+    set_dab_run_mode(mode);
+    engine_state().row_proc = row_proc_plain;
+    engine_state().merge_proc = paint_opacity;
+    store_dab_opacity(&host_.dab, 0x5000);
+    if (behind) begin_painting_behind();
+    for (int stroke = 0; stroke < 6; ++stroke) {
+      begin_dab_run();
+      for (int i = 0; i < 3 * kDabRunLimit; ++i) {
+        host_.dab.dab_colour = 0x00030507u * uint32_t((i + stroke * 11) % 50);
+        const int x = 200 + stroke * 9 + i / 2, y = 220 + (i * 3 + stroke * 5) % 41;
+        stamp_dab_on_layer(Pen(pens[size_t(i + stroke) % 3]), Pos(x, y), nullptr, l, &host_.dab);
+      }
+      end_dab_run();
+    }
+    if (behind) end_painting_behind();
+    EXPECT_EQ(kept_dab_count(), 0);
+    return Pixels(l);
+  };
+  host_.dab.write_layer_transparency = 1;
+  const std::vector<uint32_t> oracle = paint(kDabRunsOff, 1, false);
+  ASSERT_NE(oracle, Unpainted()) << "the dabs painted nothing";
+  struct Way {
+    int threads;
+    bool behind;
+  };
+  for (const auto& [threads, behind] :
+       {Way{2, false}, Way{3, false}, Way{8, false}, Way{4, true}, Way{5, true}, Way{8, true}}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads, behind " << behind);
+    const int64_t teams = dab_runs_painted_by_teams();
+    EXPECT_EQ(paint(kDabRunsTeam, threads, behind), oracle);
+    EXPECT_GT(dab_runs_painted_by_teams(), teams) << "no run was painted by a team";
+  }
+}
+
 // The damage of a dab that comes while the stream is open waits for the
 // stream's close, after that of the runs before it, also when those runs
 // have all been painted and let go already.
