@@ -235,10 +235,14 @@ void WaterColorRandomBufferReseter::reseed(int32_t seed) {
     random_state_b.seeded = 1;
     random_state_b.scale = kWaterGeneratorScale;
   };
+  // The buffer's values are generator B's first n from the seed, written
+  // only at the first draw (a script that reseeds may paint no
+  // watercolour); the generator itself goes back to the seed.
   set_state();
-  init_watercolor_random_buffer(n);
+  b.values.clear();
+  b.deferred_count = n;
+  b.deferred_start = random_state_b;
   b.cursor = size_t(((seed % n) + n) % n);
-  set_state();
 }
 
 WaterColorRandomBufferReseter& watercolor_random_reseter() {

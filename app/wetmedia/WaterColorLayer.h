@@ -93,8 +93,9 @@ float next_random_float();
 class WaterColorRandomBufferReseter : public IRandomInitializer {
  public:
   // Generator B's state := seed; the buffer is refilled with the same
-  // count; the cursor moves seed mod count entries from the start; the
-  // state := seed again.
+  // count (the values it would take from the generator now, written at the
+  // first draw); the cursor moves seed mod count entries from the start;
+  // the state stays seed.
   void reseed(int32_t seed);
 };
 WaterColorRandomBufferReseter& watercolor_random_reseter();

@@ -313,6 +313,35 @@ TEST_F(WaterColorTest, APreparedRandomBufferDrawsWhatAFilledOneDraws) {
   ResetRandomGenerators();
 }
 
+// A reseed gives the buffer generator B's first values from the seed,
+// drawn from seed mod count on and wrapping, and leaves the generator at
+// the seed, however it found the buffer (filled, prepared or freed) and
+// whatever the generator did between the reseed and the first draw.
+TEST_F(WaterColorTest, AReseedDrawsTheSeedsValuesFromItsCursorAndLeavesTheGeneratorAtTheSeed) {
+  constexpr int32_t kCount = 300, kSeed = 1000;  // the cursor starts at 100
+  constexpr float kScale = 1.0f / 2147483648.0f;
+  std::vector<float> values;
+  random_state_b = {kScale, kSeed, 1};
+  for (int32_t i = 0; i < kWaterColorRandomCount; ++i) values.push_back(random_unit());
+  for (const int how : {0, 1, 2}) {
+    SCOPED_TRACE(how);
+    random_state_b = {kScale, 55, 1};
+    if (how == 0) init_watercolor_random_buffer(kCount);
+    if (how == 1) prepare_watercolor_random_buffer(kCount);
+    watercolor_random_reseter().reseed(kSeed);
+    EXPECT_EQ(random_state_b.state, kSeed);
+    EXPECT_EQ(random_unit(), values[0]);  // the generator moves on alone
+    const int32_t count = how == 2 ? kWaterColorRandomCount : kCount;  // a freed one's
+    for (int32_t i = 0; i < kCount + 5; ++i) {
+      const float drawn = next_random_float();
+      const int32_t at = (kSeed + i) % count;
+      EXPECT_EQ(drawn, values[size_t(at)]) << i;
+    }
+    free_watercolor_random_buffer();
+  }
+  ResetRandomGenerators();
+}
+
 TEST_F(WaterColorTest, StepsRepeatAfterAReseedAndAtAnyThreadCount) {
   v().evaporation_threshold = 0.2f;
   v().dry_rate = 0.1f;
