@@ -816,7 +816,10 @@ void SegmentBoxSlice(void* user, int32_t begin, int32_t end, int32_t slice) {
     std::memcpy(seg, w.records + size_t(i) * w.record_size, sizeof seg);
     const IntRect box = segment_box(w.context, seg[0], seg[1], seg[2], seg[3]);
     if (w.known != nullptr) w.known[i] = {seg[0], seg[1], seg[2], seg[3], box};
-    if (box.right <= box.left) continue;
+    if (box.right <= box.left) {
+      w.rows[i] = w.columns[i] = INT32_MIN;
+      continue;
+    }
     union_int_rect(&all, box);
     w.rows[i] = box.top + (box.bottom - box.top) / 2;
     w.columns[i] = box.left + (box.right - box.left) / 2;
@@ -1954,12 +1957,18 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
   fit(tw.reach_lo);
   fit(tw.reach_hi);
   fit(tw.known_boxes);
-  main->segment_rows.assign(size_t(count), INT32_MIN);
-  main->segment_columns.assign(size_t(count), INT32_MIN);
+  // (every slice writes each of its records' row and column: filled here
+  // first, the lines the helpers wrote at the last point would all come to
+  // the calling thread before the post, and back again)
+  main->segment_rows.resize(size_t(count));
+  main->segment_columns.resize(size_t(count));
   const size_t lists = size_t(stripes) * size_t(stripes);
   if (tw.stripe_reaching.size() < lists) tw.stripe_reaching.resize(lists);
   BoxedPoint& b = OwnBoxedPoint();
-  b.rects.fill(kNoRect);
+  // (here and below, only the entries of the point's own jobs are set:
+  // clearing all would bring the lines the helpers wrote at other points
+  // to the calling thread for nothing)
+  std::fill_n(b.rects.begin(), stripes, kNoRect);
   b.point = InPlacePoint{contexts,
                          count,
                          read,
@@ -1993,8 +2002,8 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
   f.count = count;
   f.stripes = stripes;
   f.locked_early = false;
-  f.unions.fill(IntRect{});
-  for (std::atomic<bool>& t : f.taken) t.store(false, std::memory_order_relaxed);
+  std::fill_n(f.unions.begin(), stripes, IntRect{});
+  for (int32_t k = 0; k < stripes; ++k) f.taken[size_t(k)].store(false, std::memory_order_relaxed);
   f.boxed.store(0, std::memory_order_relaxed);
   f.plan_taken.store(false, std::memory_order_relaxed);
   f.planned.store(false, std::memory_order_relaxed);
