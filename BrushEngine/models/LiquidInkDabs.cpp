@@ -91,7 +91,9 @@ bool Clipped(const liquid_ink_dab& d, QDRect* r) {
   return r->bottom > r->top && r->right > r->left;
 }
 
-float Fade(const liquid_ink_dab& d, float dx, float dy) {
+// (a dab, or a held part set up as one)
+template <class Dab>
+float Fade(const Dab& d, float dx, float dy) {
   const float e = dx * dx + dy * dy;
   if (e > d.outer_radius_squared) return 0.0f;
   if (e <= d.inner_radius_squared) return 1.0f;
@@ -676,6 +678,92 @@ struct HeldRows {
 // wrap-around copies of a point): those dabs are painted one at a time.
 constexpr int64_t kHeldPixels = int64_t(1) << 16;
 
+// A kept dab's part on one plane as the held rows paint it: what its rows
+// read, set up as KeptParts sets it up (the same operations, so the same
+// values to the bit), already clipped to the band and the layer. A band
+// sets up each dab that reaches it, and a dab reaches two or three bands:
+// only what the rows read is made and copied.
+struct HeldPart {
+  float centre_x, centre_y;
+  float inner_radius, inner_radius_squared, outer_radius_squared, fade_scale;
+  float amount;  // the ink's signed strength, or the colour's opacity
+  EnginePixel colour;
+  QDRect r;        // clipped
+  int16_t c0, c1;  // its tile columns
+};
+
+// Sets up the part of radius `radius` of a kept dab (SetUpDab), clipped to
+// the layer of `size` and rows top .. bottom - 1; false when that is empty.
+bool SetUpHeldPart(const KeptInkDab& k, float radius, LayerSize size, int16_t top, int16_t bottom,
+                   HeldPart* p) {
+  const float inner = std::max(0.0f, radius * (1.0f - k.softness));
+  const float outer = radius * (1.0f + k.softness);
+  QDRect& r = p->r;
+  r.top = std::max(FloorShort(k.centre_y - outer), std::max<int16_t>(0, top));
+  r.left = std::max<int16_t>(FloorShort(k.centre_x - outer), 0);
+  r.bottom = std::min(CeilShort(k.centre_y + outer), std::min(size.height, bottom));
+  r.right = std::min(CeilShort(k.centre_x + outer), size.width);
+  if (!(r.bottom > r.top && r.right > r.left)) return false;
+  p->centre_x = k.centre_x;
+  p->centre_y = k.centre_y;
+  p->inner_radius = inner;
+  p->inner_radius_squared = inner * inner;
+  p->outer_radius_squared = outer * outer;
+  const float ring = outer - inner;
+  p->fade_scale = ring > 0.0f ? 1.0f / ring : 0.0f;
+  p->c0 = int16_t(TileColumn(r.left));
+  p->c1 = int16_t(TileColumn(r.right - 1));
+  return true;
+}
+
+// Row y of a held part on `row` (the plane's words from r.left on), as
+// PaintRuleRowWords paints its rule; true when a pixel was reached.
+template <Rule rule>
+bool PaintHeldRow(const HeldPart& p, int16_t y, uint32_t* row, const float* mask) {
+  static_assert(rule == Rule::Deposit || rule == Rule::Colour);
+  const int16_t width = int16_t(p.r.right - p.r.left);
+  constexpr float centre_shift = rule == Rule::Colour ? 0.5f : 0.0f;
+  const float dy = float(y) + centre_shift - p.centre_y;
+  bool changed = false;
+  for (int16_t i = 0; i < width; ++i) {
+    const float dx = float(p.r.left + i) + centre_shift - p.centre_x;
+    const float fade = Fade(p, dx, dy);
+    const float f = mask != nullptr ? fade * mask[i] : fade;
+    if (f <= 0.0f) continue;
+    uint32_t& word = row[i];
+    if constexpr (rule == Rule::Deposit) {
+      word = std::bit_cast<uint32_t>(std::bit_cast<float>(word) + p.amount * f);
+    } else {
+      const long cov = exact_lround(double(f) * p.amount * 65536.0);
+      word = blend_pixel_with_coverage(p.colour, word, uint16_t(std::clamp(cov, 0L, 65535L)));
+    }
+    changed = true;
+  }
+  return changed;
+}
+
+// One plane's held parts, in their dabs' order.
+template <Rule rule>
+void PaintHeldParts(PaintTarget* layer, const std::vector<HeldPart>& parts, HeldRows& h,
+                    TilePicture* mask_plane) {
+  thread_local std::vector<float> mask;
+  for (const HeldPart& p : parts) {
+    const int16_t width = int16_t(p.r.right - p.r.left);
+    // (without a mask plane every row's mask is all ones, as MaskRow makes
+    // it: the rows are painted without one)
+    const float* row_mask = nullptr;
+    if (mask_plane != nullptr) {
+      mask.resize(size_t(width));
+      row_mask = mask.data();
+    }
+    for (int16_t y = p.r.top; y < p.r.bottom; ++y) {
+      if (!h.Readable(y, p.c0, p.c1)) continue;
+      if (mask_plane != nullptr) MaskRow(layer, y, p.r.left, width, mask.data());
+      if (PaintHeldRow<rule>(p, y, h.At(y, p.r.left), row_mask)) h.Mark(y, p.c0, p.c1);
+    }
+  }
+}
+
 // A batch's kept dabs on rows top .. bottom - 1, in their order (its
 // lists one after another).
 void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, int16_t top,
@@ -687,36 +775,53 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
       planes[0] == planes[1] ||
       (mask_plane != nullptr && (mask_plane == planes[0] || mask_plane == planes[1]));
   const LayerSize size = LayerSizeOf(layer);
-  thread_local std::vector<InkPart> parts;
-  parts.clear();
+  // Each plane's parts apart: the planes are painted one after the other,
+  // each part meeting its plane's words after the parts of the dabs before.
+  thread_local std::vector<HeldPart> parts[2];
+  parts[0].clear();
+  parts[1].clear();
   QDRect boxes[2] = {kEmptyInkRect, kEmptyInkRect};
   int64_t covered[2] = {0, 0};
   if (!shared) {
+    // (the dabs reaching these rows found first, in every list, and their
+    // lines asked for at once: they were kept on other processors)
+    thread_local std::vector<const KeptInkDab*> reaching;
+    size_t dabs = 0;
+    for (int32_t l = 0; l < count; ++l) dabs += lists[l].dabs.size();
+    reaching.resize(dabs);
+    size_t n = 0;
     for (int32_t l = 0; l < count; ++l) {
       // A list's dabs reach none of the picture's rows beyond its own (a
       // slice of bristles lies in a few of the brush's rows).
-      if (lists[l].bottom <= top || lists[l].top >= bottom) continue;
       const KeptDabs& list = lists[l];
-      // (the dabs reaching these rows found first, and their lines asked
-      // for at once: they were kept on another processor)
-      thread_local std::vector<uint32_t> reaching;
-      reaching.clear();
-      for (size_t j = 0; j < list.dabs.size(); ++j) {
-        if (list.rows[j].bottom <= top || list.rows[j].top >= bottom) continue;
-        reaching.push_back(uint32_t(j));
-        __builtin_prefetch(&list.dabs[j]);
+      if (list.bottom <= top || list.top >= bottom) continue;
+      const KeptDabs::Rows* rows = list.rows.data();
+      const KeptInkDab* kept = list.dabs.data();
+      for (size_t j = 0, e = list.dabs.size(); j < e; ++j) {
+        reaching[n] = kept + j;
+        n += size_t(rows[j].bottom > top && rows[j].top < bottom);
       }
-      for (const uint32_t j : reaching) {
-        InkPart p[2];
-        const int32_t n = KeptParts(size, list.dabs[j], top, bottom, p);
-        for (int32_t i = 0; i < n; ++i) {
-          const int32_t which = p[i].rule == Rule::Colour ? 1 : 0;
-          QDRect r;
-          if (planes[which] == nullptr || !Clipped(p[i].dab, &r)) continue;
-          UnionInto(&boxes[which], r);
-          covered[which] += int64_t(r.right - r.left) * (r.bottom - r.top);
-          parts.push_back(p[i]);
-        }
+    }
+    for (size_t i = 0; i < n; ++i) __builtin_prefetch(reaching[i]);
+    for (size_t i = 0; i < n; ++i) {
+      const KeptInkDab& k = *reaching[i];
+      const auto type = static_cast<LiquidInkType>(k.type);
+      HeldPart p;
+      if (type != LiquidInkType::kColorOnly && planes[0] != nullptr &&
+          SetUpHeldPart(k, k.radius, size, top, bottom, &p)) {
+        p.amount = (type == LiquidInkType::kResist || k.resist != 0) ? -k.strength : k.strength;
+        p.colour = 0;
+        UnionInto(&boxes[0], p.r);
+        covered[0] += int64_t(p.r.right - p.r.left) * (p.r.bottom - p.r.top);
+        parts[0].push_back(p);
+      }
+      if ((type == LiquidInkType::kInkPlusColor || type == LiquidInkType::kColorOnly) &&
+          planes[1] != nullptr && SetUpHeldPart(k, k.radius + 0.5f, size, top, bottom, &p)) {
+        p.amount = k.opacity;
+        p.colour = k.colour;
+        UnionInto(&boxes[1], p.r);
+        covered[1] += int64_t(p.r.right - p.r.left) * (p.r.bottom - p.r.top);
+        parts[1].push_back(p);
       }
     }
   }
@@ -739,28 +844,8 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
   }
   thread_local HeldRows rows[2];
   for (int32_t i = 0; i < 2; ++i) rows[i].Read(planes[i], boxes[i]);
-  thread_local std::vector<float> mask;
-  for (const InkPart& p : parts) {
-    HeldRows& h = rows[p.rule == Rule::Colour ? 1 : 0];
-    QDRect r;
-    Clipped(p.dab, &r);
-    const int16_t width = int16_t(r.right - r.left);
-    const int32_t c0 = TileColumn(r.left), c1 = TileColumn(r.right - 1);
-    // (without a mask plane every row's mask is all ones, as MaskRow makes
-    // it: the rows are painted without one)
-    const float* row_mask = nullptr;
-    if (mask_plane != nullptr) {
-      mask.resize(size_t(width));
-      row_mask = mask.data();
-    }
-    for (int16_t y = r.top; y < r.bottom; ++y) {
-      if (!h.Readable(y, c0, c1)) continue;
-      if (mask_plane != nullptr) MaskRow(layer, y, r.left, width, mask.data());
-      if (PaintRowWords(p.dab, r, p.rule, p.colour, p.opacity, nullptr, y, h.At(y, r.left),
-                        row_mask))
-        h.Mark(y, c0, c1);
-    }
-  }
+  PaintHeldParts<Rule::Deposit>(layer, parts[0], rows[0], mask_plane);
+  PaintHeldParts<Rule::Colour>(layer, parts[1], rows[1], mask_plane);
   for (HeldRows& h : rows) h.WriteBack();
 }
 

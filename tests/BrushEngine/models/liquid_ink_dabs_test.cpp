@@ -275,22 +275,41 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
     return InkAndWetPlanes();
   };
   const int kept_threads = omp_get_max_threads();
+  // A canvas under the layer whose colour plane's top bytes vary from pixel
+  // to pixel: a selection mask weighs every pixel of every dab by it.
+  layer* canvas = new layer();
+  canvas->width = 500;
+  canvas->height = 300;
+  canvas->colour_plane.Create(canvas, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+  for (int16_t y = 0; y < 300; ++y) {
+    std::vector<uint32_t> row(500);
+    for (int x = 0; x < 500; ++x)
+      row[size_t(x)] = (uint32_t((x * 7 + y * 3) & 0xFF) << 24) | 0xFFFFFFu;
+    WritePictureRow(canvas->colour_plane.GetPicture(), y, 0, 500, row.data());
+  }
+  PaintTarget* canvas_target = canvas;
   // (a wide soft ring reaches rows well beyond a dab's centre rows: a band
   // that left out a dab reaching its rows shows there)
   struct Case {
     int16_t type;
     Paths paths;
     float smoothness;
+    bool masked = false;
   };
   for (const Case& c : {Case{1, Paths::crossing, 0.5f}, Case{3, Paths::crossing, 0.5f},
                         Case{7, Paths::crossing, 0.5f}, Case{1, Paths::short_apart, 0.5f},
-                        Case{1, Paths::crossing, 3.0f}, Case{1, Paths::level, 0.5f}}) {
+                        Case{1, Paths::crossing, 3.0f}, Case{1, Paths::level, 0.5f},
+                        Case{1, Paths::crossing, 0.5f, true}}) {
     SCOPED_TRACE(c.type);
     SCOPED_TRACE(int(c.paths));
     SCOPED_TRACE(c.smoothness);
+    SCOPED_TRACE(c.masked);
     const bool sparse = c.paths == Paths::short_apart;
     host_.variant.liquid_ink_type = c.type;
     host_.variant.smoothness = c.smoothness;
+    host_.dab.mask_mode = c.masked ? kMaskSelection : kMaskNone;
+    host_.globals.stroke_canvas = c.masked ? &canvas_target : nullptr;
+    host_.Install();
     paths = c.paths;
     omp_set_num_threads(1);
     const std::vector<uint32_t> each = paint(false);
@@ -310,6 +329,10 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
         }
       }
   }
+  host_.dab.mask_mode = kMaskNone;
+  host_.globals.stroke_canvas = nullptr;
+  host_.Install();
+  release_picture(canvas);
   omp_set_num_threads(kept_threads);
 }
 
