@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -37,6 +38,23 @@ TEST(ValueNoise, SmoothBetweenLatticePointsInBothDirections) {
     ASSERT_LE(std::abs(int(mixer_value_noise2(noise, 0x12345, p + 256)) -
                        int(mixer_value_noise2(noise, 0x12345, p))),
               1200);
+  }
+}
+
+// The field along one X, its lattice hashes taken once, gives the values
+// of the two-dimensional noise at every Y (cell borders, negative and wrapped
+// positions, other seeds).
+TEST(ValueNoise, AlongOneXAsTheField) {
+  for (const int32_t seed : {0, 11, -3}) {
+    gCRandom noise;
+    noise.Seed(seed);
+    for (const int32_t x : {0, 0x8000, 3 << 16, -(5 << 16) + 77, INT32_MAX, INT32_MIN}) {
+      const ValueNoiseAtX at(noise, x);
+      for (int64_t y = -(3 << 16); y < (3 << 16); y += 4099)
+        ASSERT_EQ(at(int32_t(y)), mixer_value_noise2(noise, x, int32_t(y))) << seed << " " << x;
+      for (const int32_t y : {INT32_MAX, INT32_MIN, 0xFFFF, 0x10000})
+        ASSERT_EQ(at(y), mixer_value_noise2(noise, x, y)) << seed << " " << x << " " << y;
+    }
   }
 }
 

@@ -190,8 +190,12 @@ void CDigitalOilTool::TouchBristle(int32_t n, const PickUpRead& read, EnginePixe
                colour, amount);
 }
 
-void CDigitalOilTool::TouchBristle(int32_t n, const PickUpRead& read, float noise, float lf,
-                                   EnginePixel* colour, int32_t* amount) const {
+// (made inline into the pick-up's loop over the bristles, which then
+// loads the pick-up's settings once rather than at every bristle's call)
+[[gnu::always_inline]] inline void CDigitalOilTool::TouchBristle(int32_t n, const PickUpRead& read,
+                                                                 float noise, float lf,
+                                                                 EnginePixel* colour,
+                                                                 int32_t* amount) const {
   const size_t ni = size_t(n);
   const PendingPickUp& p = pickup_;
   const int32_t offer = read.offer;
@@ -291,8 +295,13 @@ void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last, BristleTerms* 
   // head of its bristle's chain (the same values as TouchBristle's).
   std::array<float, kOilMaxBristles> noises, loads;
   const int32_t span = hi - lo;
+  // (BristleNoise: every bristle's noise lies along one X of the field)
+  const ValueNoiseAtX noise_at(noise_, p.noise_position);
+  const float stride = p.stride;
   for (int32_t k = 0; k < span; ++k)
-    noises[size_t(k)] = p.read_of[size_t(lo) + size_t(k)] >= 0 ? float(BristleNoise(lo + k)) : 0.0f;
+    noises[size_t(k)] = p.read_of[size_t(lo) + size_t(k)] >= 0
+                            ? float(noise_at(round_half_away(float(lo + k) * stride)))
+                            : 0.0f;
   for (int32_t k = 0; k < span; ++k) noises[size_t(k)] = 1.0f + noises[size_t(k)] / 65535.0f;
   if (load_ == 0) {
     std::fill_n(loads.begin(), span, 64.0f);
