@@ -129,6 +129,28 @@ void CDigitalOilTool::BuildBristleTerms(int32_t first, int32_t last, BristleTerm
   }
 }
 
+void CDigitalOilTool::BuildTermsFromStates(const BristleState* states, int32_t count,
+                                           bool draws_depth, BristleTerms* terms) {
+  for (int32_t i = 0; i < count; ++i) {
+    const BristleState& s = states[size_t(i)];
+    const EnginePixel c = s.colour, cb = s.colour_before;
+    const float a = float(c >> 24), ab = float(cb >> 24);
+    BristleTerms& t = terms[size_t(i)];
+    t.a = a;
+    t.r = a * float(channel_blend::channel(c, 16));
+    t.g = a * float(channel_blend::channel(c, 8));
+    t.b = a * float(channel_blend::channel(c, 0));
+    t.a_before = ab;
+    t.r_before = ab * float(channel_blend::channel(cb, 16));
+    t.g_before = ab * float(channel_blend::channel(cb, 8));
+    t.b_before = ab * float(channel_blend::channel(cb, 0));
+    t.amount = float(uint32_t(s.amount));
+    t.amount_before = float(uint32_t(s.amount_before));
+    t.depth = draws_depth ? float(s.depth) : 0.0f;
+    t.depth_before = draws_depth ? float(s.depth_before) : 0.0f;
+  }
+}
+
 bool CDigitalOilTool::DepositPixel(const FillState& fs, EnginePixel* pixel, uint32_t* depth,
                                    int32_t m, int32_t g, const OilPoint& point, float coverage,
                                    int32_t x, int32_t y, bool soft) {

@@ -481,16 +481,22 @@ struct CDigitalOilTool::TeamFill {
     return {std::clamp(s * stripe, top, bottom), std::clamp((s + 1) * stripe, top, bottom)};
   }
 
-  // A fill of a run (FillRun): its own values, held tiles and terms, its
-  // number in the run, and per band who has it: the fill's number times 4
-  // plus kBandFree, kBandTaken, kBandPainted or kBandFailed (a member that
-  // could not have its row buffers, or whose rows before failed: the
-  // painting thread paints the band when it ends the fill). A band's word
-  // with another fill's number belongs to a fill that is over.
+  // A fill of a run (FillRun): its own values, held tiles and bristle
+  // states (each member makes the terms its rows read from them,
+  // OilLaneFill; `own_terms` are the painting thread's, for rows that
+  // failed on a member), its number in the run, and per band who has it:
+  // the fill's number times 4 plus kBandFree, kBandTaken, kBandPainted or
+  // kBandFailed (a member that could not have its row buffers or its copy
+  // of the fill, or whose rows before failed: the painting thread paints
+  // the band when it ends the fill). A band's word with another fill's
+  // number belongs to a fill that is over.
   FillState state;
   TileGrid colour_grid, depth_grid;
+  bw::platform::ZeroedBuffer<BristleState> own_states;
   bw::platform::ZeroedBuffer<BristleTerms> own_terms;
-  int64_t seq = 0;
+  int32_t state_count = 0;
+  bool states_depth = false;
+  int64_t seq = 0, run_id = 0;
   struct alignas(64) BandWord {
     std::atomic<uint64_t> word{0};
   };
@@ -502,6 +508,10 @@ struct CDigitalOilTool::TeamFill {
   int32_t before_top = 0, before_bottom = 0, before_stripe = 1, before_bands = 1;
 };
 
+namespace {
+std::atomic<int64_t> g_next_run_id{1};
+}  // namespace
+
 // The run's fills, three in turn: two whose rows may be in flight and one
 // being made ready. The team takes the run as one posted point of a job a
 // band, each job taking its band of every fill handed over (one job more,
@@ -511,6 +521,9 @@ struct CDigitalOilTool::FillRun {
   std::array<TeamFill, kFills> fills;
   TeamFill& Fill(int64_t seq) { return fills[size_t(seq % kFills)]; }
   const TeamFill& Fill(int64_t seq) const { return fills[size_t(seq % kFills)]; }
+  // Which run this is, of all tools' (the members' copies of its fills,
+  // OilLaneFill, are known by it and the fill's number).
+  const int64_t id = g_next_run_id.fetch_add(1, std::memory_order_relaxed);
   // The bands a fill may have (the jobs that paint), and the first fill of
   // the posted point.
   int32_t lanes = 0;
@@ -645,10 +658,49 @@ bool RowsBeforeDone(const OilBands& w, int32_t top, int32_t bottom) {
   return true;
 }
 
+// A member's copy of a run's fill, with the terms its rows read made from
+// the fill's bristle states: one for each of the run's places, as a band of
+// the fill before may be painted from inside a band of the next one.
+struct OilLaneFill {
+  int64_t run_id = 0, seq = 0;
+  CDigitalOilTool::FillState state;
+  CDigitalOilTool::QuadFill q;
+  std::vector<CDigitalOilTool::BristleTerms> terms;
+};
+
+std::atomic<bool> g_lane_fills_fail{false};
+
+// The calling thread's copy of fill w, made when it first paints a band of
+// it; null when memory is short.
+const CDigitalOilTool::QuadFill* LaneFill(const OilBands& w) {
+  if (g_lane_fills_fail.load(std::memory_order_relaxed)) return nullptr;
+  thread_local std::array<OilLaneFill, CDigitalOilTool::FillRun::kFills> fills;
+  OilLaneFill& l = fills[size_t(w.seq % CDigitalOilTool::FillRun::kFills)];
+  if (l.run_id != w.run_id || l.seq != w.seq) {
+    l.run_id = l.seq = 0;
+    try {
+      if (l.terms.size() < size_t(w.state_count)) l.terms.resize(size_t(w.state_count));
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    CDigitalOilTool::BuildTermsFromStates(w.own_states.data(), w.state_count, w.states_depth,
+                                          l.terms.data());
+    l.state = w.state;
+    l.state.terms = l.terms.data();
+    l.q = w.q;
+    l.q.fill = &l.state;
+    l.run_id = w.run_id;
+    l.seq = w.seq;
+  }
+  return &l.q;
+}
+
 // Band k of a run's fill, taken by the calling thread.
 void PaintRunBand(OilBands& w, int32_t k) {
   const auto [top, bottom] = w.Band(k);
-  const bool painted = RowsBeforeDone(w, top, bottom) && w.self->FillQuadRows(w.q, top, bottom);
+  const CDigitalOilTool::QuadFill* q = nullptr;
+  const bool painted = RowsBeforeDone(w, top, bottom) && (q = LaneFill(w)) != nullptr &&
+                       w.self->FillQuadRows(*q, top, bottom);
   w.band_words[size_t(k)].word.store(OilBandKey(w.seq) | (painted ? kBandPainted : kBandFailed),
                                      std::memory_order_release);
 }
@@ -982,13 +1034,16 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
   // terms) stays as it is: this fill's are its own. Its place among the
   // run's three is that of a fill that is over (at most two are in flight).
   TeamFill& w = r.Fill(r.next);
+  if (w.own_terms.size() == 0 && !w.own_terms.assign_zeroed(kOilMaxBristles)) return false;
   q.record->SetRows(q.x0, q.x1, q.y0, y1);
   edge_length_ = point5_length(E2 - E1);
   bristles_per_pixel_ = edge_length_ > 0.0f ? count_f_ / edge_length_ : count_f_;
-  // (the terms readied beside the rows are this fill's)
-  std::swap(w.own_terms, next_terms_);
+  // (the bristles readied beside the rows are this fill's)
+  std::swap(w.own_states, next_states_);
+  w.state_count = std::clamp(count_, 1, kOilMaxBristles);
+  w.states_depth = next_states_depth_;
   next_terms_ready_ = false;
-  PrepareFillState(&w.state, w.own_terms.data());
+  PrepareFillState(&w.state, nullptr);
   SaveTilesForUndo(q.x0, q.x1, q.y0, y1, &w.colour_grid, &w.depth_grid);
   q.fill = &w.state;
   q.colour_grid = &w.colour_grid;
@@ -997,6 +1052,7 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
   w.q = q;
   w.SetBands(q.y0, y1, bands);
   w.seq = r.next;
+  w.run_id = r.id;
   w.seen_row = INT32_MIN;
   w.before = nullptr;
   if (running && r.done < r.next) {
@@ -1027,6 +1083,7 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
   }
   // (as the model's last fill: the next terms are built with its switches)
   fill_ = w.state;
+  fill_.terms = terms_.data();
   if (w.before != nullptr) g_team_oil_fills_overlapping.fetch_add(1, std::memory_order_relaxed);
   ++r.next;
   if (!r.posted) {
@@ -1048,7 +1105,8 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
   // The bristles readied beside the rows just finished are this fill's.
   const bool terms_ready = next_terms_ready_;
   if (terms_ready) {
-    std::swap(terms_, next_terms_);
+    BuildTermsFromStates(next_states_.data(), std::clamp(count_, 1, kOilMaxBristles),
+                         next_states_depth_, terms_.data());
     next_terms_ready_ = false;
   }
   NewRecord().SetRows(0, 0, 0, 0);
@@ -1188,10 +1246,18 @@ void CDigitalOilTool::FinishRunFill() {
         bw::platform::spin_pause();
     }
   }
-  // Bands that failed, in order of the fills, as the rows of one thread.
+  // Bands that failed, in order of the fills, as the rows of one thread
+  // (with the terms made here: no member reads the fill any more).
+  bool terms_made = false;
   for (int32_t k = 0; k < w.bands; ++k)
     if ((w.band_words[size_t(k)].word.load(std::memory_order_relaxed) & kBandStates) ==
         kBandFailed) {
+      if (!terms_made) {
+        BuildTermsFromStates(w.own_states.data(), w.state_count, w.states_depth,
+                             w.own_terms.data());
+        w.state.terms = w.own_terms.data();
+        terms_made = true;
+      }
       const auto [band_top, band_bottom] = w.Band(k);
       FillQuadRows(w.q, band_top, band_bottom);
       w.band_words[size_t(k)].word.store(OilBandKey(w.seq) | kBandPainted,
@@ -1297,6 +1363,10 @@ bool CDigitalOilTool::FillQuadRows(const QuadFill& q, int32_t top, int32_t botto
   if (!SizeRowBuffers(q, rows, mask_plane_ != nullptr)) return false;
   for (int32_t F = top; F < bottom; ++F) FillQuadRow(q, rows, F);
   return true;
+}
+
+void digital_oil_fail_lane_fills_for_tests(bool on) {
+  g_lane_fills_fail.store(on, std::memory_order_relaxed);
 }
 
 int64_t digital_oil_fills_painted_by_teams() {

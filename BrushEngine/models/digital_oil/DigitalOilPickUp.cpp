@@ -248,14 +248,15 @@ void CDigitalOilTool::PickUpAndSmooth(const OilPoint& a, const OilPoint& b) {
   // neighbours' from (the bristles past the count are copied by the last
   // slice, the colours by each slice for its own).
   const int32_t count = std::min(count_, kOilMaxBristles);
-  // The next fill's terms are written below beside the team's rows; their
-  // lines were read by the team in a fill before. One store a record now
-  // asks for every line at once, while the edge is read, rather than a
-  // line at a time as the terms are made (the records are all made again).
+  // The next fill's bristle states are written below beside the team's
+  // rows; their lines were read by the team in a fill before. One store a
+  // record now asks for every line at once, while the edge is read, rather
+  // than a line at a time as the states are copied (the records are all
+  // written again).
   const bool pending = AnyFillPending();
-  if (pending && next_terms_.size() != 0) {
-    BristleTerms* next = next_terms_.data();
-    for (int32_t i = 0; i < count; ++i) next[size_t(i)].a = 0.0f;
+  if (pending && next_states_.size() != 0) {
+    BristleState* next = next_states_.data();
+    for (int32_t i = 0; i < count; ++i) next[size_t(i)].colour = 0;
   }
   std::copy_n(amount_.begin(), count, amount_before_.begin());
   const bool draws_depth = DrawsDepth();
@@ -270,15 +271,18 @@ void CDigitalOilTool::PickUpAndSmooth(const OilPoint& a, const OilPoint& b) {
   pickup_.active = true;
   // The rows of the fill before read only its terms: the bristles go on to
   // this pick-up now, into the next fill's.
-  if (pending && (next_terms_.size() != 0 || next_terms_.assign_zeroed(kOilMaxBristles))) {
-    PickUpBristles(0, pickup_.count, next_terms_.data());
+  if (pending && (next_states_.size() != 0 || next_states_.assign_zeroed(kOilMaxBristles))) {
+    PickUpBristles(0, pickup_.count, nullptr, next_states_.data());
     pickup_.active = false;
     next_terms_ready_ = true;
+    // (as BuildBristleTerms would have made them: with the last fill's switch)
+    next_states_depth_ = fill_.draws_depth;
     NotePickUpBesideFill();
   }
 }
 
-void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last, BristleTerms* terms) {
+void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last, BristleTerms* terms,
+                                     BristleState* states) {
   const PendingPickUp& p = pickup_;
   const int32_t count = p.count;
   first = std::max(first, 0);
@@ -354,7 +358,15 @@ void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last, BristleTerms* 
     std::copy(depth_.begin() + count, depth_.end(), depth_before_.begin() + count);
     depth_tail_kept_ = true;
   }
-  BuildBristleTerms(first, last, terms);
+  if (states == nullptr) {
+    BuildBristleTerms(first, last, terms);
+    return;
+  }
+  for (int32_t n = first; n < last; ++n) {
+    const size_t ni = size_t(n);
+    states[ni] = BristleState{colour_[ni],        colour_before_[ni], amount_[ni],
+                              amount_before_[ni], depth_[ni],         depth_before_[ni]};
+  }
 }
 
 void CDigitalOilTool::FinishPickUp() {

@@ -157,6 +157,17 @@ class CDigitalOilTool : public CBitmapBrush {
     float a, r, g, b, a_before, r_before, g_before, b_before;
     float amount, amount_before, depth, depth_before;
   };
+  // What a bristle's terms are made from (half their size): a run's fills
+  // (FillRun) carry these, and each member makes the terms for its own
+  // rows, so that the painting thread takes half the lines from the team.
+  struct BristleState {
+    EnginePixel colour, colour_before;
+    int32_t amount, amount_before, depth, depth_before;
+  };
+  // The terms of bristles 0 .. count - 1 from their states (the same
+  // values as BuildBristleTerms).
+  static void BuildTermsFromStates(const BristleState* states, int32_t count, bool draws_depth,
+                                   BristleTerms* terms);
 
   // The pick-up along a new edge (DigitalOilPickUp.cpp).
   void PickUpAlongEdge(const OilPoint& a, const OilPoint& b);
@@ -168,8 +179,10 @@ class CDigitalOilTool : public CBitmapBrush {
   // once, beside those rows, into the next fill's terms.
   void PickUpAndSmooth(const OilPoint& a, const OilPoint& b);
   // Bristles first .. last - 1 of the pick-up left to the fill: updated,
-  // smoothed and their terms built into `terms`.
-  void PickUpBristles(int32_t first, int32_t last, BristleTerms* terms);
+  // smoothed and their terms built into `terms`, or with `states` their
+  // states copied there instead.
+  void PickUpBristles(int32_t first, int32_t last, BristleTerms* terms,
+                      BristleState* states = nullptr);
   // The pick-up left to the fill, all of it on the calling thread.
   void FinishPickUp();
 
@@ -585,8 +598,12 @@ class CDigitalOilTool : public CBitmapBrush {
   // rows of a fill the team is painting (made on first use); the two swap
   // when that next fill starts (or the next one with the buffer of a run's
   // fill that is done).
-  bw::platform::ZeroedBuffer<BristleTerms> terms_, next_terms_;
-  bool next_terms_ready_ = false;
+  bw::platform::ZeroedBuffer<BristleTerms> terms_;
+  // The bristles readied beside the rows of a fill the team is painting,
+  // for the next fill (made on first use; kOilMaxBristles records): their
+  // states, and whether they were taken with depth.
+  bw::platform::ZeroedBuffer<BristleState> next_states_;
+  bool next_terms_ready_ = false, next_states_depth_ = false;
 };
 
 // Footprint fills whose rows a team painted so far, and those of them
@@ -606,6 +623,10 @@ int64_t digital_oil_pick_ups_beside_fills();
 // before were still in flight (diagnostics, tests).
 int64_t digital_oil_fills_readied_beside_fills();
 int64_t digital_oil_fills_overlapping_fills();
+
+// While on, no thread can have its own copy of a run's fill (as when memory
+// is short): its rows are left to the painting thread (tests).
+void digital_oil_fail_lane_fills_for_tests(bool on);
 
 // Null for any type code but 21.
 CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context);

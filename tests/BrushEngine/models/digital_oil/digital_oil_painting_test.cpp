@@ -646,6 +646,13 @@ TEST_F(DigitalOilPaintingTest, FootprintsPaintAsOnOneThreadOnAnyTeam) {
       EXPECT_EQ(digital_oil_pick_ups_beside_fills() > picked_beside, threads > 1);
       EXPECT_EQ(digital_oil_fills_readied_beside_fills() > readied_beside, threads > 1);
       EXPECT_EQ(digital_oil_fills_overlapping_fills() > overlapping, threads > 1);
+      // Rows of a run's fills that no thread could paint with terms of its
+      // own are the painting thread's, in their order.
+      if (threads > 1) {
+        digital_oil_fail_lane_fills_for_tests(true);
+        EXPECT_EQ(paint(), alone);
+        digital_oil_fail_lane_fills_for_tests(false);
+      }
     }
   }
   omp_set_num_threads(kept_threads);
