@@ -1,6 +1,9 @@
 #include "app/brushes/BrushLibraryFolders.h"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -8,8 +11,10 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/services/ContentFolders.h"
 #include "foundation/VXFile.h"
+#include "platform/os/file_stamp.h"
 #include "platform/os/finderinfo.h"
 #include "platform/os/forks.h"
+#include "platform/os/paths.h"
 
 namespace {
 
@@ -62,23 +67,6 @@ bool is_clean_utf8(std::string_view text) {
 
 bool is_customized_copy_name(std::string_view name) {
   return name.size() > 4 && name.substr(name.size() - 4) == ".xml" && name.substr(0, 2) == "c_";
-}
-
-// 0 for a missing item or one whose information cannot be read, 1 for a
-// file, 2 for a folder. A file object would answer the same from its
-// existence check and a full ReadInfo; what decides is only whether the item
-// is there and a folder, and whether its Finder information can be read, so
-// one existence check and one read of that information answer it.
-int item_state(const std::string& path) {
-  // The path a file object would address: its separators normalised.
-  TVXStringUTF8 normalized = to_vx(path);
-  NormalizePathSeparators(normalized);
-  const char* disk = normalized.CString();
-  if (disk == nullptr || *disk == '\0') return 0;
-  bool is_folder = false;
-  bw::platform::FinderInfo finder;
-  if (bw::platform::ReadFinderInfo(disk, &finder, &is_folder) != bw::platform::kNoErr) return 0;
-  return is_folder ? 2 : 1;
 }
 
 }  // namespace
@@ -408,6 +396,132 @@ bool folder_may_hold_file(const std::string& path, const CompanionFolderListings
   return false;
 }
 
+namespace {
+
+// The stamps looked at under the current hold, by item (the path without
+// its trailing slash): the folders of a category are looked at by the kept
+// list, the category check and the variant reads of one switch.
+struct HeldStamp {
+  bool read = false;
+  bw::platform::FileStamp stamp;
+  uint32_t mode = 0;
+};
+struct HeldStamps {
+  uint64_t epoch = 0;
+  std::map<std::string, HeldStamp> items;
+};
+
+HeldStamps& held_stamps() {
+  static HeldStamps s;
+  return s;
+}
+
+bool names_folder(const std::string& path) {
+  return !path.empty() && path.back() == '/';
+}
+
+// The held stamps of the current hold; null without one.
+HeldStamps* current_held_stamps() {
+  const uint64_t epoch = brush_folders_hold_epoch();
+  if (epoch == 0) return nullptr;
+  HeldStamps& held = held_stamps();
+  if (held.epoch != epoch) held = HeldStamps{epoch, {}};
+  return &held;
+}
+
+// What brush_folder_exists and brush_file_exists found of an item, by its
+// stamp then. Only an answer the item alone decides is kept: one read from
+// a sidecar beside it could change with the item's stamp standing.
+struct KnownItem {
+  bw::platform::FileStamp stamp;
+  int state = 0;
+};
+constexpr size_t kKnownItemsKept = 256;
+struct KnownItems {
+  std::map<std::string, KnownItem> items;
+  int64_t settle_ns = bw::platform::kStampSettleNs;
+};
+
+KnownItems& known_items() {
+  static KnownItems s;
+  return s;
+}
+
+// 0 for a missing item or one whose information cannot be read, 1 for a
+// file, 2 for a folder. A file object would answer the same from its
+// existence check and a full ReadInfo; what decides is only whether the item
+// is there and a folder, and whether its Finder information can be read, so
+// one existence check and one read of that information answer it.
+int item_state(const std::string& path) {
+  // The path a file object would address: its separators normalised.
+  TVXStringUTF8 normalized = to_vx(path);
+  NormalizePathSeparators(normalized);
+  const char* disk = normalized.CString();
+  if (disk == nullptr || *disk == '\0') return 0;
+  const std::string item = bw::platform::WithoutTrailingSlash(disk);
+  KnownItems& known = known_items();
+  // Taken before the look: a change after it moves the stamp. A hold's
+  // failed look is looked at again; a fresh one that fails answers at once,
+  // as the information read would fail as well.
+  bw::platform::FileStamp before;
+  const HeldStamps* held = current_held_stamps();
+  const auto looked = held != nullptr ? held->items.find(item) : decltype(held->items.end()){};
+  if (held != nullptr && looked != held->items.end() && looked->second.read)
+    before = looked->second.stamp;
+  else if (!read_brush_item_stamp(item, &before))
+    return 0;
+  const auto found = known.items.find(item);
+  if (found != known.items.end() && found->second.stamp == before) return found->second.state;
+  bool is_folder = false;
+  bool from_item = false;
+  bw::platform::FinderInfo finder;
+  const bool read =
+      bw::platform::ReadFinderInfo(disk, &finder, &is_folder, &from_item) == bw::platform::kNoErr;
+  const int state = !read ? 0 : is_folder ? 2 : 1;
+  if (read && from_item && bw::platform::StampHeldWhileRead(item, before, known.settle_ns)) {
+    if (known.items.size() >= kKnownItemsKept) known.items.clear();
+    known.items[item] = KnownItem{before, state};
+  } else if (found != known.items.end()) {
+    known.items.erase(item);
+  }
+  return state;
+}
+
+}  // namespace
+
+bool read_brush_item_stamp(const std::string& path, bw::platform::FileStamp* out, uint32_t* mode) {
+  HeldStamp now;
+  now.read = bw::platform::ReadFileStamp(path, &now.stamp, &now.mode);
+  *out = now.stamp;
+  if (mode != nullptr) *mode = now.mode;
+  if (HeldStamps* held = current_held_stamps()) {
+    const std::string item = bw::platform::WithoutTrailingSlash(path);
+    // A look through "a/b/" fails for a file "a/b" as well as for nothing
+    // there: only the other form's failure says the item cannot be looked at.
+    if (now.read || !names_folder(path))
+      held->items[item] = now;
+    else
+      held->items.erase(item);
+  }
+  return now.read;
+}
+
+bool held_brush_item_stamp(const std::string& path, bw::platform::FileStamp* out, uint32_t* mode) {
+  HeldStamps* held = current_held_stamps();
+  if (held == nullptr) return read_brush_item_stamp(path, out, mode);
+  const auto found = held->items.find(bw::platform::WithoutTrailingSlash(path));
+  if (found == held->items.end()) return read_brush_item_stamp(path, out, mode);
+  const HeldStamp& h = found->second;
+  if (!h.read || (names_folder(path) && !S_ISDIR(h.mode))) {
+    *out = bw::platform::FileStamp{};
+    if (mode != nullptr) *mode = 0;
+    return false;
+  }
+  *out = h.stamp;
+  if (mode != nullptr) *mode = h.mode;
+  return true;
+}
+
 bool brush_folder_exists(const std::string& path) {
   return item_state(path) == 2;
 }
@@ -455,4 +569,10 @@ void reset_brush_library_folders_for_tests() {
   const uint64_t last_epoch = held_roots().last_epoch;
   held_roots() = HeldRoots{};
   held_roots().last_epoch = last_epoch;
+  held_stamps() = HeldStamps{};
+  known_items() = KnownItems{};
+}
+
+void set_brush_items_settle_time_for_tests(int64_t nanoseconds) {
+  known_items().settle_ns = nanoseconds;
 }

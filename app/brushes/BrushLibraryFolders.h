@@ -22,6 +22,10 @@
 #include <utility>
 #include <vector>
 
+namespace bw::platform {
+struct FileStamp;
+}
+
 // Location codes: 0 is the application location, any other value the user
 // location (callers pass kUserLocation).
 inline constexpr uint8_t kApplicationLocation = 0;
@@ -77,6 +81,17 @@ uint64_t brush_folders_hold_epoch();
 // A brush file was written, or one removed, by a way other than
 // delete_brush_file and create_brush_folder (which say so themselves).
 void note_brush_files_changed();
+// The stamp of the item at `path`, and its type and permission bits in
+// `mode` when given (false when it cannot be looked at), for the folders a
+// brush switch looks at several times: read_brush_item_stamp always looks,
+// and under a hold its answer is kept for the hold's number;
+// held_brush_item_stamp gives the answer kept under the current number, and
+// looks only when there is none. "a/b" and "a/b/" are one item, which the
+// second form names only when it is a folder.
+bool read_brush_item_stamp(const std::string& path, bw::platform::FileStamp* out,
+                           uint32_t* mode = nullptr);
+bool held_brush_item_stamp(const std::string& path, bw::platform::FileStamp* out,
+                           uint32_t* mode = nullptr);
 // The library folder of a library folder name; false for a name that is not
 // a sound path component.
 bool brush_library_folder_path(std::string_view library_folder, std::string* out, uint8_t location);
@@ -163,7 +178,10 @@ std::string resolve_companion_path(const std::string& path,
 // names) or shows changed (names holding a path separator).
 bool folder_may_hold_file(const std::string& path, const CompanionFolderListings* listings);
 
-// Small folder helpers over the foundation's file object.
+// Small folder helpers over the foundation's file object. What they find of
+// an item whose Finder information is read from the item itself is known by
+// the item's stamp once it has settled: while the stamp stands (under a hold,
+// the stamp read first) the answer is given without another look.
 bool brush_folder_exists(const std::string& path);
 bool brush_file_exists(const std::string& path);
 bool create_brush_folder(const std::string& path);
@@ -179,3 +197,7 @@ const std::string& current_library_folder_name();
 void set_current_library_folder_name(const std::string& folder);
 
 void reset_brush_library_folders_for_tests();
+// Tests: how long an item's stamp must have stood before what
+// brush_folder_exists and brush_file_exists found of it is known by it
+// (bw::platform::kStampSettleNs until the reset).
+void set_brush_items_settle_time_for_tests(int64_t nanoseconds);

@@ -129,8 +129,6 @@ constexpr size_t kKnownVariantFilesKept = 256;
 
 struct KnownVariantFiles {
   std::map<std::string, KnownVariantFile> files;
-  uint64_t epoch = 0;  // of the hold the folder stamps were read under
-  std::map<std::string, std::optional<bw::platform::FileStamp>> folders;  // none: no stamp
 };
 
 KnownVariantFiles& known_variant_files() {
@@ -143,22 +141,7 @@ KnownVariantFiles& known_variant_files() {
 bool folder_stamp_of(const std::string& path, bw::platform::FileStamp* out) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return false;
-  const std::string folder = path.substr(0, slash + 1);
-  KnownVariantFiles& known = known_variant_files();
-  const uint64_t epoch = brush_folders_hold_epoch();
-  if (epoch == 0 || known.epoch != epoch) {
-    known.folders.clear();
-    known.epoch = epoch;
-  }
-  if (epoch != 0)
-    if (const auto held = known.folders.find(folder); held != known.folders.end()) {
-      if (!held->second) return false;
-      *out = *held->second;
-      return true;
-    }
-  const bool read = bw::platform::ReadFileStamp(folder, out);
-  if (epoch != 0) known.folders[folder] = read ? std::optional(*out) : std::nullopt;
-  return read;
+  return held_brush_item_stamp(path.substr(0, slash + 1), out);
 }
 
 // read_small_file, answered from what the file or its folder was last found

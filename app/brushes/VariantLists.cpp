@@ -240,8 +240,10 @@ ListSource::Files list_files(const std::string& folder) {
 std::optional<std::pair<bw::platform::FileStamp, bw::platform::FileStamp>> folder_stamps(
     const CategoryFolders& folders) {
   std::pair<bw::platform::FileStamp, bw::platform::FileStamp> stamps;
-  if (!folders.user.empty()) bw::platform::ReadFileStamp(folders.user, &stamps.first);
-  if (!folders.app.empty()) bw::platform::ReadFileStamp(folders.app, &stamps.second);
+  // Read afresh, and kept for the rest of a hold: the category check and the
+  // variant reads of a switch look at the same folders after this.
+  if (!folders.user.empty()) read_brush_item_stamp(folders.user, &stamps.first);
+  if (!folders.app.empty()) read_brush_item_stamp(folders.app, &stamps.second);
   const int64_t settle = lists().kept_settle_ns;
   if (!bw::platform::StampSettled(stamps.first, settle) ||
       !bw::platform::StampSettled(stamps.second, settle))

@@ -87,7 +87,9 @@ bool IsFinderInfoSidecarName(const std::string& name) {
   return name.rfind(kSidecarPrefix, 0) == 0;
 }
 
-int16_t ReadFinderInfo(const std::string& path, FinderInfo* out, bool* isFolder) {
+int16_t ReadFinderInfo(const std::string& path, FinderInfo* out, bool* isFolder,
+                       bool* fromAttribute) {
+  if (fromAttribute != nullptr) *fromAttribute = false;
   if (!out) return kParamErr;
   *out = FinderInfo{};
   std::string p = WithoutTrailingSlash(path);
@@ -101,6 +103,7 @@ int16_t ReadFinderInfo(const std::string& path, FinderInfo* out, bool* isFolder)
   if (err == ENOENT) return kFnfErr;
   const bool there = n >= 0 || err == ENODATA || err == ERANGE;
   if ((isFolder != nullptr || !there) && !ItemExists(p, isFolder)) return kFnfErr;
+  if (fromAttribute != nullptr) *fromAttribute = there;
   if (n >= 0) {
     *out = Decode(bytes, size_t(n));
     return kNoErr;

@@ -28,7 +28,12 @@ inline constexpr const char kFinderInfoAttribute[] = "user.brushwerk.finderinfo"
 // any gives all zeros and kNoErr. A missing item gives the file layer's
 // not-found code (-43). `isFolder`, when given, learns from the existence
 // check whether the item is a folder (left alone for a missing item).
-int16_t ReadFinderInfo(const std::string& path, FinderInfo* out, bool* isFolder = nullptr);
+// `fromAttribute`, when given, learns whether the answer came from the item
+// itself (its attribute read, or found missing or too long), which no
+// change leaves without moving the item's status change time; false for a
+// missing item, a failure and an answer read from the sidecar.
+int16_t ReadFinderInfo(const std::string& path, FinderInfo* out, bool* isFolder = nullptr,
+                       bool* fromAttribute = nullptr);
 // Stores it (xattr, or the sidecar where xattrs are not supported).
 int16_t WriteFinderInfo(const std::string& path, const FinderInfo& info);
 

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include "brush_tree.h"
 #include "foundation/VXFile.h"
+#include "platform/os/file_stamp.h"
+#include "platform/os/finderinfo.h"
 
 namespace {
 
@@ -252,4 +258,71 @@ TEST_F(BrushTree, ExistenceQueriesAnswerAsAFileObject) {
     EXPECT_EQ(file_object_answer(c.path, true), c.state);
   }
   fs::permissions(base / "locked.xml", fs::perms::owner_all);
+}
+
+// What the existence queries found is known by the item's stamp from one
+// switch to the next: each change to the item reads anew, and so does a
+// change beside it that decides the answer (the sidecar standing for the
+// attribute on a file system without them).
+TEST_F(BrushTree, ExistenceAnswersReadAnewOnceTheItemChanges) {
+  const fs::path item = user / "Known" / "Pens";
+  const struct {
+    const char* what;
+    bool without_attributes;
+    void (*change)(const fs::path& item);
+    int state;  // what the look after the change answers: 0 none, 1 file, 2 folder
+  } cases[] = {
+      {"folder removed", false, [](const fs::path& p) { fs::remove_all(p); }, 0},
+      {"folder replaced by a file", false,
+       [](const fs::path& p) {
+         fs::remove_all(p);
+         std::FILE* f = std::fopen(p.c_str(), "w");
+         if (f != nullptr) std::fclose(f);
+       },
+       1},
+      // The sidecar cannot be read: a file object's information read fails.
+      {"sidecar made unreadable", true,
+       [](const fs::path& p) {
+         fs::create_directories(bw::platform::FinderInfoSidecarPath(p.string()));
+       },
+       0},
+  };
+  auto state = [](const fs::path& p) {
+    // As a brush switch asks: under a hold, each switch a hold of its own.
+    const BrushFoldersHeld switching;
+    return brush_folder_exists(p.string() + "/") ? 2 : brush_file_exists(p.string()) ? 1 : 0;
+  };
+  set_brush_items_settle_time_for_tests(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(item.parent_path());
+    fs::create_directories(item);
+    bw::platform::set_xattr_unsupported_for_tests(c.without_attributes);
+    // File times move in ticks of the kernel's clock: the change must fall
+    // in a later tick than the looks it follows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    for (int again = 0; again < 2; ++again) EXPECT_EQ(state(item), 2);
+    c.change(item);
+    EXPECT_EQ(state(item), c.state);
+    bw::platform::set_xattr_unsupported_for_tests(false);
+  }
+  reset_brush_library_folders_for_tests();
+}
+
+// Under one hold the stamps looked at once stand for the hold, until a
+// brush folder is made or a file removed: a folder made under the hold is
+// there at once.
+TEST_F(BrushTree, AFolderMadeUnderAHoldIsThereAtOnce) {
+  const std::string folder = user.string() + "/Made/";
+  set_brush_items_settle_time_for_tests(0);
+  {
+    const BrushFoldersHeld switching;
+    EXPECT_FALSE(brush_folder_exists(folder));
+    bw::platform::FileStamp stamp;
+    EXPECT_FALSE(held_brush_item_stamp(folder, &stamp));
+    EXPECT_TRUE(create_brush_folder(folder));
+    EXPECT_TRUE(brush_folder_exists(folder));
+    EXPECT_TRUE(held_brush_item_stamp(folder, &stamp));
+  }
+  reset_brush_library_folders_for_tests();
 }
