@@ -591,6 +591,7 @@ struct SpatterBatch {
   std::vector<int32_t> whole_fills;
   std::atomic<int32_t> next_fill{0};
   std::atomic<int32_t> next_load{0};
+  size_t team_loads = 0;  // the first of `loads`, brought in by the team
   int32_t load_jobs = 0;
 };
 
@@ -1031,9 +1032,9 @@ void LoadTilesJob(void* user, int32_t job, int32_t) {
   if (job < 0 || job >= b.load_jobs) return;
   for (;;) {
     const size_t i = size_t(b.next_load.fetch_add(1, std::memory_order_relaxed));
-    if (i >= b.loads.size()) return;
+    if (i >= b.team_loads) return;
     SpatterBatch::TileLoad& l = b.loads[i];
-    l.tile = load_tile(l.plane, l.column, l.row, true, l.fill_later);
+    l.tile = load_tile(l.plane, l.column, l.row, true, false);
   }
 }
 
@@ -1075,9 +1076,9 @@ void SaveUnwrittenCells(SpatterBatch& b, PaintTarget* target, TilePicture* const
 // alone before. The planes are those the locks take, learnt without
 // locking a tile (the first tile was locked alone to learn them, and
 // loaded alone then). A cell saved as its value beforehand is brought in
-// unfilled, its value left to the team's painting (`fills`); so only when
-// the batch is painted by a team (`team` 2 or more), which writes every
-// band of every locked tile.
+// unfilled, here, its value left to the team's painting (`fills`); so only
+// when the batch is painted by a team (`team` 2 or more), which writes
+// every band of every locked tile.
 void LockBatchTiles(SpatterBatch& b, PlaneRequest* lock, const undo_saved_planes& saved,
                     int32_t team) {
   b.loads.clear();
@@ -1104,12 +1105,18 @@ void LockBatchTiles(SpatterBatch& b, PlaneRequest* lock, const undo_saved_planes
           l.value = GetTileSlot(plane, int32_t(row) * GetTilesAcross(plane) + column)
                         ->value.load(std::memory_order_acquire);
       }
-    if (b.loads.size() >= 2) {
+    // Cells saved as their value come in unfilled, on this thread: with no
+    // pixel to write, a team point for them cost more than their loads.
+    const auto filled =
+        std::stable_partition(b.loads.begin(), b.loads.end(),
+                              [](const SpatterBatch::TileLoad& l) { return !l.fill_later; });
+    for (auto l = filled; l != b.loads.end(); ++l)
+      l->tile = load_tile(l->plane, l->column, l->row, true, true);
+    b.team_loads = size_t(filled - b.loads.begin());
+    if (b.team_loads >= 2) {
       b.next_load.store(0, std::memory_order_relaxed);
-      b.load_jobs = std::min<int32_t>(team, int32_t(b.loads.size()));
+      b.load_jobs = std::min<int32_t>(team, int32_t(b.team_loads));
       bristle_team::run_judged_jobs(b.load_jobs, &LoadTilesJob, &b);
-    } else {
-      b.loads.clear();
     }
   }
   for (const QDRect& tile : b.locked) {
