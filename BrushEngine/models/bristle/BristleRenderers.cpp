@@ -1770,6 +1770,8 @@ void ReadThenPaint(bristle_paint_context* const* contexts, int32_t count, bristl
 // one tile does: the lock is then no longer a step the helpers wait for.
 // A union reaching other cells is locked again whole (the early lock let
 // go first), which saves no tile for undo that the union does not cover.
+// Having locked ahead, the calling thread also plans the stripes itself
+// (`lock_ahead`): no lock is left for a helper's plan to run beside.
 //
 // The counters every member changes, and the flags the members wait on,
 // each have a line of their own: the waiters' reads would otherwise take
@@ -1786,6 +1788,10 @@ struct FoldedPoint {
   alignas(64) std::atomic<int32_t> boxed{0};
   alignas(64) std::atomic<bool> plan_taken{false};
   std::atomic<bool> planned{false};
+  // The calling thread locks ahead of the union and plans then: it would
+  // only wait for a helper's plan, which costs a helper about twice as
+  // long (the centres of every slice come from the other processors).
+  std::atomic<bool> lock_ahead{false};
   alignas(64) std::atomic<int32_t> locked{0};
   std::atomic<int32_t> sleepers{0};
 };
@@ -1854,6 +1860,7 @@ void PlanFolded(FoldedPoint& f, const IntRect& all) {
 void LockEarly(FoldedPoint& f, int32_t slice) {
   const IntRect& own = f.unions[size_t(slice)];
   if (own.right <= own.left || own.bottom <= own.top) return;
+  f.lock_ahead.store(true, std::memory_order_relaxed);
   // The helpers hold no tiles while they box: the lock loads and makes
   // room as the calling thread's lock before a point does.
   const bw::rip::HelpersHoldNoTiles alone;
@@ -1892,7 +1899,8 @@ void RunFoldedJob(void* user, int32_t job, int32_t member) {
     } else {
       // (a plan taken here is done before the calling thread's lock, which
       // waits for it, is published)
-      if (member != 0 && !f.plan_taken.load(std::memory_order_relaxed) &&
+      if (member != 0 && !f.lock_ahead.load(std::memory_order_relaxed) &&
+          !f.plan_taken.load(std::memory_order_relaxed) &&
           !f.plan_taken.exchange(true, std::memory_order_acq_rel))
         PlanFolded(f, FoldedUnion(f));
       WaitFolded(
@@ -2007,6 +2015,7 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
   f.boxed.store(0, std::memory_order_relaxed);
   f.plan_taken.store(false, std::memory_order_relaxed);
   f.planned.store(false, std::memory_order_relaxed);
+  f.lock_ahead.store(false, std::memory_order_relaxed);
   f.locked.store(0, std::memory_order_relaxed);
   f.sleepers.store(0, std::memory_order_relaxed);
   // (every reading job is done before a stripe begins: the dirty boxes
