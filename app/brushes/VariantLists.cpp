@@ -433,7 +433,7 @@ bool load_variant_cells(CVariantSelector& selector, const std::string& library_f
   auto& cache = lists().cache;
   auto hit = cache ? cache->find(key) : decltype(cache->end()){};
   if (cache && hit != cache->end()) {
-    items = hit->second;  // copies: the selector and the cache never share cells
+    items = hit->second;  // copies: the selector and the cache share only the previews' pixels
     // A kept list whose folders had not settled when it was last found to
     // show them is looked at again until they have: the question whether a
     // variant is there is then answered from it.

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/brushes/BrushPreviewSeams.h"
@@ -60,6 +62,38 @@ std::vector<uint32_t> load_nib_pixels(const std::string& library_folder,
 // top byte 0xFF.
 std::vector<uint32_t> opaque_preview_pixels(const std::vector<uint32_t>& pixels);
 
+// A preview's pixels as a value that copies share: a list of a category's
+// cells is copied from the cache into a selector at every brush switch, and
+// its previews are a few hundred kilobytes. The pixels are never changed
+// where they are: assigning gives the copy being assigned pixels of its own.
+// Both conversions are implicit: a cell's previews are made and read as the
+// pixel vectors they stand for.
+class PreviewPixels {
+ public:
+  PreviewPixels() = default;
+  PreviewPixels(std::vector<uint32_t> pixels)
+      : pixels_(pixels.empty() ? nullptr
+                               : std::make_shared<const std::vector<uint32_t>>(std::move(pixels))) {
+  }
+  void assign(size_t count, uint32_t value) { *this = std::vector<uint32_t>(count, value); }
+
+  const std::vector<uint32_t>& pixels() const { return pixels_ ? *pixels_ : none(); }
+  operator const std::vector<uint32_t>&() const { return pixels(); }
+  size_t size() const { return pixels().size(); }
+  bool empty() const { return pixels().empty(); }
+  const uint32_t* data() const { return pixels().data(); }
+  uint32_t operator[](size_t i) const { return pixels()[i]; }
+  std::vector<uint32_t>::const_iterator begin() const { return pixels().begin(); }
+  std::vector<uint32_t>::const_iterator end() const { return pixels().end(); }
+
+ private:
+  static const std::vector<uint32_t>& none() {
+    static const std::vector<uint32_t> empty;
+    return empty;
+  }
+  std::shared_ptr<const std::vector<uint32_t>> pixels_;
+};
+
 class CVariantSelector {
  public:
   // One item: the variant's name, its display name and its previews as
@@ -67,8 +101,8 @@ class CVariantSelector {
   struct CVariantCellInfo {
     std::string name;
     std::string alternate_name;
-    std::vector<uint32_t> small_picture;   // 30 x 30
-    std::vector<uint32_t> stroke_picture;  // 151 wide, 24 high
+    PreviewPixels small_picture;   // 30 x 30
+    PreviewPixels stroke_picture;  // 151 wide, 24 high
   };
 
   // Unless unregistered, the selector joins the list that

@@ -128,6 +128,30 @@ TEST_F(VariantLists, LoadsPreviewsAndRendersDamagedOnesOnce) {
   }
 }
 
+// The cells a selector is given from the cache are its own: a preview it
+// is given anew (the palettes set a cell's picture) changes nothing in the
+// cache, nor in another selector given the same list.
+TEST_F(VariantLists, ASelectorsCellsAreItsOwnThoughCopiedFromTheCache) {
+  app_variant("Pens", "Flat");
+  const std::string category = "Pens";
+  CVariantSelector first(true), second(true);
+  load_variant_list(first, "Lib", &category);
+  load_variant_list(second, "Lib", &category);
+  ASSERT_EQ(first.items().size(), 1u);
+  const std::vector<uint32_t> shown = second.items()[0].small_picture;
+  ASSERT_EQ(shown.size(), 900u);
+  first.items()[0].small_picture.assign(900, 0xFF405060u);
+  first.items()[0].stroke_picture = std::vector<uint32_t>{};
+  EXPECT_EQ(first.items()[0].small_picture[0], 0xFF405060u);
+  EXPECT_TRUE(first.items()[0].stroke_picture.empty());
+  CVariantSelector third(true);
+  load_variant_list(third, "Lib", &category);
+  for (const CVariantSelector* s : {&second, &third}) {
+    EXPECT_EQ(s->items()[0].small_picture.pixels(), shown);
+    EXPECT_EQ(s->items()[0].stroke_picture.size(), 151u * 24u);
+  }
+}
+
 // A preview is found under its name in any case; one that is in neither
 // location under any case is rendered.
 TEST_F(VariantLists, PreviewsAreFoundInAnyCaseOrRendered) {
