@@ -117,16 +117,19 @@ bool dry_watercolor_layer() {
     uint32_t v = 0;
     return !wet_cell_constant(water_plane, c, r, &v) || std::bit_cast<float>(v) != 0.0f;
   });
-  if (!save_planes(document, l, kRecordDryWaterColorLayer, tiles)) return false;
+  if (!push_floater_undo_entry(document, l, false, kRecordDryWaterColorLayer, nullptr))
+    return false;
   // Each pixel moves only its own pigment: the marked tiles' pieces are
   // independent, each worked in place in its three tiles (read through
-  // rows only when one of them cannot be had). Each row's colour is
-  // checked against its new pigment as it is written, for the rebuild.
+  // rows only when one of them cannot be had), after their undo saves,
+  // which make each piece's rows of their copies just before it. Each
+  // row's colour is checked against its new pigment as it is written, for
+  // the rebuild.
   const int32_t width = std::clamp(tiles.widest_run(), 1, int32_t{kTileSize});
   const int32_t slices = wet_row_slices(tiles.marked_pixels());
   std::vector<uint32_t> scratch(size_t(slices) * 3 * size_t(width));
   WatercolorColourCheck check(l, tiles, slices, width);
-  run_marked_tile_pieces(tiles, slices, [&](int32_t slice, const WetTilePiece& p) {
+  const auto dry_piece = [&](int32_t slice, const WetTilePiece& p) {
     const auto n = int16_t(p.right - p.left);
     Tile* const held[3] = {GetPictureTile(deposit_plane, p.row, p.column, true, nullptr),
                            GetPictureTile(pigment_plane, p.row, p.column, true, nullptr),
@@ -159,7 +162,12 @@ bool dry_watercolor_layer() {
       const bool deposit_written = PutPictureRow(deposit_plane, y, x0, n, deposit);
       check.check_run(slice, y, x0, n, deposit, pigment, pigment_written && deposit_written);
     }
-  });
+  };
+  if (!tiles.save_for_undo_then_run(l, {pigment_plane, deposit_plane, water_plane}, slices,
+                                    dry_piece)) {
+    finish_undo_entry();
+    return false;
+  }
   finish_pass(document, l, kRecordDryWaterColorLayer, &check);
   return true;
 }

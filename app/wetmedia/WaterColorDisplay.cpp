@@ -214,9 +214,6 @@ int32_t Update(water_color_layer* l, const QDRect* rect, bool save_undo,
   // colour already right: it reads them through first, and only the tiles
   // whose colour changes are saved and written.
   if (rect == nullptr) tiles = known_changed_tiles(l, tiles, absorption, known);
-  // The tiles written are the ones saved: the area itself, not only the
-  // wet rectangle, so Undo takes back every pixel this rebuild changes.
-  if (save_undo && !tiles.save_for_undo(l, colour)) return 0;
   // Each piece of a marked tile is written in place in its colour tile,
   // from its deposit and pigment tiles in place (a constant cell's value
   // once); read through rows when a tile cannot be had. Per slice: its
@@ -224,7 +221,7 @@ int32_t Update(water_color_layer* l, const QDRect* rect, bool save_undo,
   const int32_t slices = wet_row_slices(tiles.marked_pixels());
   const int32_t width = std::clamp(tiles.widest_run(), 1, int32_t{kTileSize});
   std::vector<uint32_t> scratch(size_t(slices) * 3 * size_t(width));
-  run_marked_tile_pieces(tiles, slices, [&](int32_t slice, const WetTilePiece& p) {
+  const auto show_piece = [&](int32_t slice, const WetTilePiece& p) {
     uint32_t* const d = scratch.data() + size_t(slice) * 3 * size_t(width);
     uint32_t* const w = d + width;
     uint32_t* const out = w + width;
@@ -251,7 +248,14 @@ int32_t Update(water_color_layer* l, const QDRect* rect, bool save_undo,
       display_run(d, w, n, absorption, out);
       PutPictureRow(colour, int16_t(y), x0, n, out);
     }
-  });
+  };
+  // The tiles written are the ones saved (the save making each piece's
+  // rows of the copies just before it): the area itself, not only the wet
+  // rectangle, so Undo takes back every pixel this rebuild changes.
+  if (!save_undo)
+    run_marked_tile_pieces(tiles, slices, show_piece);
+  else if (!tiles.save_for_undo_then_run(l, {colour}, slices, show_piece))
+    return 0;
   return 1;
 }
 

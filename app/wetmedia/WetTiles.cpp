@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -200,6 +201,96 @@ bool WetTileMap::save_for_undo(picture* l, std::initializer_list<TilePicture*> p
     held.clear();
   }
   return ok;
+}
+
+bool WetTileMap::save_for_undo_then_run(
+    picture* l, std::initializer_list<TilePicture*> planes, int32_t slices,
+    const std::function<void(int32_t, const WetTilePiece&)>& piece) const {
+  const int32_t team = wet_row_slices(int64_t(marked_count()) * kTileSize * kTileSize);
+  const bool one_run = size_t(marked_count()) <= size_t(team) * kSaveCellsPerMember;
+  if (team <= 1 || slices <= 1 || !one_run || l == nullptr || planes.size() == 0) {
+    if (!save_for_undo(l, planes)) return false;
+    run_marked_tile_pieces(*this, slices, piece);
+    return true;
+  }
+  for (const TilePicture* plane : planes)
+    if (plane == nullptr) return false;
+  // The run's tiles, plane after plane, and where each cell stands in it.
+  struct PlaneCell {
+    TilePicture* plane;
+    int16_t column, row;
+  };
+  std::vector<PlaneCell> tiles;
+  std::vector<int32_t> cell_of(marks_.size(), -1);
+  int32_t cells = 0;
+  for (int32_t r = 0; r < rows_; ++r)
+    for (int32_t c = 0; c < columns_; ++c)
+      if (marks_[Index(c, r)] != 0) cell_of[Index(c, r)] = cells++;
+  for (TilePicture* plane : planes)
+    for (int32_t r = 0; r < rows_; ++r)
+      for (int32_t c = 0; c < columns_; ++c)
+        if (marks_[Index(c, r)] != 0)
+          tiles.push_back({plane, int16_t(first_column_ + c), int16_t(first_row_ + r)});
+  const auto n = int32_t(tiles.size());
+  std::vector<Tile*> held(size_t(n), nullptr);
+  run_wet_items(n, team, [&](int32_t i) {
+    const PlaneCell& t = tiles[size_t(i)];
+    held[size_t(i)] = load_tile(t.plane, t.column, t.row, true, false);
+  });
+  // Each save leaves its copy's pixels to be made (both tiles held): the
+  // copy of tile i, if any, is copies[copy_of[i]].
+  std::vector<DeferredTileCopy> copies;
+  std::vector<int32_t> copy_of(size_t(n), -1);
+  bool ok = true, one_each = true;
+  for (int32_t i = 0; i < n; ++i) {
+    const PlaneCell& t = tiles[size_t(i)];
+    const size_t before = copies.size();
+    set_deferred_tile_copies(&copies);
+    ok = save_plane_tile_for_undo(l, t.plane, nullptr, t.column, t.row) && ok;
+    set_deferred_tile_copies(nullptr);
+    if (copies.size() == before + 1)
+      copy_of[size_t(i)] = int32_t(before);
+    else if (copies.size() != before)
+      one_each = false;
+  }
+  const auto release = [&] {
+    for (Tile* t : held) UnlockTile(t);
+  };
+  if (!ok || !one_each) {
+    run_wet_items(int32_t(copies.size()), team,
+                  [&](int32_t i) { finish_deferred_tile_copy(copies[size_t(i)]); });
+    release();
+    if (!ok) return false;
+    run_marked_tile_pieces(*this, slices, piece);
+    return true;
+  }
+  // A piece first copies its rows of each of its tile's copies: the whole
+  // width, and for the first and last pieces of a tile the rows above and
+  // below the area too, so that the pieces of a tile copy all of it.
+  run_marked_tile_pieces(*this, slices, [&](int32_t slice, const WetTilePiece& p) {
+    const int32_t r = p.row - first_row_, c = p.column - first_column_;
+    const int32_t tile_top = p.row * kTileSize;
+    const int32_t y0 = p.top == RowTop(r) ? 0 : p.top - tile_top;
+    const int32_t y1 = p.bottom == RowBottom(r) ? kTileSize : p.bottom - tile_top;
+    const int32_t cell = cell_of[Index(c, r)];
+    for (size_t plane = 0; plane < planes.size(); ++plane) {
+      const int32_t k = copy_of[plane * size_t(cells) + size_t(cell)];
+      if (k < 0) continue;
+      const DeferredTileCopy& copy = copies[size_t(k)];
+      std::memcpy(GetTilePixels(copy.to) + ptrdiff_t(y0) * kTileSize,
+                  GetTilePixels(copy.from) + ptrdiff_t(y0) * kTileSize,
+                  size_t(y1 - y0) * kTileSize * sizeof(uint32_t));
+    }
+    piece(slice, p);
+  });
+  // The pieces of a marked tile cover all its rows (tile_pieces), so each
+  // copy is whole.
+  for (const DeferredTileCopy& copy : copies) {
+    UnlockTile(copy.to);
+    UnlockTile(copy.from);
+  }
+  release();
+  return true;
 }
 
 int32_t WetTileMap::RowTop(int32_t r) const {

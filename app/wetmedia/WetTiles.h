@@ -104,6 +104,14 @@ class WetTileMap {
   // The same for each of `planes`, a run of tiles of every plane at a
   // time; false, with nothing saved, when one is null.
   bool save_for_undo(picture* l, std::initializer_list<TilePicture*> planes) const;
+  // The same save of `planes`, then piece(slice, part) over the marked
+  // tiles' pieces in `slices` slices as run_marked_tile_pieces runs them:
+  // a save that fits one run of the team makes each undo copy's rows in
+  // the piece that covers them, just before that piece runs, instead of in
+  // a point of its own. False, with no piece run, when a save fails.
+  bool save_for_undo_then_run(picture* l, std::initializer_list<TilePicture*> planes,
+                              int32_t slices,
+                              const std::function<void(int32_t, const WetTilePiece&)>& piece) const;
   // The marked tiles, for tests.
   int32_t marked_count() const;
 

@@ -20,6 +20,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorCommands.h"
 #include "app/wetmedia/WaterColorDisplay.h"
@@ -316,6 +317,58 @@ TEST_F(WetTilesTest, DryingShowsThePigmentOfWetAndDryTilesWhoseColourWasStale) {
     else
       EXPECT_EQ(dried, first);
     doc->current_floater = nullptr;
+  }
+  omp_set_num_threads(kept);
+}
+
+// A refresh of an area whose edges lie inside tiles saves the tiles it
+// writes whole (the team making each copy's rows piece by piece): the
+// area shows its pigment, the rest keeps its old colour, and Undo gives
+// the old colour back, the same at any thread count.
+TEST_F(WetTilesTest, ShowingAnAreaInsideTilesThenUndoGivesTheColourBackAtAnyThreadCount) {
+  canvas* doc = Doc(240 * 4, 240 * 4, 0xFFFFFF);
+  ASSERT_NE(doc, nullptr);
+  SaveUndoInto(doc);
+  const int kept = omp_get_max_threads();
+  std::vector<uint32_t> first;
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    auto pigment = [](int y, int x) { return pack_10bit_triple(x % 600, y % 400, 20); };
+    water_color_layer* l = AddShownWash(doc, +pigment);
+    ASSERT_NE(l, nullptr);
+    // New pigment, not shown yet, over more than the area shown.
+    PutArea(watercolor_pigment_plane(l), QDRect{90, 100, 720, 900},
+            [](int y, int x) { return pack_10bit_triple(700 - x % 500, 300, 40 + y % 600); });
+    const std::vector<uint32_t> before = Pixels(l);
+    const QDRect area{130, 170, 650, 800};
+    ASSERT_TRUE(push_floater_undo_entry(doc, l, false, kRecordDryWaterColorLayer, nullptr));
+    ASSERT_EQ(update_watercolor_rect(l, &area, true), 1);
+    finish_undo_entry();
+    std::vector<uint32_t> c(size_t(l->width)), d(c.size()), p(c.size()), old(c.size());
+    int32_t wrong = 0;
+    for (int16_t y = 0; y < l->height; ++y) {
+      ASSERT_TRUE(GetPictureRow(colour_plane_of(l), y, 0, l->width, c.data()));
+      ASSERT_TRUE(GetPictureRow(watercolor_deposit_plane(l), y, 0, l->width, d.data()));
+      ASSERT_TRUE(GetPictureRow(watercolor_pigment_plane(l), y, 0, l->width, p.data()));
+      std::copy_n(before.begin() + ptrdiff_t(y) * l->width, l->width, old.begin());
+      for (int16_t x = 0; x < l->width; ++x) {
+        const bool inside = y >= area.top && y < area.bottom && x >= area.left && x < area.right;
+        const uint32_t want =
+            inside ? watercolor_display_pixel(d[size_t(x)], p[size_t(x)], wet_absorption_table())
+                   : old[size_t(x)];
+        if (c[size_t(x)] != want) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    const std::vector<uint32_t> shown = Pixels(l);
+    EXPECT_NE(shown, before);
+    undo_command(false);
+    EXPECT_EQ(Pixels(l), before);
+    if (first.empty())
+      first = shown;
+    else
+      EXPECT_EQ(shown, first);
   }
   omp_set_num_threads(kept);
 }
