@@ -1628,13 +1628,16 @@ bool PlanStripes(const bristle_paint_context& main, const QDRect& box, int32_t c
   std::vector<int32_t>& counts = plan.stripe_counts;
   counts.assign(size_t(steps), 0);
   // (the calling thread plans while the helpers wait: a large point's
-  // balance is judged from every fourth centre)
+  // balance is judged from every fourth centre, and each centre's step is
+  // found by a constant division: one by a variable for every centre cost
+  // a fifth of the plan)
   const size_t stride = centres.size() > 4096 ? 4 : 1;
+  const bool by_columns = *columns;
   int32_t placed = 0;
   for (size_t i = 0; i < centres.size(); i += stride) {
     const int32_t c = centres[i];
     if (c < lo || c >= hi) continue;
-    ++counts[size_t(c / step - first)];
+    ++counts[size_t((by_columns ? c / kStripeColumnStep : c) - first)];
     ++placed;
   }
   if (placed == 0) return false;
