@@ -442,20 +442,24 @@ struct PenWidthCache {
   // The entries looked up lately, by the image's address: a stroke whose
   // pressure picks its pen from a few sizes goes back and forth among
   // them (an entry stays where it is in the map until the map is cleared).
-  static constexpr size_t kRecent = 64;
+  // A pencil's stroke goes through 32 images (its sizes and their phases),
+  // another at almost every dab. Their addresses step by the sizes of heap
+  // blocks, and slots taken from a few of their bits put many on the same
+  // slots, which they took from each other (with the top bits of one
+  // multiply into 64 slots nine looks in ten still went to the map); fully
+  // mixed into 512 slots, an image misses on its first look alone.
+  static constexpr size_t kRecent = 512;
   struct Recent {
     const pen_image* pen = nullptr;
     Entry* entry = nullptr;
   };
   std::array<Recent, kRecent> recent{};
-  // The images of a pen's phases and sizes are heap blocks of one size,
-  // whose addresses step by that size: shifted and taken modulo the table
-  // they fall on a few slots whenever the step shares factors with the
-  // table's span, and push each other out (a pencil's dabs, each with its
-  // own phase image, went to the map). A multiplicative hash spreads them.
   static size_t RecentSlot(const pen_image* pen) {
-    const uint64_t mixed = uint64_t(reinterpret_cast<uintptr_t>(pen)) * 0x9E3779B97F4A7C15ull;
-    return size_t(mixed >> 58);  // the top 6 bits: kRecent slots
+    uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(pen));
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    return size_t(x % kRecent);
   }
 };
 
