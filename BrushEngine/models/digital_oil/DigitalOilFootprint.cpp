@@ -42,6 +42,7 @@
 #include "platform/os/threads.h"
 #include "rip/PicDB.h"
 #include "rip/PlaneCodes.h"
+#include "rip/StreamedWords.h"
 
 namespace {
 
@@ -1065,6 +1066,8 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
     w.before_bands = p.bands;
   }
   const int32_t lanes = running ? r.lanes : std::max(2, team - 1);
+  // (the bristle states were streamed, PickUpBristles)
+  bw::rip::end_streamed_stores();
   for (int32_t k = 0; k < std::max(lanes, bands); ++k)
     w.band_words[size_t(k)].word.store(OilBandKey(w.seq) | (k < bands ? kBandFree : kBandPainted),
                                        std::memory_order_relaxed);

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/models/digital_oil/DigitalOilTool.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "rip/ChannelBlend.h"
 #include "rip/PicDB.h"
+#include "rip/StreamedWords.h"
 
 namespace {
 
@@ -248,16 +251,7 @@ void CDigitalOilTool::PickUpAndSmooth(const OilPoint& a, const OilPoint& b) {
   // neighbours' from (the bristles past the count are copied by the last
   // slice, the colours by each slice for its own).
   const int32_t count = std::min(count_, kOilMaxBristles);
-  // The next fill's bristle states are written below beside the team's
-  // rows; their lines were read by the team in a fill before. One store a
-  // record now asks for every line at once, while the edge is read, rather
-  // than a line at a time as the states are copied (the records are all
-  // written again).
   const bool pending = AnyFillPending();
-  if (pending && next_states_.size() != 0) {
-    BristleState* next = next_states_.data();
-    for (int32_t i = 0; i < count; ++i) next[size_t(i)].colour = 0;
-  }
   std::copy_n(amount_.begin(), count, amount_before_.begin());
   const bool draws_depth = DrawsDepth();
   if (draws_depth) std::copy_n(depth_.begin(), count, depth_before_.begin());
@@ -362,11 +356,29 @@ void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last, BristleTerms* 
     BuildBristleTerms(first, last, terms);
     return;
   }
-  for (int32_t n = first; n < last; ++n) {
-    const size_t ni = size_t(n);
-    states[ni] = BristleState{colour_[ni],        colour_before_[ni], amount_[ni],
-                              amount_before_[ni], depth_[ni],         depth_before_[ni]};
+  // The states go to the fill's buffer in streamed stores: its lines were
+  // read by the team in a fill before, and a plain store would first take
+  // each of them back from every member that holds it. (The stores are
+  // ended before the fill is handed over, PostFillBesidePending.)
+  BristleState* out = states + first;
+  const size_t n = size_t(last - first);
+  try {
+    if (state_scratch_.size() < n) state_scratch_.resize(n);
+    out = state_scratch_.data();
+  } catch (const std::bad_alloc&) {
   }
+  for (int32_t k = first; k < last; ++k) {
+    const size_t ni = size_t(k);
+    out[ni - size_t(first)] =
+        BristleState{colour_[ni],        colour_before_[ni], amount_[ni],
+                     amount_before_[ni], depth_[ni],         depth_before_[ni]};
+  }
+  // (six words a state, of which int32_t and uint32_t may each be read as
+  // the other)
+  static_assert(sizeof(BristleState) == 6 * sizeof(uint32_t));
+  if (out != states + first)
+    bw::rip::stream_words(reinterpret_cast<uint32_t*>(states + first),
+                          reinterpret_cast<const uint32_t*>(out), int32_t(n * 6));
 }
 
 void CDigitalOilTool::FinishPickUp() {

@@ -603,6 +603,8 @@ class CDigitalOilTool : public CBitmapBrush {
   // for the next fill (made on first use; kOilMaxBristles records): their
   // states, and whether they were taken with depth.
   bw::platform::ZeroedBuffer<BristleState> next_states_;
+  // Where the states are made before they are streamed to their buffer.
+  std::vector<BristleState> state_scratch_;
   bool next_terms_ready_ = false, next_states_depth_ = false;
 };
 
