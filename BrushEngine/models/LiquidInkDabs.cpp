@@ -423,8 +423,10 @@ struct InkBatch {
   int32_t top = INT32_MAX, bottom = INT32_MIN;  // all the lists'
   int64_t area = 0;
   // The point's undo copies, their pixels not yet copied (both tiles of
-  // each locked): made before any dab is painted, by the team's slices
-  // when it steps the bristles, else on the calling thread.
+  // each locked): made before any dab is painted, by the team when it
+  // steps the bristles (its slices, or when the point is left painting
+  // behind whoever is free once its band is painted), else on the calling
+  // thread.
   std::vector<DeferredTileCopy> copies;
   // The next point's undo copies, prepared while this point's bands paint
   // behind (prepare_liquid_ink_undo_ahead): the next batch makes them.
@@ -1206,6 +1208,9 @@ struct InkSteps {
   // The cuts are made (by the calling thread, once the helpers are asked).
   alignas(64) std::atomic<bool> cut{false};
   alignas(64) std::atomic<int32_t> next_fresh{0};
+  // Left painting behind, the point's undo copies in kCopyParts parts,
+  // taken by whoever is free once its band is painted.
+  std::atomic<int32_t> next_copy{0};
   // Left painting behind (StepInkSliceBehind): the slices taken and the
   // slices stepped, whoever stepped them.
   alignas(64) std::array<std::atomic<uint8_t>, bw::platform::kMaxTeamThreads> taken{};
@@ -1268,12 +1273,28 @@ void PaintLastBand(const InkSteps& w, int32_t band) {
   }
 }
 
+// The parts a point left painting behind makes its undo copies in: more than
+// the team's members, so that those done with their bands first make most.
+constexpr int32_t kCopyParts = 4 * bw::platform::kMaxTeamThreads;
+
+// Makes the parts of the undo copies of a point left painting behind that
+// no one has taken yet.
+void MakeCopyPartsLeft(InkSteps& w) {
+  const InkBatch& b = Batch();
+  if (b.copies.empty()) return;
+  for (;;) {
+    const int32_t part = w.next_copy.fetch_add(1, std::memory_order_relaxed);
+    if (part >= kCopyParts) return;
+    CopyBatchPart(b, part, kCopyParts);
+  }
+}
+
 // Steps slice `job` of a point's bristles, its dabs kept in the slice's own
-// list.
-void StepInkSliceOf(InkSteps& w, int32_t job) {
-  // (no dab is painted before every slice is stepped: every copy is made by then)
+// list; with `copies`, first its part of the batch's undo copies (no dab is
+// painted before every slice is stepped: every copy is made by then).
+void StepInkSliceOf(InkSteps& w, int32_t job, bool copies) {
   InkBatch& b = Batch();
-  CopyBatchPart(b, job, w.slices);
+  if (copies) CopyBatchPart(b, job, w.slices);
   KeptDabs* const kept = t_keeping;
   PaintTarget* const kept_layer = t_keeping_layer;
   // A slice keeps its dabs in its stepper's own list and copies them into
@@ -1311,7 +1332,7 @@ void StepInkSlice(void* user, int32_t job, int32_t) {
     return;
   }
   if (job < 0 || job >= w.slices) return;
-  StepInkSliceOf(w, job);
+  StepInkSliceOf(w, job, true);
 }
 
 // Steps the slices no one has taken yet, one at a time, slice `first`
@@ -1323,7 +1344,7 @@ void StepInkSlicesLeft(InkSteps& w, int32_t first) {
     if (w.taken[size_t(k)].load(std::memory_order_relaxed) != 0 ||
         w.taken[size_t(k)].exchange(1, std::memory_order_acquire) != 0)
       continue;
-    StepInkSliceOf(w, k);
+    StepInkSliceOf(w, k, false);
     w.stepped.fetch_add(1, std::memory_order_release);
   }
 }
@@ -1332,17 +1353,22 @@ void StepInkSlicesLeft(InkSteps& w, int32_t first) {
 // bands only: the point is over once each has painted): each steps the
 // point's slices no one has taken yet (a helper that wakes late finds them
 // stepped), then paints its band of the last point, whose dabs come before
-// any of this point's. Band 0 and slices are the calling thread's too,
-// outside the team's jobs. The bands write only the last point's tiles,
-// whose undo was saved before this point's, so none of them is a tile the
-// slices copy for this point (and the last point is painted first when its
-// dabs may reach one, CopiesMeetPending).
+// any of this point's, then makes parts of this point's undo copies. Band 0
+// and slices are the calling thread's too, outside the team's jobs, and the
+// copies' parts left when it comes to finish the point. The bands write
+// only the last point's tiles, whose undo was saved before this point's, so
+// none of them is a tile this point copies (and the last point is painted
+// first when its dabs may reach one, CopiesMeetPending); this point's dabs
+// are painted only once the point is finished, every copy made.
 void StepInkSliceBehind(void* user, int32_t job, int32_t) {
   InkSteps& w = *static_cast<InkSteps*>(user);
   if (job < 0 || job >= std::max(w.slices, w.last_bands)) return;
   StepInkSlicesLeft(w, job % w.slices);
   if (job == 0) return;
   PaintLastBand(w, job);
+  // (the point's undo copies, whose dabs wait for the next point: in parts,
+  // most made by those whose bands ended first)
+  MakeCopyPartsLeft(w);
   // (the point's fresh tiles, each loaded by the helper that takes it, while
   // the calling thread goes on to the next point)
   for (;;) {
@@ -1366,6 +1392,8 @@ void FinishInkPosted() {
   InkBatch& b = Batch();
   if (!b.behind || omp_in_parallel()) return;
   b.behind = false;
+  // (the copies' parts no helper has taken yet, before waiting for those taken)
+  MakeCopyPartsLeft(BehindSteps());
   bristle_team::finish_posted_jobs();
   ReleaseBatchCopies(b);
   b.fresh.clear();
@@ -1483,6 +1511,7 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
     w.fresh = b.fresh.data();
     w.fresh_count = int32_t(b.fresh.size());
     w.next_fresh.store(0, std::memory_order_relaxed);
+    w.next_copy.store(0, std::memory_order_relaxed);
     w.cut.store(false, std::memory_order_relaxed);
     for (int32_t k = 0; k < slices; ++k) w.taken[size_t(k)].store(0, std::memory_order_relaxed);
     w.stepped.store(0, std::memory_order_relaxed);

@@ -143,7 +143,8 @@ int64_t liquid_ink_batches_painted_by_teams();
 // (previous x, y, new x, y), `record_size` bytes apart. With a batch open
 // on `layer` the copies' pixels are left to the batch, which makes them
 // before it paints a dab: step_liquid_ink_bristles shares them out among
-// the team's slices when the team steps the bristles.
+// the team when the team steps the bristles (among its slices, or, when the
+// point is left painting behind, among those done with their bands first).
 void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* records, int32_t count,
                                           size_t record_size, float radius);
 // The same for the point whose batch begin_liquid_ink_batch opens next on
