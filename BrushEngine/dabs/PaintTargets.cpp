@@ -397,7 +397,20 @@ namespace paint_targets_runs {
 // with and its views among the run's. Made in its slot of the run's list
 // (emplace_back with the members in order): a record cleared on the stack
 // and copied in cost the placing thread a clear and a stalled copy a dab.
+// The constructor spells the members out for compilers that do not make
+// aggregates from parentheses.
 struct KeptDab {
+  KeptDab() = default;
+  KeptDab(const pen_image* p, const QDRect& r, const dab_state& s, uint32_t first, uint32_t end,
+          bool is_depth, int32_t row_work)
+      : pen(p),
+        rect(r),
+        state(s),
+        first_view(first),
+        end_view(end),
+        depth(is_depth),
+        work(row_work) {}
+
   const pen_image* pen = nullptr;
   QDRect rect{};
   dab_state state{};
