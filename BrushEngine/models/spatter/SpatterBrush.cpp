@@ -486,6 +486,20 @@ struct ThrowShare {
   std::vector<IntRect> tiles;
 };
 
+// What the jobs of a throw read (ThrowJob), fixed while they run: a throw
+// left to the team (ThrowBehind) runs while the stroke steps on, writing
+// the batch.
+struct ThrowWork {
+  std::span<const KeptSegment> segments;
+  ThrowShare* shares = nullptr;
+  size_t share_count = 0;
+  bool streaks = false;
+  bristle_paint_context renderer{};  // a streak's
+  int32_t width = 0, height = 0;     // the target's
+  KeptDroplet* thrown = nullptr;
+  KeptStreak* thrown_streaks = nullptr;
+};
+
 // The droplets of one share of a batch (a run of them in throwing order)
 // sorted into the cells of the batch's grid, by the team's job that sorts
 // that share.
@@ -524,7 +538,13 @@ struct SpatterBatch {
   // taken back from their caches one at a time (the stepping cost half as
   // much again at eight threads as on one); a copy takes them back all at
   // once.
-  std::span<const KeptSegment> thrown_segments;
+  // The throws are set up in `throw_work`, of the segments from `handed`
+  // on; those kept before were handed to the team already, to throw while
+  // the stroke steps on (`behind`: one is posted), in chunks of
+  // kBehindDroplets droplets.
+  ThrowWork throw_work;
+  size_t handed = 0;
+  bool behind = false;
   std::vector<KeptSegment> team_segments;
   std::vector<KeptDroplet> thrown;
   std::vector<KeptStreak> thrown_streaks;  // for streaks
@@ -652,17 +672,17 @@ inline void NoteKeptBox(SpatterBatch& b, const IntRect& box) {
 // Kept segments below which the team is not asked to throw them.
 constexpr size_t kTeamThrowDroplets = 2048;
 
-// A job of the team that throws share `job` of the batch's kept segments
+// A job of the team that throws share `job` of a throw's kept segments
 // (the second half has nothing to do).
 void ThrowJob(void* user, int32_t job, int32_t) {
-  SpatterBatch& b = *static_cast<SpatterBatch*>(user);
-  const size_t shares = b.throw_shares.size();
+  const ThrowWork& w = *static_cast<const ThrowWork*>(user);
+  const size_t shares = w.share_count;
   if (job < 0 || size_t(job) >= shares) return;
-  ThrowShare& share = b.throw_shares[size_t(job)];
+  ThrowShare& share = w.shares[size_t(job)];
   share.all = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   share.area = 0;
   share.tiles.clear();
-  const size_t n = b.thrown_segments.size();
+  const size_t n = w.segments.size();
   IntRect last{0, 0, -1, -1};
   auto landed = [&](const IntRect& box) {
     const IntRect tiles = TilesOf(box);
@@ -670,18 +690,18 @@ void ThrowJob(void* user, int32_t job, int32_t) {
     union_int_rect(&share.all, box);
     share.area += int64_t(box.right - box.left) * (box.bottom - box.top);
   };
-  const int32_t width = b.shared.width, height = b.shared.height;
+  const int32_t width = w.width, height = w.height;
   for (size_t k = n * size_t(job) / shares; k < n * size_t(job + 1) / shares; ++k) {
-    const KeptSegment& seg = b.thrown_segments[k];
-    if (b.streaks) {
+    const KeptSegment& seg = w.segments[k];
+    if (w.streaks) {
       // As PaintDroplet keeps a streak: a droplet left out has an empty box.
-      KeptStreak* out = b.thrown_streaks.data() + seg.first;
+      KeptStreak* out = w.thrown_streaks + seg.first;
       auto land = [&](size_t i, bool thrown, float x, float y, float nx, float ny, float opacity) {
         KeptStreak& d = out[i];
         d.box = {0, 0, 0, 0};
         if (!thrown) return;
         const float ex = x + (x - nx), ey = y + (y - ny);
-        const IntRect box = segment_box(&b.renderer, x, y, ex, ey);
+        const IntRect box = segment_box(&w.renderer, x, y, ex, ey);
         if (box.right <= box.left) return;
         d.x = x;
         d.y = y;
@@ -697,7 +717,7 @@ void ThrowJob(void* user, int32_t job, int32_t) {
     }
     // As SpatterSegment keeps a disc or pixel: a droplet left out has a
     // NaN x.
-    KeptDroplet* out = b.thrown.data() + seg.first;
+    KeptDroplet* out = w.thrown + seg.first;
     auto land = [&](size_t i, bool thrown, float x, float y, float, float, float opacity) {
       KeptDroplet& d = out[i];
       d.x = std::numeric_limits<float>::quiet_NaN();
@@ -717,30 +737,39 @@ void ThrowJob(void* user, int32_t job, int32_t) {
   }
 }
 
-// Throws the batch's kept segments (by the team when they are many) and
-// notes their droplets as NoteKeptBox notes kept ones, in throwing order:
-// the same tiles in the same order, the same bounds and area.
-void ThrowKeptSegments(SpatterBatch& b, int32_t team) {
+// Sets up the throw of the segments not yet handed on, in `shares` jobs
+// (from a copy for a team: the next segments are kept where no helper has
+// read, as a team paints from copies of kept droplets), and hands them on.
+void SetUpThrow(SpatterBatch& b, size_t shares, bool team) {
   if (b.streaks) {
     if (b.thrown_streaks.size() < b.thrown_count) b.thrown_streaks.resize(b.thrown_count);
   } else if (b.thrown.size() < b.thrown_count) {
     b.thrown.resize(b.thrown_count);
   }
-  const bool teamed = team >= 2 && b.segments.size() >= 2 && b.thrown_count >= kTeamThrowDroplets;
-  const size_t shares = teamed ? std::min(size_t(team), b.segments.size()) : 1;
-  // A team throws from a copy, as it paints from copies of kept droplets:
-  // the next stroke's segments are kept where no helper has read.
-  if (teamed) {
-    b.team_segments.assign(b.segments.begin(), b.segments.end());
-    b.thrown_segments = b.team_segments;
-  } else {
-    b.thrown_segments = b.segments;
+  std::span<const KeptSegment> segments =
+      std::span<const KeptSegment>(b.segments).subspan(b.handed);
+  if (team) {
+    b.team_segments.assign(segments.begin(), segments.end());
+    segments = b.team_segments;
   }
   b.throw_shares.resize(shares);
-  if (teamed)
-    bristle_team::run_judged_jobs(int32_t(shares), &ThrowJob, &b);
-  else
-    ThrowJob(&b, 0, 0);
+  ThrowWork& w = b.throw_work;
+  w.segments = segments;
+  w.shares = b.throw_shares.data();
+  w.share_count = shares;
+  w.streaks = b.streaks;
+  if (b.streaks) w.renderer = b.renderer;
+  w.width = b.shared.width;
+  w.height = b.shared.height;
+  w.thrown = b.thrown.data();
+  w.thrown_streaks = b.thrown_streaks.data();
+  b.handed = b.segments.size();
+}
+
+// Notes a throw's droplets as NoteKeptBox notes kept ones, share after
+// share, so in throwing order: the same tiles in the same order, the same
+// bounds and area.
+void NoteThrow(SpatterBatch& b) {
   for (const ThrowShare& share : b.throw_shares) {
     for (const IntRect& tiles : share.tiles)
       if (!SameTileRange(tiles, b.last_tiles)) NoteNewTiles(b, tiles);
@@ -748,6 +777,59 @@ void ThrowKeptSegments(SpatterBatch& b, int32_t team) {
     union_int_rect(&b.all, share.all);
     b.area += share.area;
   }
+}
+
+// Waits for the throw left to the team, if any, and notes its droplets.
+void FinishThrowBehind(SpatterBatch& b) {
+  if (!b.behind) return;
+  b.behind = false;
+  bristle_team::finish_posted_jobs();
+  NoteThrow(b);
+}
+
+// Kept droplets a throw is left to the team for, while the stroke steps on.
+constexpr size_t kBehindDroplets = 4096;
+std::atomic<int64_t> g_throws_behind{0};
+
+// Hands the segments kept since the last hand-over to the helpers to throw
+// while the stroke steps on, once their droplets are many (after the throw
+// before is done and noted: the chunks are noted in throwing order). The
+// stepping was the only work of a stroke's batch the team had no part in,
+// and its throw was a team point of its own once the stroke ended. When
+// the helpers are not to be had they are thrown with the rest.
+void ThrowBehind(SpatterBatch& b) {
+  if (b.handed >= b.segments.size() ||
+      b.thrown_count - b.segments[b.handed].first < kBehindDroplets)
+    return;
+  const int32_t team = bristle_team::sharing_team();
+  const size_t shares = std::min(size_t(std::max(team, 1)), b.segments.size() - b.handed);
+  if (shares < 2) return;
+  FinishThrowBehind(b);
+  const size_t handed = b.handed;
+  SetUpThrow(b, shares, true);
+  if (!bristle_team::post_judged_jobs(int32_t(shares), &ThrowJob, &b.throw_work, true)) {
+    b.handed = handed;
+    return;
+  }
+  b.behind = true;
+  g_throws_behind.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Throws the batch's kept segments not handed on yet (by the team when they
+// are many) and notes their droplets, after those of the throw behind.
+void ThrowKeptSegments(SpatterBatch& b, int32_t team) {
+  FinishThrowBehind(b);
+  const size_t left = b.segments.size() - b.handed;
+  if (left == 0) return;
+  const size_t droplets = b.thrown_count - b.segments[b.handed].first;
+  const bool teamed = team >= 2 && left >= 2 && droplets >= kTeamThrowDroplets;
+  const size_t shares = teamed ? std::min(size_t(team), left) : 1;
+  SetUpThrow(b, shares, teamed);
+  if (teamed)
+    bristle_team::run_judged_jobs(int32_t(shares), &ThrowJob, &b.throw_work);
+  else
+    ThrowJob(&b.throw_work, 0, 0);
+  NoteThrow(b);
 }
 
 // The grid cells a box reaches, in grid coordinates.
@@ -1164,7 +1246,8 @@ void ClearBatch(SpatterBatch& b) {
   b.jobs.clear();
   b.streak_jobs.clear();
   b.segments.clear();
-  b.thrown_segments = {};
+  b.throw_work.segments = {};
+  b.handed = 0;
   b.thrown_count = 0;
   b.thrown_area = 0;
   b.brush = nullptr;
@@ -1187,6 +1270,7 @@ void PaintBatch() {
   SpatterBatch& b = Batch();
   b.open = false;
   set_kept_model_work(nullptr);
+  FinishThrowBehind(b);
   if (!Keeps(b) || b.target == nullptr) {
     ClearBatch(b);
     return;
@@ -1758,18 +1842,26 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
   if (stepped) random.SetSeed(stream.state);
   if (keeps) {
     batch.open = false;
+    // (kept segments' pixels are held by their bound: the area of those
+    // thrown behind so far is already counted there)
     if (batch.jobs.size() + batch.streak_jobs.size() + batch.thrown_count >= kKeptDroplets ||
-        batch.area + batch.thrown_area >= kKeptPixels)
+        (batch.segments.empty() ? batch.area : batch.thrown_area) >= kKeptPixels) {
       PaintBatch();
-    else if (Keeps(batch))
+    } else if (Keeps(batch)) {
       set_kept_model_work(&PaintBatch);
-    else
+      ThrowBehind(batch);
+    } else {
       batch.target = nullptr;
+    }
   }
 }
 
 int64_t spatter_batches_painted_by_teams() {
   return g_team_batches.load(std::memory_order_relaxed);
+}
+
+int64_t spatter_throws_left_behind() {
+  return g_throws_behind.load(std::memory_order_relaxed);
 }
 
 CBrush* new_spatter_brush(int8_t type_code, engine_context* context) {

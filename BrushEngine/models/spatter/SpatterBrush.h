@@ -74,6 +74,9 @@ void spatter_pixel(CBrush* brush, float x, float y, EnginePixel colour, float op
 
 // Segments whose droplets a team painted so far (diagnostics, tests).
 int64_t spatter_batches_painted_by_teams();
+// Throws of a stroke's kept segments left to the team while the stroke
+// stepped on, so far (diagnostics, tests).
+int64_t spatter_throws_left_behind();
 
 CBrush* new_spatter_brush(int8_t type_code, engine_context* context);
 // Registers the model, by the brush types it serves, in the brush model

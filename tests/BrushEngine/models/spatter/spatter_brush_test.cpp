@@ -209,7 +209,8 @@ TEST_F(SpatterBrushTest, EveryPaintedTileWasSavedForUndo) {
 
 // A stroke's discs, pixels and streaks are kept from segment to segment and
 // painted together, by the team when they cover enough pixels: discs and
-// pixels cell by cell, streaks in stripes.
+// pixels cell by cell, streaks in stripes; the droplets of segments kept
+// before are thrown by the team while the next are stepped.
 // Thousands of half-opaque droplets overlap across tile and cell edges, so
 // a cell that applied them out of order, or a pixel painted twice or left
 // out, shows: at every team size the colour and (on a watercolour layer)
@@ -273,8 +274,12 @@ TEST_F(SpatterBrushTest, AStrokesKeptDropletsPaintAsWhenEachSegmentIsShown) {
     for (const int threads : {1, 2, 3, 8}) {
       SCOPED_TRACE(threads);
       const int64_t teams = spatter_batches_painted_by_teams();
+      const int64_t behind = spatter_throws_left_behind();
       EXPECT_EQ(stroke(threads, false), shown);
       EXPECT_EQ(spatter_batches_painted_by_teams() > teams, threads > 1);
+      // The first two segments' droplets are thrown by the team while the
+      // third is stepped (two of pixels fill a batch, painted at once).
+      EXPECT_EQ(spatter_throws_left_behind() > behind, threads > 1 && c.type != 3);
     }
     // The colour plane was white, the water planes dry.
     size_t painted = 0;
