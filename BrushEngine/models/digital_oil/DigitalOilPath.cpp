@@ -197,7 +197,10 @@ bool CDigitalOilTool::StartStroke(const OilPoint& start, const OilPoint& p, IntR
   PickUpAlongEdge(A, B);
   for (int32_t i = OilEndSmoothingPasses(size_); i > 0; --i) SmoothBristles();
   A.tilt = p.tilt;
+  // The first stamp's rows, too, may be painted while the path goes on.
+  overlap_fills_ = true;
   DepositEdge(A, B, rect);
+  overlap_fills_ = false;
   AdvanceNoise(50.0f);
   return false;
 }
