@@ -111,21 +111,9 @@ void CDigitalOilTool::BuildBristleTerms(int32_t first, int32_t last, BristleTerm
   const bool draws_depth = fill_.draws_depth;
   for (int32_t i = first; i < last; ++i) {
     const size_t k = size_t(i);
-    const EnginePixel c = colour_[k], cb = colour_before_[k];
-    const float a = float(c >> 24), ab = float(cb >> 24);
-    BristleTerms& t = terms[k];
-    t.a = a;
-    t.r = a * float(channel_blend::channel(c, 16));
-    t.g = a * float(channel_blend::channel(c, 8));
-    t.b = a * float(channel_blend::channel(c, 0));
-    t.a_before = ab;
-    t.r_before = ab * float(channel_blend::channel(cb, 16));
-    t.g_before = ab * float(channel_blend::channel(cb, 8));
-    t.b_before = ab * float(channel_blend::channel(cb, 0));
-    t.amount = float(uint32_t(amount_[k]));
-    t.amount_before = float(uint32_t(amount_before_[k]));
-    t.depth = draws_depth ? float(depth_[k]) : 0.0f;
-    t.depth_before = draws_depth ? float(depth_before_[k]) : 0.0f;
+    const BristleState state{colour_[k],        colour_before_[k], amount_[k],
+                             amount_before_[k], depth_[k],         depth_before_[k]};
+    BuildTermsFromStates(&state, 1, draws_depth, &terms[k]);
   }
 }
 
