@@ -141,6 +141,18 @@ class DabRunTest : public enginetest::PaintLayerTest {
 
   // A layer of three tiles by three whose pixels differ in colour and top
   // byte (the selection byte of the masked modes).
+  // A new layer for the stroke, painted plainly at `opacity` by `mode`'s
+  // runs on `threads` threads.
+  layer* PlainRunLayer(DabRunMode mode, int threads, int32_t opacity) {
+    layer* l = NewLayer();
+    stroke_layer_ = l;
+    omp_set_num_threads(threads);
+    set_dab_run_mode(mode);
+    engine_state().row_proc = row_proc_plain;
+    engine_state().merge_proc = paint_opacity;
+    store_dab_opacity(&host_.dab, opacity);
+    return l;
+  }
   layer* NewLayer(bool depth = false) {
     auto* l = new layer();
     l->width = kWidth;
@@ -525,13 +537,7 @@ TEST_F(DabRunTest, ManyRunsBehindPaintAsOneThread) {
   const std::vector<uint8_t> pen = RoundPen(4, 200);
   constexpr int kRuns = 420;
   auto paint = [&](DabRunMode mode, int threads, bool behind) {
-    layer* l = NewLayer();
-    stroke_layer_ = l;
-    omp_set_num_threads(threads);
-    set_dab_run_mode(mode);
-    engine_state().row_proc = row_proc_plain;
-    engine_state().merge_proc = paint_opacity;
-    store_dab_opacity(&host_.dab, 0x3000);
+    layer* l = PlainRunLayer(mode, threads, 0x3000);
     if (behind) begin_painting_behind();
     begin_dab_run();
     for (int i = 0; i < kRuns * kDabRunLimit; ++i) {
@@ -558,13 +564,7 @@ TEST_F(DabRunTest, ManyRunsBehindPaintAsOneThread) {
 TEST_F(DabRunTest, DabsShorterThanTheBandsPaintAsOneThread) {
   const std::vector<uint8_t> pens[] = {RoundPen(0, 0), RoundPen(1, 120), RoundPen(2, 200)};
   auto paint = [&](DabRunMode mode, int threads, bool behind) {
-    layer* l = NewLayer();
-    stroke_layer_ = l;
-    omp_set_num_threads(threads);
-    set_dab_run_mode(mode);
-    engine_state().row_proc = row_proc_plain;
-    engine_state().merge_proc = paint_opacity;
-    store_dab_opacity(&host_.dab, 0x5000);
+    layer* l = PlainRunLayer(mode, threads, 0x5000);
     if (behind) begin_painting_behind();
     for (int stroke = 0; stroke < 6; ++stroke) {
       begin_dab_run();
@@ -599,14 +599,8 @@ TEST_F(DabRunTest, DabsShorterThanTheBandsPaintAsOneThread) {
 // stream's close, after that of the runs before it, also when those runs
 // have all been painted and let go already.
 TEST_F(DabRunTest, DamageAfterRunsLetGoWaitsForTheStreamToClose) {
-  layer* l = NewLayer();
-  stroke_layer_ = l;
-  omp_set_num_threads(8);
-  set_dab_run_mode(kDabRunsTeam);
+  layer* l = PlainRunLayer(kDabRunsTeam, 8, 0x6000);
   const std::vector<uint8_t> big = RoundPen(60, 200);
-  engine_state().row_proc = row_proc_plain;
-  engine_state().merge_proc = paint_opacity;
-  store_dab_opacity(&host_.dab, 0x6000);
   g_damage.clear();
   const QDRect first{170, 140, 291, 261}, later{10, 10, 20, 20};
   begin_painting_behind();

@@ -58,6 +58,32 @@ class SpatterBrushTest : public enginetest::BristleModelTest {
         reach = std::max(reach, std::hypot(double(i % 500) - 200.0, double(i / 500) - 150.0));
     return reach;
   }
+  // A wet type-18 stroke along `path` from seed 7, ended: the rows of
+  // `planes` one after another. No tile may be left locked, and a team
+  // paints a batch exactly when there is one.
+  template <size_t N>
+  std::vector<uint32_t> WetStrokeRows(const stroke_point (&path)[N],
+                                      std::initializer_list<TilePicture*> planes, int threads) {
+    int32_t before[3] = {}, after[3] = {};
+    GetTileStats(before);
+    context_.random->Reseed(7);
+    const int64_t teams = spatter_batches_painted_by_teams();
+    CSpatterBrush brush(18, &context_);
+    brush.Attach(layer_, nullptr, nullptr);
+    for (size_t i = 1; i < N; ++i) brush.PaintSegment(&path[i - 1], &path[i], 0, 0, 0);
+    IntRect end;
+    brush.EndStroke(&end);
+    GetTileStats(after);
+    EXPECT_EQ(after[1], before[1]) << "tiles left locked";
+    EXPECT_EQ(spatter_batches_painted_by_teams() > teams, threads > 1);
+    std::vector<uint32_t> all, row(500);
+    for (TilePicture* p : planes)
+      for (int16_t y = 0; y < 300; ++y) {
+        GetPictureRow(p, y, 0, 500, row.data());
+        all.insert(all.end(), row.begin(), row.end());
+      }
+    return all;
+  }
 };
 
 TEST_F(SpatterBrushTest, UprightDropletsFallWithinTheConeOfTheNozzle) {
@@ -315,25 +341,9 @@ TEST_F(SpatterBrushTest, WaterTilesNotInMemoryAreBroughtInAndLetGo) {
     layer_->wet_paint_plane.Free();
     layer_->wet_plane.Create(layer_, 500, 300, 0, kPixelARGB, 1, 0, 0);
     layer_->wet_paint_plane.Create(layer_, 500, 300, 0, kPixelInt32, 1, 0, 0);
-    int32_t before[3] = {}, after[3] = {};
-    GetTileStats(before);
-    context_.random->Reseed(7);
-    const int64_t teams = spatter_batches_painted_by_teams();
-    CSpatterBrush brush(18, &context_);
-    brush.Attach(layer_, nullptr, nullptr);
-    for (size_t i = 1; i < std::size(path); ++i)
-      brush.PaintSegment(&path[i - 1], &path[i], 0, 0, 0);
-    IntRect end;
-    brush.EndStroke(&end);
-    GetTileStats(after);
-    EXPECT_EQ(after[1], before[1]) << "tiles left locked";
-    EXPECT_EQ(spatter_batches_painted_by_teams() > teams, threads > 1);
-    std::vector<uint32_t> all = Picture(), row(500);
-    for (TilePicture* p : {layer_->wet_plane.GetPicture(), layer_->wet_paint_plane.GetPicture()})
-      for (int16_t y = 0; y < 300; ++y) {
-        GetPictureRow(p, y, 0, 500, row.data());
-        all.insert(all.end(), row.begin(), row.end());
-      }
+    const std::vector<uint32_t> all = WetStrokeRows(
+        path, {Colour(), layer_->wet_plane.GetPicture(), layer_->wet_paint_plane.GetPicture()},
+        threads);
     if (threads == 1) {
       one = all;
       EXPECT_GT(std::count(all.begin() + 500 * 300, all.end(), 0u), 0);
@@ -390,25 +400,8 @@ TEST_F(SpatterBrushTest, FreshPlanesAreSavedAsTheirValueAndFilledByThePainting) 
     for (int k = 0; k < 3; ++k)
       g_fresh_undo.push_back(
           {planes[k], CreateTilePicture(500, 300, 0x5A5A5A5A, kPixelARGB, 0, 0)});
-    int32_t before[3] = {}, after[3] = {};
-    GetTileStats(before);
-    context_.random->Reseed(7);
-    const int64_t teams = spatter_batches_painted_by_teams();
-    CSpatterBrush brush(18, &context_);
-    brush.Attach(layer_, nullptr, nullptr);
-    for (size_t i = 1; i < std::size(path); ++i)
-      brush.PaintSegment(&path[i - 1], &path[i], 0, 0, 0);
-    IntRect end;
-    brush.EndStroke(&end);
-    GetTileStats(after);
-    EXPECT_EQ(after[1], before[1]) << "tiles left locked";
-    EXPECT_EQ(spatter_batches_painted_by_teams() > teams, threads > 1);
-    std::vector<uint32_t> all, row(500);
-    for (TilePicture* p : planes)
-      for (int16_t y = 0; y < 300; ++y) {
-        GetPictureRow(p, y, 0, 500, row.data());
-        all.insert(all.end(), row.begin(), row.end());
-      }
+    const std::vector<uint32_t> all =
+        WetStrokeRows(path, {planes[0], planes[1], planes[2]}, threads);
     int saved = 0;
     for (int k = 0; k < 3; ++k) {
       TilePicture* undo = g_fresh_undo[size_t(k)].second;
