@@ -58,6 +58,18 @@ class SpatterBrushTest : public enginetest::BristleModelTest {
         reach = std::max(reach, std::hypot(double(i % 500) - 200.0, double(i / 500) - 150.0));
     return reach;
   }
+  // The wet, dense spatter of the watercolour stroke tests, on the layer
+  // made a watercolour layer; the layer's kind before.
+  auto WetSpatterOnWatercolour() {
+    v().radius = 60.0f;
+    v().feature_size = 6.0f;
+    v().opacity = 0.5f;
+    v().wetness = 38.0f;
+    v().flow = 3000.0f;
+    const auto plain = layer_->kind;
+    layer_->kind = std::remove_cv_t<decltype(plain)>(kFloaterWaterColour);
+    return plain;
+  }
   // A wet type-18 stroke along `path` from seed 7, ended: the rows of
   // `planes` one after another. No tile may be left locked, and a team
   // paints a batch exactly when there is one.
@@ -322,15 +334,8 @@ TEST_F(SpatterBrushTest, AStrokesKeptDropletsPaintAsWhenEachSegmentIsShown) {
 // every tile is let go after. The same planes as one thread's, at team sizes
 // 2, 3 and 8, and no tile left locked.
 TEST_F(SpatterBrushTest, WaterTilesNotInMemoryAreBroughtInAndLetGo) {
-  v().radius = 60.0f;
-  v().feature_size = 6.0f;
-  v().opacity = 0.5f;
-  v().wetness = 38.0f;
-  v().flow = 3000.0f;
+  const auto plain = WetSpatterOnWatercolour();
   const int kept = omp_get_max_threads();
-  const auto plain = layer_->kind;
-  using Kind = std::remove_cv_t<decltype(plain)>;
-  layer_->kind = Kind(kFloaterWaterColour);
   const stroke_point path[] = {Point(150, 90), Point(210, 130), Point(260, 200), Point(330, 230)};
   std::vector<uint32_t> one;
   for (const int threads : {1, 2, 3, 8}) {
@@ -374,15 +379,8 @@ TEST_F(SpatterBrushTest, FreshPlanesAreSavedAsTheirValueAndFilledByThePainting) 
     return 0;
   };
   host_.Install();
-  v().radius = 60.0f;
-  v().feature_size = 6.0f;
-  v().opacity = 0.5f;
-  v().wetness = 38.0f;
-  v().flow = 3000.0f;
+  const auto plain = WetSpatterOnWatercolour();
   const int kept = omp_get_max_threads();
-  const auto plain = layer_->kind;
-  using Kind = std::remove_cv_t<decltype(plain)>;
-  layer_->kind = Kind(kFloaterWaterColour);
   const stroke_point path[] = {Point(150, 90), Point(210, 130), Point(260, 200), Point(330, 230)};
   const uint32_t values[3] = {kSpatterWhite, 0, 0};  // colour, water colour, water
   std::vector<uint32_t> one;
