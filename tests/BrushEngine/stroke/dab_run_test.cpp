@@ -153,6 +153,13 @@ class DabRunTest : public enginetest::PaintLayerTest {
     store_dab_opacity(&host_.dab, opacity);
     return l;
   }
+  // The pixels of `l` once the last run has ended and what was painted
+  // behind is done: no dab may be left kept.
+  std::vector<uint32_t> EndedRunPixels(layer* l, bool behind) {
+    if (behind) end_painting_behind();
+    EXPECT_EQ(kept_dab_count(), 0);
+    return Pixels(l);
+  }
   layer* NewLayer(bool depth = false) {
     auto* l = new layer();
     l->width = kWidth;
@@ -546,9 +553,7 @@ TEST_F(DabRunTest, ManyRunsBehindPaintAsOneThread) {
                          &host_.dab);
     }
     end_dab_run();
-    if (behind) end_painting_behind();
-    EXPECT_EQ(kept_dab_count(), 0);
-    return Pixels(l);
+    return EndedRunPixels(l, behind);
   };
   host_.dab.write_layer_transparency = 1;
   const std::vector<uint32_t> oracle = paint(kDabRunsOff, 1, false);
@@ -575,9 +580,7 @@ TEST_F(DabRunTest, DabsShorterThanTheBandsPaintAsOneThread) {
       }
       end_dab_run();
     }
-    if (behind) end_painting_behind();
-    EXPECT_EQ(kept_dab_count(), 0);
-    return Pixels(l);
+    return EndedRunPixels(l, behind);
   };
   host_.dab.write_layer_transparency = 1;
   const std::vector<uint32_t> oracle = paint(kDabRunsOff, 1, false);

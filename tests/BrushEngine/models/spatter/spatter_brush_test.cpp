@@ -70,6 +70,19 @@ class SpatterBrushTest : public enginetest::BristleModelTest {
     layer_->kind = std::remove_cv_t<decltype(plain)>(kFloaterWaterColour);
     return plain;
   }
+  // One thread's rows of the three planes (`all`, colour first) are kept in
+  // `one`, with the water planes wet only in part; every other team size's
+  // rows must equal them.
+  static void ExpectAsOneThread(const std::vector<uint32_t>& all, int threads,
+                                std::vector<uint32_t>* one) {
+    if (threads == 1) {
+      *one = all;
+      EXPECT_GT(std::count(all.begin() + 500 * 300, all.end(), 0u), 0);
+      EXPECT_LT(std::count(all.begin() + 500 * 300, all.end(), 0u), 2 * 500 * 300);
+    } else {
+      EXPECT_EQ(all, *one);
+    }
+  }
   // A wet type-18 stroke along `path` from seed 7, ended: the rows of
   // `planes` one after another. No tile may be left locked, and a team
   // paints a batch exactly when there is one.
@@ -349,13 +362,7 @@ TEST_F(SpatterBrushTest, WaterTilesNotInMemoryAreBroughtInAndLetGo) {
     const std::vector<uint32_t> all = WetStrokeRows(
         path, {Colour(), layer_->wet_plane.GetPicture(), layer_->wet_paint_plane.GetPicture()},
         threads);
-    if (threads == 1) {
-      one = all;
-      EXPECT_GT(std::count(all.begin() + 500 * 300, all.end(), 0u), 0);
-      EXPECT_LT(std::count(all.begin() + 500 * 300, all.end(), 0u), 2 * 500 * 300);
-    } else {
-      EXPECT_EQ(all, one);
-    }
+    ExpectAsOneThread(all, threads, &one);
   }
   layer_->kind = plain;
   omp_set_num_threads(kept);
@@ -415,13 +422,7 @@ TEST_F(SpatterBrushTest, FreshPlanesAreSavedAsTheirValueAndFilledByThePainting) 
     }
     g_fresh_undo.clear();
     EXPECT_GE(saved, 3 * 2) << "the droplets reach two tiles of each plane";
-    if (threads == 1) {
-      one = all;
-      EXPECT_GT(std::count(all.begin() + 500 * 300, all.end(), 0u), 0);
-      EXPECT_LT(std::count(all.begin() + 500 * 300, all.end(), 0u), 2 * 500 * 300);
-    } else {
-      EXPECT_EQ(all, one);
-    }
+    ExpectAsOneThread(all, threads, &one);
   }
   layer_->kind = plain;
   omp_set_num_threads(kept);
