@@ -108,6 +108,34 @@ int32_t SpatterCoverage(double c) {
   return s >= 2147483647.0 ? 0x7FFFFFFF : int32_t(s);
 }
 
+// A disc pixel's coverage as SpatterCoverage((1 - 3 d^2 + 2 d^3) opacity)
+// of d = hypot(dx, dy) / radius, or -1 outside the disc (d not below 1).
+// hypot costs most of a pixel: d is first taken from sqrt(q), q being
+// dx^2 + dy^2 as rounded, which is within a few units in the last place of
+// hypot's (each is within two units of the true distance), and the
+// coverage that gives moves by less than opacity 2^-30 with it. Where that leaves
+// the outcome beyond doubt (d clear of 1, the scaled coverage clear of a
+// whole number by opacity 2^-24) it is hypot's outcome; the few pixels
+// next to an edge (a few in a million) take hypot.
+int32_t DiscCoverage(double dx, double dy, double q, float radius, float opacity) {
+  constexpr double kNearEdge = 0x1p-40;
+  const double a = std::sqrt(q) / radius;
+  if (a >= 1.0 + kNearEdge) return -1;
+  if (a < 1.0 - kNearEdge) {
+    const double s = (1.0 - 3.0 * a * a + 2.0 * a * a * a) * opacity * 65536.0;
+    const double near = std::fabs(double(opacity)) * 0x1p-24;
+    if (s < 1.0 - near) return 0;
+    if (s < 2147483000.0) {
+      const auto whole = int32_t(s);
+      const double part = s - double(whole);
+      if (part > near && part < 1.0 - near) return whole;
+    }
+  }
+  const double d = std::hypot(dx, dy) / radius;
+  if (!(d < 1.0)) return -1;
+  return SpatterCoverage((1.0 - 3.0 * d * d + 2.0 * d * d * d) * opacity);
+}
+
 // The planes of a tile as a droplet writes them, found once a tile.
 struct SpatterPlanes {
   EnginePixel* pixels = nullptr;
@@ -188,10 +216,10 @@ void SpatterPixels(const SpatterPlanes& planes, const PlaneTileView* view, const
         c = SpatterCoverage(job.opacity);
       } else {
         const double dx = double(px) - job.x;
-        if (dx * dx + dy * dy > outside) continue;
-        const double d = std::hypot(dx, dy) / job.radius;
-        if (!(d < 1.0)) continue;
-        c = SpatterCoverage((1.0 - 3.0 * d * d + 2.0 * d * d * d) * job.opacity);
+        const double q = dx * dx + dy * dy;
+        if (q > outside) continue;
+        c = DiscCoverage(dx, dy, q, job.radius, job.opacity);
+        if (c < 0) continue;
       }
       if (masked) {
         int32_t m = int32_t(cb.get_layer_color_pixel(job.mask, clamp_to_int16(px + job.mask_dx),
@@ -1854,6 +1882,10 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
       batch.target = nullptr;
     }
   }
+}
+
+int32_t spatter_disc_coverage(double dx, double dy, float radius, float opacity) {
+  return DiscCoverage(dx, dy, dx * dx + dy * dy, radius, opacity);
 }
 
 int64_t spatter_batches_painted_by_teams() {

@@ -72,6 +72,12 @@ void spatter_disc(CBrush* brush, float x, float y, EnginePixel colour, float siz
 void spatter_pixel(CBrush* brush, float x, float y, EnginePixel colour, float opacity,
                    IntRect* rect, bool depth_pass);
 
+// The coverage, in 65536ths and saturated at 2^31 - 1, that a soft disc of
+// `radius` and `opacity` gives the pixel `dx`, `dy` from its centre (the
+// same as (1 - 3 d^2 + 2 d^3) opacity of d = hypot(dx, dy) / radius), or -1
+// outside the disc: what spatter_disc paints each pixel with (tests).
+int32_t spatter_disc_coverage(double dx, double dy, float radius, float opacity);
+
 // Segments whose droplets a team painted so far (diagnostics, tests).
 int64_t spatter_batches_painted_by_teams();
 // Throws of a stroke's kept segments left to the team while the stroke

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <random>
 #include <set>
 #include <tuple>
 #include <type_traits>
@@ -574,6 +575,73 @@ TEST_F(SpatterBrushTest, LiquidInkDropletsDepositOnceInWhicheverPassIsOn) {
   EXPECT_GT(inked, 10u);
   EXPECT_EQ(inks[1], inks[0]);
   EXPECT_EQ(inks[2], inks[0]);
+}
+
+// The coverage as hypot's distance gives it.
+int32_t HypotCoverage(double dx, double dy, float radius, float opacity) {
+  const double d = std::hypot(dx, dy) / radius;
+  if (!(d < 1.0)) return -1;
+  const double s = (1.0 - 3.0 * d * d + 2.0 * d * d * d) * opacity * 65536.0;
+  if (!(s > 0.0)) return 0;
+  return s >= 2147483647.0 ? 0x7FFFFFFF : int32_t(s);
+}
+
+TEST(SpatterDiscCoverage, IsWhatHypotsDistanceGives) {
+  // Pixels where the distance sqrt(dx^2 + dy^2) gives (one unit in the
+  // last place from hypot's) lands on the other side of a whole 65536th,
+  // and pixels on and about the rim, at the centre and past saturation.
+  struct Case {
+    float x, y, radius;
+    int32_t px, py;
+    float opacity;
+  };
+  const Case cases[] = {
+      {0x1.6a672ep+3f, 0x1.132822p-1f, 0x1.eba6d6p+2f, 16, 4, 0x1.55b1cp+2f},
+      {0x1.93c8cap+2f, 0x1.1c3f4cp+3f, 0x1.ad249ep+1f, 4, 7, 0x1.09051cp+4f},
+      {0x1.35a936p-1f, 0x1.629246p+3f, 0x1.c17832p+2f, 7, 10, 0x1.8c28b2p+3f},
+      {0x1.2e5ebcp-2f, 0x1.f6642ep+2f, 0x1.e409fap+2f, 7, 6, 0x1.3802c6p+5f},
+      {0x1.5ce20cp+3f, 0x1.04c5fep+3f, 0x1.95a95ep+2f, 13, 3, 0x1.2122eep+4f},
+      {10.0f, 10.0f, 3.0f, 13, 10, 1.0f},  // on the rim
+      {10.0f, 10.0f, 5.0f, 13, 14, 1.0f},  // on the rim, 3-4-5
+      {10.5f, 10.5f, 4.0f, 10, 10, 0.5f},
+      {10.0f, 10.0f, 4.0f, 10, 10, 1.0f},      // the centre: 65536
+      {10.0f, 10.0f, 4.0f, 10, 10, 0.0f},      // nothing
+      {10.0f, 10.0f, 4.0f, 10, 10, -0.25f},    // below nothing
+      {10.0f, 10.0f, 4.0f, 11, 10, 1e30f},     // saturated
+      {10.0f, 10.0f, 4.0f, 11, 10, 32767.0f},  // near saturation
+      {1e-30f, 0.0f, 2.0f, 1, 1, 1.0f},
+  };
+  for (const Case& c : cases) {
+    const double dx = double(c.px) - c.x, dy = double(c.py) - c.y;
+    EXPECT_EQ(spatter_disc_coverage(dx, dy, c.radius, c.opacity),
+              HypotCoverage(dx, dy, c.radius, c.opacity))
+        << std::hexfloat << c.x << " " << c.y << " " << c.radius << " " << c.opacity;
+  }
+  // And every pixel of many small and large discs, of every kind of
+  // opacity, wherever they land.
+  std::mt19937 generator(20270102);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  auto next = [&] { return unit(generator); };
+  int32_t checked = 0, inside = 0;
+  for (int32_t k = 0; k < 20000; ++k) {
+    const float x = next() * 40.0f, y = next() * 40.0f;
+    const float radius = k % 3 == 0 ? 0.5f + next() * 3.0f : 0.5f + next() * 24.0f;
+    const float opacity = k % 4 == 0   ? 1.0f
+                          : k % 4 == 1 ? next()
+                          : k % 4 == 2 ? next() * 300.0f
+                                       : next() * 2.0f - 0.5f;
+    for (int32_t py = int32_t(y - radius) - 1; py <= int32_t(y + radius) + 1; ++py)
+      for (int32_t px = int32_t(x - radius) - 1; px <= int32_t(x + radius) + 1; ++px) {
+        const double dx = double(px) - x, dy = double(py) - y;
+        const int32_t want = HypotCoverage(dx, dy, radius, opacity);
+        ASSERT_EQ(spatter_disc_coverage(dx, dy, radius, opacity), want)
+            << std::hexfloat << x << " " << y << " " << radius << " " << opacity << " " << px << " "
+            << py;
+        ++checked;
+        inside += want >= 0 ? 1 : 0;
+      }
+  }
+  EXPECT_GT(inside, checked / 2);
 }
 
 TEST(SpatterFactory, IsInstalled) {
