@@ -2155,27 +2155,19 @@ EnginePixel lerp_pixel(EnginePixel a, EnginePixel b, int32_t f, bool packed) {
   return out;
 }
 
-uint32_t deposit_pigment(EnginePixel colour, uint32_t word, int32_t weight) {
+pigment_densities densities_of_pigment(EnginePixel colour) {
   // The watercolour layer's own density scale, the one its display reads
   // back (the rendering layer's absorbances are three times finer).
+  pigment_densities d;
   const int16_t* D = wet_density_table();
-  if (D == nullptr) return word;
-  // Each density moves toward the brush colour's by the weight, as the
-  // watercolour dab method lays it. Adding the brush density at every write
-  // instead piles up the many overlapping bristle and droplet writes of one
-  // stroke until every channel saturates: a red wash showed black.
-  const int64_t w = std::clamp<int64_t>(weight, 0, 0x10000);
-  uint32_t out = 0;
-  // Red in bits 20-29, green 10-19, blue 0-9; each field clamped to 1023.
-  for (int i = 0; i < 3; ++i) {
-    const int field_shift = 20 - 10 * i;
-    const int colour_shift = 16 - 8 * i;
-    const int64_t density = int64_t((word >> field_shift) & 0x3FF);
-    const int64_t target = D[(colour >> colour_shift) & 0xFF];
-    const int64_t moved = density + (((target - density) * w) >> 16);
-    out |= uint32_t(std::clamp<int64_t>(moved, 0, 1023)) << field_shift;
-  }
-  return out;
+  if (D == nullptr) return d;
+  for (int i = 0; i < 3; ++i) d.channel[i] = D[(colour >> (16 - 8 * i)) & 0xFF];
+  d.found = true;
+  return d;
+}
+
+uint32_t deposit_pigment(EnginePixel colour, uint32_t word, int32_t weight) {
+  return deposit_pigment_densities(densities_of_pigment(colour), word, weight);
 }
 
 EnginePixel blend_bristle_pixel(EnginePixel colour, EnginePixel destination, int32_t w,

@@ -241,3 +241,30 @@ uint8_t lerp_byte(uint8_t new_byte, uint8_t destination, int32_t weight);
 EnginePixel lerp_pixel(EnginePixel a, EnginePixel b, int32_t f, bool packed);
 // Moves each 10-bit density of the word toward D[channel] by weight / 65536.
 uint32_t deposit_pigment(EnginePixel colour, uint32_t word, int32_t weight);
+// A colour's densities D[channel] (red, green, blue) as deposit_pigment
+// looks them up, once for the many deposits of one colour; not `found`
+// when the table cannot be had (a deposit then leaves the word).
+struct pigment_densities {
+  int64_t channel[3] = {0, 0, 0};
+  bool found = false;
+};
+pigment_densities densities_of_pigment(EnginePixel colour);
+// deposit_pigment of the colour whose densities `d` are.
+inline uint32_t deposit_pigment_densities(const pigment_densities& d, uint32_t word,
+                                          int32_t weight) {
+  if (!d.found) return word;
+  // Each density moves toward the brush colour's by the weight, as the
+  // watercolour dab method lays it. Adding the brush density at every write
+  // instead piles up the many overlapping bristle and droplet writes of one
+  // stroke until every channel saturates: a red wash showed black.
+  const int64_t w = weight < 0 ? 0 : weight > 0x10000 ? 0x10000 : weight;
+  uint32_t out = 0;
+  // Red in bits 20-29, green 10-19, blue 0-9; each field clamped to 1023.
+  for (int i = 0; i < 3; ++i) {
+    const int field_shift = 20 - 10 * i;
+    const int64_t density = int64_t((word >> field_shift) & 0x3FF);
+    const int64_t moved = density + (((d.channel[i] - density) * w) >> 16);
+    out |= uint32_t(moved < 0 ? 0 : moved > 1023 ? 1023 : moved) << field_shift;
+  }
+  return out;
+}

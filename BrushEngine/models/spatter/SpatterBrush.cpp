@@ -207,6 +207,8 @@ void SpatterPixels(const SpatterPlanes& planes, const PlaneTileView* view, const
   // the rounding of either is outside the disc, where the distance itself
   // would be 1 or more too: only the pixels that may be inside take it.
   const double outside = double(job.radius) * double(job.radius) * (1.0 + 0x1p-30);
+  const pigment_densities pigment =
+      wet != nullptr ? densities_of_pigment(job.colour) : pigment_densities{};
   for (int32_t y = y0; y < y1; ++y) {
     const double dy = double(y + view->y_origin) - job.y;
     for (int32_t x = x0; x < x1; ++x) {
@@ -238,7 +240,7 @@ void SpatterPixels(const SpatterPlanes& planes, const PlaneTileView* view, const
         const uint8_t top = lerp_byte(uint8_t(job.colour), uint8_t(pixels[at] >> 24), w);
         pixels[at] = (pixels[at] & 0x00FFFFFFu) | (EnginePixel(top) << 24);
       } else if (wet != nullptr) {
-        pixels[at] = deposit_pigment(job.colour, pixels[at], w);
+        pixels[at] = deposit_pigment_densities(pigment, pixels[at], w);
         if (job.wets) wet[at] += float(w) / 65536.0f * job.wetness;
       } else {
         pixels[at] = blend_bristle_pixel(job.colour, pixels[at], w, job.depth_pass);
