@@ -788,6 +788,9 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
     // (the dabs reaching these rows found first, in every list, and their
     // lines asked for at once: they were kept on other processors)
     thread_local std::vector<const KeptInkDab*> reaching;
+    // (each list's rows asked for before any is read: every list is on
+    // the lines of the processor that kept it)
+    for (int32_t l = 0; l < count; ++l) __builtin_prefetch(lists[l].rows.data());
     size_t dabs = 0;
     for (int32_t l = 0; l < count; ++l) dabs += lists[l].dabs.size();
     reaching.resize(dabs);
@@ -924,6 +927,9 @@ void WeighRows(LayerSize size, KeptDabs* list) {
 // the rows of them all: the same cuts, from the lists' rows alone.
 void CutWeighedBands(const KeptDabs* lists, int32_t count, int32_t top, int32_t bottom,
                      int32_t bands, int16_t* cuts) {
+  // (asked for at once: each list's weights are on the lines of the
+  // processor that kept it)
+  for (int32_t l = 0; l < count; ++l) __builtin_prefetch(lists[l].row_pixels.data());
   thread_local std::vector<int64_t> weight;
   weight.assign(size_t(bottom - top) + 1, 0);
   int64_t total = 0;

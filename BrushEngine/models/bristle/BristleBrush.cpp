@@ -1040,12 +1040,21 @@ void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
     CBristleBrush* self;
     const stroke_point* to;
     float spacing;
-  } step{this, to, spacing};
+    int32_t count;
+  } step{this, to, spacing, count};
   const QDRect painted = step_liquid_ink_bristles(
       count,
       [](void* user, int32_t i) {
         const Step& s = *static_cast<const Step*>(user);
         const Bristle& b = s.self->set_.bristles[size_t(i)];
+        // (the next bristle's record and inputs, written by the calling
+        // thread's set-up, asked for while this one steps)
+        if (i + 1 < s.count) {
+          const Bristle& next = s.self->set_.bristles[size_t(i) + 1];
+          __builtin_prefetch(&next);
+          __builtin_prefetch(reinterpret_cast<const char*>(&next) + sizeof(Bristle) - 1);
+          __builtin_prefetch(&s.self->inputs_[size_t(i) + 1]);
+        }
         int32_t point[kStrokePointValues];
         BristlePointValues(s.to, point);
         point[0] = BristlePositionFixed(b.x);
