@@ -341,8 +341,10 @@ struct Team {
   std::atomic<bool> running{false};  // the helpers are started
 
   std::array<Bell, bw::platform::kMaxTeamThreads> bells;
-  std::atomic<bool> posting{false};  // a point is being painted
-  std::atomic<bool> stop{false};
+  // (a line of its own: the poster takes and gives it back at every point,
+  // and every helper reads `stop` between points)
+  alignas(64) std::atomic<bool> posting{false};  // a point is being painted
+  alignas(64) std::atomic<bool> stop{false};
   std::once_flag started;
   std::thread opener;
   int32_t helpers = 0;
