@@ -808,7 +808,9 @@ struct SegmentBoxJobs {
 };
 
 void SegmentBoxSlice(void* user, int32_t begin, int32_t end, int32_t slice) {
-  const auto& w = *static_cast<const SegmentBoxJobs*>(user);
+  // A copy: the loop's stores could alias the jobs' record, which would
+  // then be read again at every segment.
+  const SegmentBoxJobs w = *static_cast<const SegmentBoxJobs*>(user);
   if (w.prepare != nullptr) w.prepare(w.prepare_user, begin, end, slice);
   IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (int32_t i = begin; i < end; ++i) {
@@ -1785,7 +1787,9 @@ struct FoldedPoint {
   ThreadWrites* plan;
   SegmentBoxJobs boxes;
   int32_t count, stripes;
-  bool locked_early;  // the calling thread's lock is its own slice's
+  // (written as the slices are boxed: on lines apart from what every
+  // member reads to box them)
+  alignas(64) bool locked_early;  // the calling thread's lock is its own slice's
   std::array<IntRect, bw::platform::kMaxTeamThreads> unions;
   std::array<std::atomic<bool>, bw::platform::kMaxTeamThreads> taken;
   alignas(64) std::atomic<int32_t> boxed{0};
