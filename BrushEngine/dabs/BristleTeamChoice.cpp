@@ -332,11 +332,19 @@ struct Team {
   // How long a wait for others' bands spins: twice what a band of the
   // point costs the calling thread, within kSpinNs .. 10 kSpinNs.
   std::atomic<int64_t> spin_ns{kSpinNs};
-  std::atomic<int32_t> woken{1};                // the members the point wakes (`processors` below)
-  alignas(64) std::atomic<int32_t> painted{0};  // paint jobs done
-  alignas(64) std::atomic<int32_t> done{0};     // jobs done
-  std::atomic<bool> caller_asleep{false};       // waits for `done` to move
-  alignas(64) HelperPace pace;                  // the poster's
+  std::atomic<int32_t> woken{1};  // the members the point wakes (`processors` below)
+  // `painted` and `done` count on from point to point: a point's are
+  // those past their values at its post, written here with the fields
+  // above rather than by resetting the counters, whose lines the members
+  // that raised them last would have to give up before the post is seen.
+  std::atomic<uint32_t> painted_base{0}, done_base{0};
+  alignas(64) std::atomic<uint32_t> painted{0};  // paint jobs done
+  alignas(64) std::atomic<uint32_t> done{0};     // jobs done
+  std::atomic<bool> caller_asleep{false};        // waits for `done` to move
+  alignas(64) HelperPace pace;                   // the poster's
+  // What the counters reach once the last point posted is over (the
+  // poster's).
+  uint32_t painted_end = 0, done_end = 0;
   std::atomic<bool> always{false};
   std::atomic<bool> running{false};  // the helpers are started
 
@@ -435,7 +443,7 @@ void WaitForHelpers(Team& t, Done done) {
   if (SpinFor(done, t.spin_ns.load(std::memory_order_relaxed))) return;
   t.caller_asleep.store(true, std::memory_order_seq_cst);
   for (;;) {
-    const int32_t seen = t.done.load(std::memory_order_seq_cst);
+    const uint32_t seen = t.done.load(std::memory_order_seq_cst);
     if (done()) break;
     t.done.wait(seen, std::memory_order_seq_cst);
   }
@@ -460,7 +468,9 @@ void Work(Team& t, uint64_t point, int32_t member, OwnJobs* own = nullptr) {
       // waits longer than a band takes leaves the applying to the others
       // rather than spend the processor the calling thread may need.
       const auto painted = [&] {
-        return t.painted.load(std::memory_order_acquire) >= bands ||
+        return t.painted.load(std::memory_order_acquire) -
+                       t.painted_base.load(std::memory_order_relaxed) >=
+                   uint32_t(bands) ||
                t.current.load(std::memory_order_acquire) >> 8 != point;
       };
       if (member == 0)
@@ -484,7 +494,8 @@ void Helper(Team& t, int32_t member) {
     const uint64_t current = t.current.load(std::memory_order_acquire);
     const auto bands = int32_t(current & kBandsBits);
     const int32_t jobs = (current & kPaintOnly) != 0 ? bands : 2 * bands;
-    if (t.done.load(std::memory_order_acquire) < jobs)
+    if (t.done.load(std::memory_order_acquire) - t.done_base.load(std::memory_order_relaxed) <
+        uint32_t(jobs))
       RingNext(t, member, t.woken.load(std::memory_order_relaxed));
     Work(t, current >> 8, member);
     // A watching member the next point wakes takes it as soon as it is
@@ -546,8 +557,10 @@ namespace bristle_team_detail {
 uint64_t Post(Team& t, int32_t bands, int32_t members, double band_ns, bool paint_only = false) {
   t.spin_ns.store(std::clamp(int64_t(2.0 * band_ns), kSpinNs, 10 * kSpinNs),
                   std::memory_order_relaxed);
-  t.painted.store(0, std::memory_order_relaxed);
-  t.done.store(0, std::memory_order_relaxed);
+  t.painted_base.store(t.painted_end, std::memory_order_relaxed);
+  t.done_base.store(t.done_end, std::memory_order_relaxed);
+  t.painted_end += uint32_t(bands);
+  t.done_end += uint32_t(paint_only ? bands : 2 * bands);
   const uint64_t point = (t.current.load(std::memory_order_relaxed) >> 8) + 1;
   const int32_t woken = std::min({members, bands, t.processors});
   t.woken.store(woken, std::memory_order_relaxed);
@@ -562,7 +575,10 @@ uint64_t Post(Team& t, int32_t bands, int32_t members, double band_ns, bool pain
 // for those begun by helpers.
 void Finish(Team& t, uint64_t point, int32_t jobs, OwnJobs* timed) {
   Work(t, point, 0, timed);
-  WaitForHelpers(t, [&] { return t.done.load(std::memory_order_acquire) >= jobs; });
+  WaitForHelpers(t, [&] {
+    return t.done.load(std::memory_order_acquire) - t.done_base.load(std::memory_order_relaxed) >=
+           uint32_t(jobs);
+  });
 }
 
 // Posted and not yet finished: the point's number and jobs (calling
