@@ -26,6 +26,10 @@ struct ImpastoViewLightMemo {
   // the bytes met.
   int16_t channel[256];
   int32_t filled = 0;
+  // The light leaves every colour byte as it is (a level surface under a
+  // light without shine: gain exactly 1, nothing added), so a run only
+  // loses its top bytes, as the table would take them.
+  bool keeps_colour = false;
 };
 constexpr int kLitSlots = 8;
 struct ImpastoViewLightMemos {
@@ -68,6 +72,7 @@ ImpastoViewLightMemo& lit_normal(const Renderer::CEmap* m, int32_t normal_x, int
   std::copy(slope, slope + 2, memo.normal);
   std::copy(light, light + 3, memo.light);
   memo.lit = m->xrender_light(slope, light);
+  memo.keeps_colour = memo.lit.gain == 1.0 && memo.lit.shine == 0.0;
   std::fill(std::begin(memo.channel), std::end(memo.channel), int16_t(-1));
   memo.filled = 0;
   return memo;
@@ -89,6 +94,10 @@ void ShadeViewImpastoRun(const void* map, int32_t normal_x, int32_t normal_y,
                          const uint16_t light[3], uint32_t* pixels, int32_t n) {
   const auto* m = static_cast<const Renderer::CEmap*>(map);
   ImpastoViewLightMemo& memo = lit_normal(m, normal_x, normal_y, light);
+  if (memo.keeps_colour) {
+    for (int32_t i = 0; i < n; ++i) pixels[i] &= 0xFFFFFFu;
+    return;
+  }
   int16_t* table = memo.channel;
   int32_t i = 0;
   for (; i < n && memo.filled < 256; ++i) {

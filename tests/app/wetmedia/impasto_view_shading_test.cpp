@@ -191,24 +191,35 @@ TEST_F(ImpastoViewShadingTest, TheRowPathAndAnyTeamGiveTheGeneralWalksBytes) {
   EXPECT_NE(one, Draw(false));
 }
 
-// The run shading of one normal over pieces of random colours: before,
-// while and after every channel byte has been met, each pixel is the pixel
-// shading's.
+// The run shading of one normal over pieces of random colours (random top
+// bytes too, which the shading drops): before, while and after every
+// channel byte has been met, each pixel is the pixel shading's; a level
+// surface's too, whose light keeps every colour; under the map's first
+// light and under one from the upper left.
 TEST_F(ImpastoViewShadingTest, RunShadingGivesThePixelShadingBeforeAndAfterItsTableFills) {
-  ImpastoShading sh;
-  ASSERT_TRUE(impasto_view_shading(f_.doc, &sh));
   uint32_t seed = 4242;
   std::vector<uint32_t> colours(5000);
-  for (uint32_t& c : colours) c = (seed = seed * 1664525u + 1013904223u) >> 8;
-  for (const auto& normal : {std::pair<int32_t, int32_t>{16 * 37, -16 * 11}, {-16 * 90, 16 * 3}}) {
-    std::vector<uint32_t> run = colours;
-    for (const auto& [from, to] : {std::pair<int, int>{0, 100}, {100, 4500}, {4500, 5000}})
-      sh.shade_run(sh.map, normal.first, normal.second, sh.light, run.data() + from, to - from);
-    for (size_t i = 0; i < colours.size(); ++i) {
-      const uint32_t c = colours[i];
-      const int32_t colour12[3] = {int32_t((c >> 16) & 0xFF) * 16, int32_t((c >> 8) & 0xFF) * 16,
-                                   int32_t(c & 0xFF) * 16};
-      ASSERT_EQ(run[i], sh.shade(sh.map, normal.first, normal.second, sh.light, colour12)) << i;
+  for (uint32_t& c : colours) c = (seed = seed * 1664525u + 1013904223u);
+  for (const bool upper_left : {false, true}) {
+    if (upper_left) {
+      const float direction[3] = {-0.5f, -0.5f, 0.7f}, colour[3] = {1.0f, 0.95f, 0.85f};
+      ASSERT_TRUE(f_.doc->emap->add_light(0.9f, direction, colour, 8));
+      ASSERT_TRUE(rebuild_impasto_lighting(f_.doc->emap).ok());
+    }
+    ImpastoShading sh;
+    ASSERT_TRUE(impasto_view_shading(f_.doc, &sh));
+    for (const auto& normal :
+         {std::pair<int32_t, int32_t>{16 * 37, -16 * 11}, {-16 * 90, 16 * 3}, {0, 0}}) {
+      std::vector<uint32_t> run = colours;
+      for (const auto& [from, to] : {std::pair<int, int>{0, 100}, {100, 4500}, {4500, 5000}})
+        sh.shade_run(sh.map, normal.first, normal.second, sh.light, run.data() + from, to - from);
+      for (size_t i = 0; i < colours.size(); ++i) {
+        const uint32_t c = colours[i];
+        const int32_t colour12[3] = {int32_t((c >> 16) & 0xFF) * 16, int32_t((c >> 8) & 0xFF) * 16,
+                                     int32_t(c & 0xFF) * 16};
+        ASSERT_EQ(run[i], sh.shade(sh.map, normal.first, normal.second, sh.light, colour12))
+            << upper_left << " " << normal.first << " " << i;
+      }
     }
   }
 }
