@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -95,12 +96,17 @@ bool tracing_shown(const EditArea* area, canvas* d, picture* s) {
   return true;
 }
 
-// Fewest view rows a thread is given for the impasto shading.
+// Fewest view rows a thread is given for the impasto shading, and the rows
+// the team takes at a time.
 constexpr int32_t kShadeRowsPerThread = 8;
 
-// Shades the call's view rows, split into row slices across the team (each
-// slice writes only its own band rows, and a pixel depends only on the
-// depth and its own band pixel, so any team gives the same band).
+// Shades the call's view rows, in pieces of kShadeRowsPerThread rows taken
+// in turn by whichever member of the team is free (each piece writes only
+// its own band rows, and a pixel depends only on the depth and its own band
+// pixel, so any team gives the same band). A relief is seldom spread evenly
+// over the view: a level piece costs a fraction of one under a ridge, and
+// equal shares of the rows left the team waiting for the share with the
+// strokes.
 void shade_rows(const ViewRowsCall& call) {
   const int32_t rows = call.span.bottom - call.span.top;
   int threads =
@@ -110,29 +116,32 @@ void shade_rows(const ViewRowsCall& call) {
     draw_view_rows(call);
     return;
   }
-  // The slices go to the engine's standing helpers, whichever thread is
-  // free taking the next; the calling thread waits only for slices begun.
+  // The jobs go to the engine's standing helpers; the calling thread waits
+  // only for pieces begun.
   struct Slices {
     const ViewRowsCall* call;
-    int32_t rows, threads;
+    int32_t rows, threads, pieces;
+    std::atomic<int32_t> next{0};
     static void run(void* user, int32_t t, int32_t) {
-      const Slices& w = *static_cast<const Slices*>(user);
+      auto& w = *static_cast<Slices*>(user);
       if (t >= w.threads) return;  // (nothing to apply)
       const ViewRowsCall& call = *w.call;
       const fixed_xform& to_picture = call.to_picture;
-      const int32_t r0 = int32_t(int64_t(w.rows) * t / w.threads);
-      const int32_t r1 = int32_t(int64_t(w.rows) * (t + 1) / w.threads);
-      if (r1 <= r0) return;
-      ViewRowsCall part = call;
-      part.span.top = int16_t(call.span.top + r0);
-      part.span.bottom = int16_t(call.span.top + r1);
-      // The position steps as the row loop steps it from the span's top.
-      part.position.x = static_cast<int32_t>(call.position.x + int64_t(r0) * to_picture.c);
-      part.position.y = static_cast<int32_t>(call.position.y + int64_t(r0) * to_picture.d);
-      draw_view_rows(part);
+      for (int32_t k = w.next.fetch_add(1, std::memory_order_relaxed); k < w.pieces;
+           k = w.next.fetch_add(1, std::memory_order_relaxed)) {
+        const int32_t r0 = k * kShadeRowsPerThread;
+        const int32_t r1 = std::min(w.rows, r0 + kShadeRowsPerThread);
+        ViewRowsCall part = call;
+        part.span.top = int16_t(call.span.top + r0);
+        part.span.bottom = int16_t(call.span.top + r1);
+        // The position steps as the row loop steps it from the span's top.
+        part.position.x = static_cast<int32_t>(call.position.x + int64_t(r0) * to_picture.c);
+        part.position.y = static_cast<int32_t>(call.position.y + int64_t(r0) * to_picture.d);
+        draw_view_rows(part);
+      }
     }
   };
-  Slices slices{&call, rows, threads};
+  Slices slices{&call, rows, threads, (rows + kShadeRowsPerThread - 1) / kShadeRowsPerThread};
   bristle_team::run_judged_jobs(threads, &Slices::run, &slices);
 }
 
