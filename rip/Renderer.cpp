@@ -406,6 +406,15 @@ bool CEmap::compute_map(row_sharer share) {
   }
   const double e = std::clamp(Finite(exposure, 1.0), 0.0, 8.0);
   const double shine_weight = shine / 100.0, reflection_weight = reflection / 100.0;
+  // Without a lit light or a reflection every entry is the shared term
+  // alone (each channel's sum is 0): a new document's map, built at its
+  // first impasto stroke, is filled at once instead of entry by entry.
+  if (lit.empty() && reflection == 0) {
+    table_.assign(kEmapEntryCount, emap_entry{{To412(e * kEmapAmbient), 0, 0, 0}});
+    entries = table_.data();
+    entry_count = int16_t(kEmapEntryCount);
+    return true;
+  }
   table_.assign(kEmapEntryCount, emap_entry{{0, 0, 0, 0}});
   const EmapRows rows{this,         table_.data(),     &lit,           e,
                       shine_weight, reflection_weight, reflection != 0};

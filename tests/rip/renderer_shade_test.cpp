@@ -135,6 +135,48 @@ TEST(RendererMap, OneWhiteLightFromAbove) {
   EXPECT_EQ(std::vector<int16_t>(out, out + 4), (std::vector<int16_t>{0, 0, 0, 0}));
 }
 
+// Without a lit light every entry is the shared term alone, under any
+// exposure and whether the lights are missing or switched off; reflecting a
+// picture the channels still take it, normal by normal.
+TEST(RendererMap, WithoutALitLightOnlyTheSharedTermAndTheReflectionLight) {
+  const float above[3] = {0, 0, 1}, white[3] = {1, 1, 1};
+  for (const float exposure : {1.0f, 2.5f, 20.0f}) {
+    for (const bool switched_off : {false, true}) {
+      CEmap map;
+      map.init_lightvec();
+      map.exposure = exposure;
+      if (switched_off) {
+        ASSERT_TRUE(map.add_light(1.0f, above, white, 8));
+        map.lights[0].flag = 0;
+      }
+      ASSERT_TRUE(map.compute_map());
+      ASSERT_EQ(map.entry_count, Renderer::kEmapEntryCount);
+      const auto shared = int16_t(std::lround(std::min(exposure, 8.0f) * 0.2 * 4096.0));
+      for (int i = 0; i < Renderer::kEmapEntryCount; ++i)
+        ASSERT_EQ(std::vector<int16_t>(map.entries[i].o, map.entries[i].o + 4),
+                  (std::vector<int16_t>{shared, 0, 0, 0}))
+            << exposure << " " << switched_off << " " << i;
+    }
+  }
+  class Gradient : public CEmap {
+   public:
+    void sample_reflection(int32_t u, int32_t, int16_t rgb[3]) override {
+      rgb[0] = rgb[1] = rgb[2] = int16_t(u * 255 / 8192);
+    }
+  } reflecting;
+  reflecting.init_lightvec();
+  reflecting.reflection = 50;
+  ASSERT_TRUE(reflecting.compute_map());
+  const int16_t left[2] = {-4000, 0}, right[2] = {4000, 0};
+  int16_t a[4], b[4];
+  CEmap::get_emap(reflecting.entries, left, a);
+  CEmap::get_emap(reflecting.entries, right, b);
+  EXPECT_EQ(a[0], 819);
+  EXPECT_EQ(b[0], 819);
+  EXPECT_LT(a[1], b[1]);
+  EXPECT_GT(b[1], 1900);  // half of nearly full red
+}
+
 TEST(RendererMap, LightsAreBoundedAndCorruptCountsRefused) {
   CEmap map;
   map.init_lightvec();
