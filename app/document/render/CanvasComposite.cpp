@@ -45,10 +45,12 @@ namespace {
 // The longest side of a view tile, the piece of a band one thread draws.
 constexpr int32_t kViewTileSide = 256;
 // The work (pixels drawn or read, as BandPlan::run counts it) that makes a
-// thread's share of a band worth a team: about a fifth of a millisecond of
-// drawing on one core, several times what waking a team costs on an idle
-// machine.
-constexpr int64_t kBandPixelsPerThread = 262144;
+// thread's share of a band worth a team: several times what waking a team
+// costs on an idle machine even for the cheapest passes (a canvas copied
+// onto the paper takes about a nanosecond for eight pixels on one core), so
+// that a whole view, drawn at the end of every played script's pass, is
+// shared by most of a team of eight rather than by half of it.
+constexpr int64_t kBandPixelsPerThread = 131072;
 
 // A thread's tile-sized buffers are zeroed buffers, each mapped for itself,
 // so their pages become resident only when written: only frame stacks, wet
@@ -69,8 +71,8 @@ struct ThreadScratch {
   UntouchedBuffer<uint32_t> wet[2];     // 240 x 240 each
   UntouchedBuffer<uint8_t> mask_block;  // 240 x 240 bytes
   // One view tile, kViewTileSide squared. A band is drawn by as many
-  // threads as its work repays (a headless window's whole view by two or
-  // three of 15), so most threads' cells are never written.
+  // threads as its work repays (a headless window's whole view by about
+  // seven of 15), so most threads' cells are never written.
   UntouchedBuffer<uint32_t> cell;
   // Whole tiles of one value each, for cells of one value that have no tile
   // in memory (see cell_pixels): two, as a band's passes alternate between
