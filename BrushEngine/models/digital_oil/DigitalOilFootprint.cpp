@@ -175,7 +175,8 @@ void CDigitalOilTool::PruneFootprintHistory() {
 void CDigitalOilTool::DepositEdge(const OilPoint& q0, const OilPoint& q1, IntRect* rect) {
   // Along the path, with the next terms ready, the fill may be made ready
   // beside the rows still painting (PostFillBesidePending).
-  if (!(overlap_fills_ && next_terms_ready_ && AnyFillPending())) FinishPendingFill();
+  if (!(overlap_fills_ && (next_terms_ready_ || pickup_in_run_) && AnyFillPending()))
+    FinishPendingFill();
   const OilPoint E1 = edge_a_, E2 = edge_b_;
   OilPoint N0 = q0, N1 = q1, X;
   const bool turns = history_count_ > 0 && footprint_edge_crossing(History(0), q0, q1, &X);
@@ -406,7 +407,7 @@ void FinishKeptOilFill() {
 
 std::atomic<int64_t> g_team_oil_fills{0}, g_team_oil_pick_ups{0}, g_team_oil_edges_beside{0},
     g_team_oil_edges_waited{0}, g_team_oil_pick_ups_beside{0}, g_team_oil_fills_beside{0},
-    g_team_oil_fills_overlapping{0};
+    g_team_oil_fills_overlapping{0}, g_team_oil_pick_ups_in_runs{0};
 
 CDigitalOilTool::RowBuffers& OwnRowBuffers() {
   thread_local CDigitalOilTool::RowBuffers rows;
@@ -502,6 +503,17 @@ struct CDigitalOilTool::TeamFill {
     std::atomic<uint64_t> word{0};
   };
   std::array<BandWord, bw::platform::kMaxTeamThreads> band_words{};
+  // A fill whose pick-up the run's members make, a slice of bristles at a
+  // time (next_part, parts_done, bristles), into its own states: its copy
+  // of the reads, the states of the fill before it picks up from, and the
+  // run's newest fill whose states are complete (FillRun::picked).
+  bool lane_pick_up = false;
+  PendingPickUp pick;
+  const BristleState* states_before = nullptr;
+  std::atomic<int64_t>* picked = nullptr;
+  void PickUp(int32_t first, int32_t last) {
+    self->PickUpStates(pick, states_before, first, last, own_states.data());
+  }
   // The fill before, when its rows may still have been painting as this
   // one was handed over: its number, rows, stripes and bands.
   TeamFill* before = nullptr;
@@ -516,7 +528,12 @@ std::atomic<int64_t> g_next_run_id{1};
 // The run's fills, three in turn: two whose rows may be in flight and one
 // being made ready. The team takes the run as one posted point of a job a
 // band, each job taking its band of every fill handed over (one job more,
-// in front, paints nothing, as a posted fill's spare).
+// in front, paints nothing, as a posted fill's spare). The first fill's
+// bristles were readied beside the fill before the run; each later fill's
+// pick-up is made by the members that paint it, before any of its rows,
+// from the states of the fill before (the painting thread only reads the
+// picture along the edge), and the states come back to the model's
+// arrays when the run stops.
 struct CDigitalOilTool::FillRun {
   static constexpr int32_t kFills = 3;
   std::array<TeamFill, kFills> fills;
@@ -533,6 +550,9 @@ struct CDigitalOilTool::FillRun {
   alignas(64) std::atomic<uint64_t> published{1};
   // Fills ended by the painting thread: every row of them is painted.
   alignas(64) std::atomic<int64_t> finished{1};
+  // The newest fill whose bristle states are complete: a fill's pick-up
+  // starts from those of the fill before.
+  alignas(64) std::atomic<int64_t> picked{0};
   // Members asleep, waiting for a fill to be handed over.
   alignas(64) std::atomic<int32_t> sleepers{0};
   // The painting thread's: whether the point is posted, the next fill's
@@ -696,8 +716,36 @@ const CDigitalOilTool::QuadFill* LaneFill(const OilBands& w) {
   return &l.q;
 }
 
+// The pick-up of a run's fill its members make (TeamFill::lane_pick_up):
+// once the states of the fill before are complete, each taker makes the
+// next slice of bristles nobody has taken until none is left, and then
+// waits for the slices others took, as every row reads every bristle.
+void PickUpRunFill(OilBands& w) {
+  if (!w.lane_pick_up) return;
+  std::atomic<int64_t>& picked = *w.picked;
+  if (picked.load(std::memory_order_acquire) >= w.seq) return;
+  auto await = [&](int64_t seq) {
+    for (int32_t spins = 1; picked.load(std::memory_order_acquire) < seq; ++spins)
+      if (spins % 1024 == 0)
+        std::this_thread::yield();
+      else
+        bw::platform::spin_pause();
+  };
+  await(w.seq - 1);
+  const int32_t slices = w.Slices();
+  for (;;) {
+    const int32_t i = w.next_part.fetch_add(1, std::memory_order_relaxed);
+    if (i >= slices) break;
+    w.PickUp(i * kOilSliceBristles, std::min(w.bristles, (i + 1) * kOilSliceBristles));
+    if (w.parts_done.fetch_add(1, std::memory_order_acq_rel) + 1 == slices)
+      picked.store(w.seq, std::memory_order_release);
+  }
+  await(w.seq);
+}
+
 // Band k of a run's fill, taken by the calling thread.
 void PaintRunBand(OilBands& w, int32_t k) {
+  PickUpRunFill(w);
   const auto [top, bottom] = w.Band(k);
   const CDigitalOilTool::QuadFill* q = nullptr;
   const bool painted = RowsBeforeDone(w, top, bottom) && (q = LaneFill(w)) != nullptr &&
@@ -1003,8 +1051,11 @@ int32_t CDigitalOilTool::FillBands(const QuadFill& q, int32_t y1, int32_t team) 
 bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& E2,
                                             const OilPoint& N0, const OilPoint& N1) {
   const bool running = run_ != nullptr && run_->posted;
-  if (!(fill_pending_ || running) || !overlap_fills_ || !next_terms_ready_ || pickup_.active ||
-      mask_plane_ != nullptr)
+  // A run's fills pick up on its members (the pick-up read beside the run);
+  // the first one's bristles were readied beside the fill posted alone.
+  const bool ready =
+      running ? pickup_in_run_ && pickup_.active : next_terms_ready_ && !pickup_.active;
+  if (!(fill_pending_ || running) || !overlap_fills_ || !ready || mask_plane_ != nullptr)
     return false;
   QuadFill q;
   int32_t y1 = 0;
@@ -1036,14 +1087,34 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
   // run's three is that of a fill that is over (at most two are in flight).
   TeamFill& w = r.Fill(r.next);
   if (w.own_terms.size() == 0 && !w.own_terms.assign_zeroed(kOilMaxBristles)) return false;
+  if (running && w.own_states.size() == 0 && !w.own_states.assign_zeroed(kOilMaxBristles))
+    return false;
   q.record->SetRows(q.x0, q.x1, q.y0, y1);
   edge_length_ = point5_length(E2 - E1);
   bristles_per_pixel_ = edge_length_ > 0.0f ? count_f_ / edge_length_ : count_f_;
-  // (the bristles readied beside the rows are this fill's)
-  std::swap(w.own_states, next_states_);
   w.state_count = std::clamp(count_, 1, kOilMaxBristles);
-  w.states_depth = next_states_depth_;
-  next_terms_ready_ = false;
+  w.lane_pick_up = running;
+  if (running) {
+    // (the reads are this fill's, and its states are made from the newest
+    // fill's; as BuildBristleTerms would have made the terms: with the
+    // last fill's switch)
+    std::swap(w.pick, pickup_);
+    pickup_.active = pickup_in_run_ = false;
+    w.states_before = r.Fill(r.next - 1).own_states.data();
+    w.picked = &r.picked;
+    w.bristles = w.pick.count;
+    w.next_part.store(0, std::memory_order_relaxed);
+    w.parts_done.store(0, std::memory_order_relaxed);
+    w.states_depth = fill_.draws_depth;
+    KeepBristleTail(w.pick.count, w.pick.draws_depth);
+    bristles_in_run_ = true;
+    g_team_oil_pick_ups_in_runs.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    // (the bristles readied beside the rows are this fill's)
+    std::swap(w.own_states, next_states_);
+    w.states_depth = next_states_depth_;
+    next_terms_ready_ = false;
+  }
   PrepareFillState(&w.state, nullptr);
   SaveTilesForUndo(q.x0, q.x1, q.y0, y1, &w.colour_grid, &w.depth_grid);
   q.fill = &w.state;
@@ -1079,6 +1150,7 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
     r.first = r.next;
     r.published.store(uint64_t(r.next), std::memory_order_relaxed);
     r.finished.store(r.done, std::memory_order_relaxed);
+    r.picked.store(r.next, std::memory_order_relaxed);
     r.posted = bristle_team::post_judged_jobs(lanes + 1, &RunOilLane, &r, true);
   } else if (r.next - r.done >= 2) {
     // At most two fills in flight.
@@ -1285,6 +1357,31 @@ void CDigitalOilTool::StopRun() {
   if (r.sleepers.load(std::memory_order_seq_cst) > 0) r.published.notify_all();
   bristle_team::finish_posted_jobs();
   r.posted = false;
+  TakeBristlesFromRun();
+}
+
+void CDigitalOilTool::TakeBristlesFromRun() {
+  if (bristles_in_run_) {
+    const TeamFill& w = run_->Fill(run_->next - 1);
+    for (int32_t n = 0; n < w.state_count; ++n) {
+      const size_t ni = size_t(n);
+      const BristleState& s = w.own_states[ni];
+      colour_[ni] = s.colour;
+      colour_before_[ni] = s.colour_before;
+      amount_[ni] = s.amount;
+      amount_before_[ni] = s.amount_before;
+      depth_[ni] = s.depth;
+      depth_before_[ni] = s.depth_before;
+    }
+    bristles_in_run_ = false;
+  }
+  if (pickup_in_run_ && pickup_.active) {
+    // (as PickUpAndSmooth copies them for a pick-up left to a fill)
+    const int32_t count = std::min(count_, kOilMaxBristles);
+    std::copy_n(amount_.begin(), count, amount_before_.begin());
+    if (pickup_.draws_depth) std::copy_n(depth_.begin(), count, depth_before_.begin());
+  }
+  pickup_in_run_ = false;
 }
 
 namespace {
@@ -1343,6 +1440,10 @@ int64_t digital_oil_pick_ups_beside_fills() {
 
 int64_t digital_oil_fills_readied_beside_fills() {
   return g_team_oil_fills_beside.load(std::memory_order_relaxed);
+}
+
+int64_t digital_oil_pick_ups_made_in_runs() {
+  return g_team_oil_pick_ups_in_runs.load(std::memory_order_relaxed);
 }
 
 int64_t digital_oil_fills_overlapping_fills() {

@@ -137,6 +137,11 @@ bool CDigitalOilTool::ReadAlongEdge(const OilPoint& a, const OilPoint& b) {
   p.count = count;
   p.noise_position = noise_position_;
   p.stride = 1000.0f * d + 40150.0f;
+  p.capacity = capacity_;
+  p.load = load_;
+  p.load_f = load_f_;
+  p.viscosity = viscosity_;
+  p.blend = blend_;
   p.reads.clear();
   p.read_of.assign(size_t(count), -1);
   const bool pending = AnyFillPending();
@@ -185,36 +190,37 @@ uint32_t CDigitalOilTool::BristleNoise(int32_t n) const {
 
 void CDigitalOilTool::TouchBristle(int32_t n, const PickUpRead& read, EnginePixel* colour,
                                    int32_t* amount) const {
+  const PendingPickUp& p = pickup_;
   const int32_t L = *amount;
-  TouchBristle(n, read, 1.0f + float(BristleNoise(n)) / 65535.0f,
-               load_ == 0 ? 64.0f
-               : L > 0    ? load_f_ / float(L)
-                          : 1.0f,
+  TouchBristle(p, n, read, 1.0f + float(BristleNoise(n)) / 65535.0f,
+               p.load == 0 ? 64.0f
+               : L > 0     ? p.load_f / float(L)
+                           : 1.0f,
                colour, amount);
 }
 
 // (made inline into the pick-up's loop over the bristles, which then
 // loads the pick-up's settings once rather than at every bristle's call)
-[[gnu::always_inline]] inline void CDigitalOilTool::TouchBristle(int32_t n, const PickUpRead& read,
+[[gnu::always_inline]] inline void CDigitalOilTool::TouchBristle(const PendingPickUp& p, int32_t n,
+                                                                 const PickUpRead& read,
                                                                  float noise, float lf,
                                                                  EnginePixel* colour,
                                                                  int32_t* amount) const {
   const size_t ni = size_t(n);
-  const PendingPickUp& p = pickup_;
   const int32_t offer = read.offer;
   int32_t L = *amount;
   const float P = profile_[ni], E = 1.0f - edge_dryness_[ni];
   int32_t alpha;
   if (L >= offer) {
     alpha =
-        offer == 0 ? 0 : std::min(32, 2 * round_half_away(E * read.ratio * noise * lf * blend_));
-    int32_t loss = round_half_away((2.0f - P) * viscosity_ * noise);
+        offer == 0 ? 0 : std::min(32, 2 * round_half_away(E * read.ratio * noise * lf * p.blend));
+    int32_t loss = round_half_away((2.0f - P) * p.viscosity * noise);
     if (offer > 0 && loss > (offer >> 4)) loss -= offer >> 4;
     L = int32_t(std::max<int64_t>(0, int64_t(L) - loss));
   } else {
     L = int32_t(std::min<int64_t>(
-        capacity_, int64_t(L) + round_half_away(P * 0.25f * noise * float(offer - L))));
-    alpha = std::min(64, 2 * round_half_away(E * read.ratio * noise * lf * blend_));
+        p.capacity, int64_t(L) + round_half_away(P * 0.25f * noise * float(offer - L))));
+    alpha = std::min(64, 2 * round_half_away(E * read.ratio * noise * lf * p.blend));
   }
   if (!p.clone) *amount = L;
   const int32_t a_s = std::clamp(*colour == 0 ? read.cover : alpha, 0, 255);
@@ -250,12 +256,18 @@ void CDigitalOilTool::PickUpAndSmooth(const OilPoint& a, const OilPoint& b) {
   // Until the fill: the amounts and heights before, which a slice reads its
   // neighbours' from (the bristles past the count are copied by the last
   // slice, the colours by each slice for its own).
+  // Beside a run of fills the bristles' state is its newest fill's: the
+  // run's members make the pick-up from it.
+  const bool in_run = run_ != nullptr && run_->posted;
   const int32_t count = std::min(count_, kOilMaxBristles);
   const bool pending = AnyFillPending();
-  std::copy_n(amount_.begin(), count, amount_before_.begin());
   const bool draws_depth = DrawsDepth();
-  if (draws_depth) std::copy_n(depth_.begin(), count, depth_before_.begin());
+  if (!in_run) {
+    std::copy_n(amount_.begin(), count, amount_before_.begin());
+    if (draws_depth) std::copy_n(depth_.begin(), count, depth_before_.begin());
+  }
   if (!ReadAlongEdge(a, b)) {
+    if (in_run) FinishPendingFill();
     colour_before_ = colour_;
     amount_before_ = amount_;
     if (draws_depth) depth_before_ = depth_;
@@ -263,6 +275,10 @@ void CDigitalOilTool::PickUpAndSmooth(const OilPoint& a, const OilPoint& b) {
     return;
   }
   pickup_.active = true;
+  if (in_run) {
+    pickup_in_run_ = true;
+    return;
+  }
   // The rows of the fill before read only its terms: the bristles go on to
   // this pick-up now, into the next fill's.
   if (pending && (next_states_.size() != 0 || next_states_.assign_zeroed(kOilMaxBristles))) {
@@ -275,18 +291,27 @@ void CDigitalOilTool::PickUpAndSmooth(const OilPoint& a, const OilPoint& b) {
   }
 }
 
-void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last, BristleTerms* terms,
-                                     BristleState* states) {
-  const PendingPickUp& p = pickup_;
+namespace {
+
+struct OilBristleBefore {
+  EnginePixel colour;
+  int32_t amount, depth;
+};
+
+}  // namespace
+
+template <class Before, class After>
+[[gnu::always_inline]] inline void CDigitalOilTool::PickUpSlice(const PendingPickUp& p,
+                                                                int32_t first, int32_t last,
+                                                                Before&& before,
+                                                                After&& after) const {
   const int32_t count = p.count;
-  first = std::max(first, 0);
-  last = std::min(last, count);
-  if (first >= last) return;
   // The amounts and heights after the pick-up of this slice's bristles and
   // of one neighbour on each side, which the smoothing reads: the
   // neighbours' are worked out here too, from the state before, rather
   // than read from the slices that own them.
   const int32_t lo = std::max(0, first - 1), hi = std::min(count, last + 1);
+  std::array<EnginePixel, kOilMaxBristles> colours;
   std::array<int32_t, kOilMaxBristles> amounts, heights;
   // Each bristle's noise factor and load factor first, in loops of their
   // own: their divisions then run side by side rather than each at the
@@ -301,57 +326,100 @@ void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last, BristleTerms* 
                             ? float(noise_at(round_half_away(float(lo + k) * stride)))
                             : 0.0f;
   for (int32_t k = 0; k < span; ++k) noises[size_t(k)] = 1.0f + noises[size_t(k)] / 65535.0f;
-  if (load_ == 0) {
+  if (p.load == 0) {
     std::fill_n(loads.begin(), span, 64.0f);
   } else {
-    const float load_f = load_f_;
+    const float load_f = p.load_f;
     for (int32_t k = 0; k < span; ++k) {
-      const int32_t L = amount_before_[size_t(lo) + size_t(k)];
+      const int32_t L = before(lo + k, false).amount;
       loads[size_t(k)] = L > 0 ? load_f / float(L) : 1.0f;
     }
   }
   for (int32_t n = lo; n < hi; ++n) {
     const size_t ni = size_t(n);
     const bool own = n >= first && n < last;
-    if (own) colour_before_[ni] = colour_[ni];
-    int32_t L = amount_before_[ni];
-    int32_t D = p.draws_depth ? depth_before_[ni] : 0;
+    // (a neighbour's colour is its own slice's: only its amount is kept)
+    const OilBristleBefore b = before(n, own);
+    EnginePixel c = b.colour;
+    int32_t L = b.amount;
+    int32_t D = p.draws_depth ? b.depth : 0;
     const int32_t r = p.read_of[ni];
     if (r >= 0) {
       const PickUpRead& read = p.reads[size_t(r)];
       if (p.draws_depth) D = read.height;
-      // (a neighbour's colour is its own slice's: only its amount is kept)
-      EnginePixel c = own ? colour_before_[ni] : 0;
-      TouchBristle(n, read, noises[size_t(n - lo)], loads[size_t(n - lo)], &c, &L);
-      if (own) colour_[ni] = c;
+      TouchBristle(p, n, read, noises[size_t(n - lo)], loads[size_t(n - lo)], &c, &L);
     }
+    colours[size_t(n - lo)] = c;
     amounts[size_t(n - lo)] = L;
     heights[size_t(n - lo)] = D;
   }
   // One smoothing pass (SmoothBristles): each bristle with its neighbours
   // as they were after the pick-up.
-  auto smooth = [&](std::array<int32_t, kOilMaxBristles>& out,
-                    const std::array<int32_t, kOilMaxBristles>& in) {
-    for (int32_t n = first; n < last; ++n) {
-      const uint32_t here = uint32_t(in[size_t(n - lo)]);
-      const uint32_t previous = n > 0 ? uint32_t(in[size_t(n - 1 - lo)]) : here;
-      const uint32_t next = n + 1 < count ? uint32_t(in[size_t(n + 1 - lo)]) : here;
-      out[size_t(n)] = int32_t((previous + 2u * here + next) >> 2);
-    }
+  auto smooth = [&](const std::array<int32_t, kOilMaxBristles>& in, int32_t n) {
+    const uint32_t here = uint32_t(in[size_t(n - lo)]);
+    const uint32_t previous = n > 0 ? uint32_t(in[size_t(n - 1 - lo)]) : here;
+    const uint32_t next = n + 1 < count ? uint32_t(in[size_t(n + 1 - lo)]) : here;
+    return int32_t((previous + 2u * here + next) >> 2);
   };
-  smooth(amount_, amounts);
-  if (p.draws_depth) smooth(depth_, heights);
+  for (int32_t n = first; n < last; ++n)
+    after(n, colours[size_t(n - lo)], smooth(amounts, n), p.draws_depth ? smooth(heights, n) : 0);
+}
+
+void CDigitalOilTool::KeepBristleTail(int32_t count, bool draws_depth) {
   // The bristles past the count change only when the paint is loaded (or
   // the count changes): their state before is copied once after that.
-  if (last == count && !tail_kept_) {
+  if (!tail_kept_) {
     std::copy(colour_.begin() + count, colour_.end(), colour_before_.begin() + count);
     std::copy(amount_.begin() + count, amount_.end(), amount_before_.begin() + count);
     tail_kept_ = true;
   }
-  if (last == count && p.draws_depth && !depth_tail_kept_) {
+  if (draws_depth && !depth_tail_kept_) {
     std::copy(depth_.begin() + count, depth_.end(), depth_before_.begin() + count);
     depth_tail_kept_ = true;
   }
+}
+
+void CDigitalOilTool::PickUpStates(const PendingPickUp& p, const BristleState* before,
+                                   int32_t first, int32_t last, BristleState* out) const {
+  first = std::max(first, 0);
+  last = std::min(last, p.count);
+  if (first >= last) return;
+  PickUpSlice(
+      p, first, last,
+      [&](int32_t n, bool own) {
+        const BristleState& s = before[n];
+        return OilBristleBefore{own ? s.colour : 0, s.amount, s.depth};
+      },
+      [&](int32_t n, EnginePixel colour, int32_t amount, int32_t depth) {
+        const BristleState& s = before[n];
+        out[n] = p.draws_depth
+                     ? BristleState{colour, s.colour, amount, s.amount, depth, s.depth}
+                     : BristleState{colour, s.colour, amount, s.amount, s.depth, s.depth_before};
+      });
+}
+
+void CDigitalOilTool::PickUpBristles(int32_t first, int32_t last, BristleTerms* terms,
+                                     BristleState* states) {
+  const PendingPickUp& p = pickup_;
+  const int32_t count = p.count;
+  first = std::max(first, 0);
+  last = std::min(last, count);
+  if (first >= last) return;
+  PickUpSlice(
+      p, first, last,
+      [&](int32_t n, bool own) {
+        const size_t ni = size_t(n);
+        return OilBristleBefore{own ? colour_[ni] : 0, amount_before_[ni],
+                                p.draws_depth ? depth_before_[ni] : 0};
+      },
+      [&](int32_t n, EnginePixel colour, int32_t amount, int32_t depth) {
+        const size_t ni = size_t(n);
+        colour_before_[ni] = colour_[ni];
+        colour_[ni] = colour;
+        amount_[ni] = amount;
+        if (p.draws_depth) depth_[ni] = depth;
+      });
+  if (last == count) KeepBristleTail(count, p.draws_depth);
   if (states == nullptr) {
     BuildBristleTerms(first, last, terms);
     return;

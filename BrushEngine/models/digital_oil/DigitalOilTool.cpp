@@ -90,7 +90,7 @@ void CDigitalOilTool::Attach(PaintTarget* target, PaintTarget* source, stroke_se
       int64_t(noise_position_) + round_half_away(100.0f * half_size_), 0, INT32_MAX));
   ClearFootprintHistory();
   check_overlap_ = v != nullptr && v->radius > 5.0f ? 1 : 0;
-  pickup_.active = next_terms_ready_ = false;
+  pickup_.active = next_terms_ready_ = pickup_in_run_ = false;
   ForgetKeptTail();
   saved_colour_.Clear();
   saved_depth_.Clear();

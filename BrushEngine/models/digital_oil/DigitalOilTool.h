@@ -175,8 +175,9 @@ class CDigitalOilTool : public CBitmapBrush {
   // and SmoothBristles. Where it can, it reads the picture along the edge
   // now and leaves the bristles to the next footprint fill, which updates
   // them before it deposits (on the team, a slice of bristles a job);
-  // while the team paints the rows of the fill before, it updates them at
-  // once, beside those rows, into the next fill's terms.
+  // while the team paints the rows of a fill posted alone, it updates them
+  // at once, beside those rows, into the next fill's terms, and beside a
+  // run of fills (FillRun) it leaves them to the run's next fill.
   void PickUpAndSmooth(const OilPoint& a, const OilPoint& b);
   // Bristles first .. last - 1 of the pick-up left to the fill: updated,
   // smoothed and their terms built into `terms`, or with `states` their
@@ -362,6 +363,7 @@ class CDigitalOilTool : public CBitmapBrush {
   bool TargetIsLayer() const;
   EnginePixel PickUpColourAt(int32_t x, int32_t y, bool clone, bool underlying) const;
   struct PickUpRead;
+  struct PendingPickUp;
   // The pick-up's picture reads along a-b into pickup_ (not yet active);
   // false, with nothing read, when there is nothing to pick up from.
   bool ReadAlongEdge(const OilPoint& a, const OilPoint& b);
@@ -369,11 +371,18 @@ class CDigitalOilTool : public CBitmapBrush {
   // `read`: its colour and amount after (the amount as it would be; clone
   // sampling keeps the old one).
   void TouchBristle(int32_t n, const PickUpRead& read, EnginePixel* colour, int32_t* L) const;
-  // The same with the bristle's noise factor (1 + its noise / 65535) and
-  // load factor (the load over its amount; 64 without a load, 1 when it is
-  // empty) worked out already.
-  void TouchBristle(int32_t n, const PickUpRead& read, float noise, float lf, EnginePixel* colour,
-                    int32_t* L) const;
+  // The same for pick-up `p`, with the bristle's noise factor (1 + its
+  // noise / 65535) and load factor (the load over its amount; 64 without a
+  // load, 1 when it is empty) worked out already.
+  void TouchBristle(const PendingPickUp& p, int32_t n, const PickUpRead& read, float noise,
+                    float lf, EnginePixel* colour, int32_t* L) const;
+  // Bristles first .. last - 1 of pick-up `p` and one smoothing pass:
+  // before(n, own) gives bristle n's colour (for its own bristles only),
+  // amount and height before, for them and one neighbour on each side, and
+  // after(n, colour, amount, height) takes each own bristle's after.
+  template <class Before, class After>
+  void PickUpSlice(const PendingPickUp& p, int32_t first, int32_t last, Before&& before,
+                   After&& after) const;
   // Bristle n's noise of the pick-up (0 .. 65535).
   uint32_t BristleNoise(int32_t n) const;
 
@@ -545,14 +554,37 @@ class CDigitalOilTool : public CBitmapBrush {
     int32_t cover, offer, height;
     float ratio;
   };
+  // With the settings a bristle's touch reads, as they were at the reads
+  // (the next point's segment values move them on while a run's fill may
+  // still be picking up).
   struct PendingPickUp {
     bool active = false, draws_depth = false, clone = false;
     int32_t count = 0, noise_position = 0;
     float stride = 0;
+    int32_t capacity = 0, load = 0;
+    float load_f = 0, viscosity = 0, blend = 0;
     std::vector<PickUpRead> reads;
     std::vector<int32_t> read_of;
   };
   PendingPickUp pickup_;
+  // The pick-up in pickup_ was read beside a run of fills (FillRun), whose
+  // members make it, from the bristle states of the run's newest fill: the
+  // amounts and heights before it are not copied until the run stops.
+  bool pickup_in_run_ = false;
+  // The bristles' state is that of the run's newest fill (whose members
+  // picked it up), not yet copied back to the model's arrays.
+  bool bristles_in_run_ = false;
+  // Bristles first .. last - 1 of the pick-up `p` a run's fill makes (its
+  // own copy of the reads): their states after it into `out`, from the
+  // states `before` of the fill before, as PickUpBristles.
+  void PickUpStates(const PendingPickUp& p, const BristleState* before, int32_t first, int32_t last,
+                    BristleState* out) const;
+  // Copies the run's bristle states back (StopRun), and the amounts and
+  // heights before of a pick-up read beside the run but not handed to it.
+  void TakeBristlesFromRun();
+  // The state before of the bristles from count on, once after the paint
+  // is loaded (tail_kept_).
+  void KeepBristleTail(int32_t count, bool draws_depth);
   // The state before of the bristles from count_ on (colours and amounts,
   // heights) is the current one's: set by a pick-up left to a fill, which
   // then copies no more of it; cleared when the paint is loaded, the count
@@ -625,6 +657,8 @@ int64_t digital_oil_pick_ups_beside_fills();
 // before were still in flight (diagnostics, tests).
 int64_t digital_oil_fills_readied_beside_fills();
 int64_t digital_oil_fills_overlapping_fills();
+// Pick-ups a run's members made (diagnostics, tests).
+int64_t digital_oil_pick_ups_made_in_runs();
 
 // While on, no thread can have its own copy of a run's fill (as when memory
 // is short): its rows are left to the painting thread (tests).
