@@ -689,12 +689,18 @@ struct OilLaneFill {
   std::vector<CDigitalOilTool::BristleTerms> terms;
 };
 
-std::atomic<bool> g_lane_fills_fail{false};
+// The tests' switch, which every member reads at each band, on a line of
+// its own: beside it lay the fill counters the painting thread adds to at
+// each hand-over, and each add took the line from the members.
+struct alignas(64) OilLaneSwitch {
+  std::atomic<bool> on{false};
+};
+OilLaneSwitch g_lane_fills_fail;
 
 // The calling thread's copy of fill w, made when it first paints a band of
 // it; null when memory is short.
 const CDigitalOilTool::QuadFill* LaneFill(const OilBands& w) {
-  if (g_lane_fills_fail.load(std::memory_order_relaxed)) return nullptr;
+  if (g_lane_fills_fail.on.load(std::memory_order_relaxed)) return nullptr;
   thread_local std::array<OilLaneFill, CDigitalOilTool::FillRun::kFills> fills;
   OilLaneFill& l = fills[size_t(w.seq % CDigitalOilTool::FillRun::kFills)];
   if (l.run_id != w.run_id || l.seq != w.seq) {
@@ -1470,7 +1476,7 @@ bool CDigitalOilTool::FillQuadRows(const QuadFill& q, int32_t top, int32_t botto
 }
 
 void digital_oil_fail_lane_fills_for_tests(bool on) {
-  g_lane_fills_fail.store(on, std::memory_order_relaxed);
+  g_lane_fills_fail.on.store(on, std::memory_order_relaxed);
 }
 
 int64_t digital_oil_fills_painted_by_teams() {
