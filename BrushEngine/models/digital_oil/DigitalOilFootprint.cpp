@@ -457,8 +457,12 @@ struct CDigitalOilTool::TeamFill {
   // Where the slices build the fill's terms.
   BristleTerms* terms = nullptr;
   const std::vector<DeferredTileCopy>* copies = nullptr;
-  std::atomic<int32_t> next_part{0}, parts_done{0};
-  std::array<std::atomic<bool>, bw::platform::kMaxTeamThreads> failed{};
+  // (each on a line of its own: every member that takes a part adds to
+  // both, and with the fill's other values beside them each add took the
+  // line from the members reading those)
+  alignas(64) std::atomic<int32_t> next_part{0};
+  alignas(64) std::atomic<int32_t> parts_done{0};
+  alignas(64) std::array<std::atomic<bool>, bw::platform::kMaxTeamThreads> failed{};
   // The last row WaitForRowsUnder looked at, and the pixels [from, to)
   // the fill writes on it.
   int32_t seen_row = INT32_MIN, seen_from = 0, seen_to = 0;
@@ -511,8 +515,11 @@ struct CDigitalOilTool::TeamFill {
   PendingPickUp pick;
   const BristleState* states_before = nullptr;
   std::atomic<int64_t>* picked = nullptr;
+  // (and the slice's terms, which the fill's rows read on every member)
   void PickUp(int32_t first, int32_t last) {
     self->PickUpStates(pick, states_before, first, last, own_states.data());
+    BuildTermsFromStates(own_states.data() + first, last - first, states_depth,
+                         own_terms.data() + first);
   }
   // The fill before, when its rows may still have been painting as this
   // one was handed over: its number, rows, stripes and bands.
@@ -705,15 +712,18 @@ const CDigitalOilTool::QuadFill* LaneFill(const OilBands& w) {
   OilLaneFill& l = fills[size_t(w.seq % CDigitalOilTool::FillRun::kFills)];
   if (l.run_id != w.run_id || l.seq != w.seq) {
     l.run_id = l.seq = 0;
-    try {
-      if (l.terms.size() < size_t(w.state_count)) l.terms.resize(size_t(w.state_count));
-    } catch (const std::bad_alloc&) {
-      return nullptr;
+    // (a fill that picked up on the team has its terms made with its states)
+    if (!w.lane_pick_up) {
+      try {
+        if (l.terms.size() < size_t(w.state_count)) l.terms.resize(size_t(w.state_count));
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+      CDigitalOilTool::BuildTermsFromStates(w.own_states.data(), w.state_count, w.states_depth,
+                                            l.terms.data());
     }
-    CDigitalOilTool::BuildTermsFromStates(w.own_states.data(), w.state_count, w.states_depth,
-                                          l.terms.data());
     l.state = w.state;
-    l.state.terms = l.terms.data();
+    l.state.terms = w.lane_pick_up ? w.own_terms.data() : l.terms.data();
     l.q = w.q;
     l.q.fill = &l.state;
     l.run_id = w.run_id;
@@ -1328,14 +1338,16 @@ void CDigitalOilTool::FinishRunFill() {
     }
   }
   // Bands that failed, in order of the fills, as the rows of one thread
-  // (with the terms made here: no member reads the fill any more).
+  // (with the terms made here, unless the fill's pick-up made them: no
+  // member reads the fill any more).
   bool terms_made = false;
   for (int32_t k = 0; k < w.bands; ++k)
     if ((w.band_words[size_t(k)].word.load(std::memory_order_relaxed) & kBandStates) ==
         kBandFailed) {
       if (!terms_made) {
-        BuildTermsFromStates(w.own_states.data(), w.state_count, w.states_depth,
-                             w.own_terms.data());
+        if (!w.lane_pick_up)
+          BuildTermsFromStates(w.own_states.data(), w.state_count, w.states_depth,
+                               w.own_terms.data());
         w.state.terms = w.own_terms.data();
         terms_made = true;
       }
