@@ -409,6 +409,14 @@ std::atomic<int64_t> g_team_oil_fills{0}, g_team_oil_pick_ups{0}, g_team_oil_edg
     g_team_oil_edges_waited{0}, g_team_oil_pick_ups_beside{0}, g_team_oil_fills_beside{0},
     g_team_oil_fills_overlapping{0}, g_team_oil_pick_ups_in_runs{0};
 
+// Adds one to a count of the painting thread's own (which only it adds
+// to): a plain add rather than a locked one, which would first wait for
+// every store before it, among them those of a fill just handed over that
+// take lines back from the members.
+void CountOilFill(std::atomic<int64_t>& count) {
+  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 CDigitalOilTool::RowBuffers& OwnRowBuffers() {
   thread_local CDigitalOilTool::RowBuffers rows;
   return rows;
@@ -1124,7 +1132,7 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
     w.states_depth = fill_.draws_depth;
     KeepBristleTail(w.pick.count, w.pick.draws_depth);
     bristles_in_run_ = true;
-    g_team_oil_pick_ups_in_runs.fetch_add(1, std::memory_order_relaxed);
+    CountOilFill(g_team_oil_pick_ups_in_runs);
   } else {
     // (the bristles readied beside the rows are this fill's)
     std::swap(w.own_states, next_states_);
@@ -1158,7 +1166,7 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
   for (int32_t k = 0; k < std::max(lanes, bands); ++k)
     w.band_words[size_t(k)].word.store(OilBandKey(w.seq) | (k < bands ? kBandFree : kBandPainted),
                                        std::memory_order_relaxed);
-  g_team_oil_fills_beside.fetch_add(1, std::memory_order_relaxed);
+  CountOilFill(g_team_oil_fills_beside);
   if (!running) {
     // The fill before was posted alone: the run's point follows it.
     EndPendingFill();
@@ -1175,7 +1183,7 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
   // (as the model's last fill: the next terms are built with its switches)
   fill_ = w.state;
   fill_.terms = terms_.data();
-  if (w.before != nullptr) g_team_oil_fills_overlapping.fetch_add(1, std::memory_order_relaxed);
+  if (w.before != nullptr) CountOilFill(g_team_oil_fills_overlapping);
   ++r.next;
   if (!r.posted) {
     // No team to take it: its rows are painted here.
@@ -1250,7 +1258,7 @@ void CDigitalOilTool::PaintQuad(const OilPoint& E1, const OilPoint& E2, const Oi
   for (std::atomic<bool>& f : w.failed) f.store(false, std::memory_order_relaxed);
   w.seen_row = INT32_MIN;
   if (w.pick_up) {
-    g_team_oil_pick_ups.fetch_add(1, std::memory_order_relaxed);
+    CountOilFill(g_team_oil_pick_ups);
     pickup_.active = false;
   }
   // (with nothing to ready first, the rows are the whole point)
@@ -1313,7 +1321,7 @@ void CDigitalOilTool::EndPendingFill() {
     UnlockTile(c.from);
   }
   copies_.clear();
-  g_team_oil_fills.fetch_add(1, std::memory_order_relaxed);
+  CountOilFill(g_team_oil_fills);
 }
 
 void CDigitalOilTool::FinishRunFill() {
@@ -1358,7 +1366,7 @@ void CDigitalOilTool::FinishRunFill() {
     }
   w.colour_grid.Release();
   w.depth_grid.Release();
-  g_team_oil_fills.fetch_add(1, std::memory_order_relaxed);
+  CountOilFill(g_team_oil_fills);
   ++r.done;
   r.finished.store(r.done, std::memory_order_release);
 }
@@ -1440,16 +1448,16 @@ bool CDigitalOilTool::WaitForRowsUnder(int32_t x, int32_t y) {
         break;
       }
   }
-  if (waited) g_team_oil_edges_waited.fetch_add(1, std::memory_order_relaxed);
+  if (waited) CountOilFill(g_team_oil_edges_waited);
   return waited;
 }
 
 void CDigitalOilTool::NoteEdgeReadBesideFill() {
-  g_team_oil_edges_beside.fetch_add(1, std::memory_order_relaxed);
+  CountOilFill(g_team_oil_edges_beside);
 }
 
 void CDigitalOilTool::NotePickUpBesideFill() {
-  g_team_oil_pick_ups_beside.fetch_add(1, std::memory_order_relaxed);
+  CountOilFill(g_team_oil_pick_ups_beside);
 }
 
 int64_t digital_oil_pick_ups_beside_fills() {
