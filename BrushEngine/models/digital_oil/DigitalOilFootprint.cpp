@@ -407,7 +407,8 @@ void FinishKeptOilFill() {
 
 std::atomic<int64_t> g_team_oil_fills{0}, g_team_oil_pick_ups{0}, g_team_oil_edges_beside{0},
     g_team_oil_edges_waited{0}, g_team_oil_pick_ups_beside{0}, g_team_oil_fills_beside{0},
-    g_team_oil_fills_overlapping{0}, g_team_oil_pick_ups_in_runs{0};
+    g_team_oil_fills_overlapping{0}, g_team_oil_pick_ups_in_runs{0},
+    g_team_oil_tiles_saved_beside_runs{0};
 
 // Adds one to a count of the painting thread's own (which only it adds
 // to): a plain add rather than a locked one, which would first wait for
@@ -1094,9 +1095,13 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
           : bristle_team::sharing_team();
   int32_t bands = FillBands(q, y1, team);
   if (running) bands = std::min(bands, run_->lanes);
-  // Only a fill over tiles saved for undo already: no save and no copy is
-  // made beside the rows, which may be painting those tiles.
-  if (bands < 2 || !TilesSavedForUndo(q.x0, q.x1, q.y0, y1)) return false;
+  // Beside a fill posted alone, only a fill over tiles saved for undo
+  // already: its undo copies may still be in the making. Beside a run, a
+  // tile not saved yet is one no fill in flight paints (their tiles are
+  // all saved, and they leave those whose save failed), so that this fill
+  // saves it now, on this thread, and the run goes on.
+  const bool saved = TilesSavedForUndo(q.x0, q.x1, q.y0, y1);
+  if (bands < 2 || !(saved || running)) return false;
   if (!run_) {
     try {
       run_ = std::make_unique<FillRun>();
@@ -1141,6 +1146,7 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
   }
   PrepareFillState(&w.state, nullptr);
   SaveTilesForUndo(q.x0, q.x1, q.y0, y1, &w.colour_grid, &w.depth_grid);
+  if (!saved) CountOilFill(g_team_oil_tiles_saved_beside_runs);
   q.fill = &w.state;
   q.colour_grid = &w.colour_grid;
   q.depth_grid = &w.depth_grid;
@@ -1466,6 +1472,10 @@ int64_t digital_oil_pick_ups_beside_fills() {
 
 int64_t digital_oil_fills_readied_beside_fills() {
   return g_team_oil_fills_beside.load(std::memory_order_relaxed);
+}
+
+int64_t digital_oil_fills_saving_tiles_beside_runs() {
+  return g_team_oil_tiles_saved_beside_runs.load(std::memory_order_relaxed);
 }
 
 int64_t digital_oil_pick_ups_made_in_runs() {

@@ -214,10 +214,12 @@ class CDigitalOilTool : public CBitmapBrush {
                  QuadFill* q, int32_t* y_end);
   // The row bands of a fill on the team now (1: the calling thread alone).
   int32_t FillBands(const QuadFill& q, int32_t y_end, int32_t team) const;
-  // Beside a pending fill along the path whose next terms are ready, the
-  // next fill over tiles saved already is made ready (its record, values
-  // and held tiles) while those rows paint, and handed to the team's run
-  // of fills (FillRun); false, with nothing done, where it cannot be.
+  // Beside a pending fill along the path whose next terms are ready (or
+  // beside a run, whose members make them), the next fill over tiles
+  // saved already (or beside a run, saved now) is made ready (its record,
+  // values and held tiles) while those rows paint, and handed to the
+  // team's run of fills (FillRun); false, with nothing done, where it
+  // cannot be.
   bool PostFillBesidePending(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0,
                              const OilPoint& N1);
   bool FillTaperedQuad(OilPoint& q0, OilPoint& q1);
@@ -231,11 +233,12 @@ class CDigitalOilTool : public CBitmapBrush {
   // of the model, and (as kept model work, PaintTargets.h) any other
   // reader or writer of a picture end it first.
   struct TeamFill;
-  // The fills of a stroke's path over tiles saved already, whose bristles
-  // were readied beside the rows of the fill before: the team keeps taking
-  // them, two at a time in flight, each helper the same band of every
-  // fill (rows of the same stripes of the picture), a band waiting only
-  // for the rows of the fill before that lie under it.
+  // The fills of a stroke's path over tiles saved before their rows, the
+  // first of whose bristles were readied beside the rows of the fill
+  // before: the team keeps taking them, two at a time in flight, each
+  // helper the same band of every fill (rows of the same stripes of the
+  // picture), a band waiting only for the rows of the fill before that
+  // lie under it.
   struct FillRun;
   // Ends every fill whose rows may be painting.
   void FinishPendingFill();
@@ -657,8 +660,10 @@ int64_t digital_oil_pick_ups_beside_fills();
 // before were still in flight (diagnostics, tests).
 int64_t digital_oil_fills_readied_beside_fills();
 int64_t digital_oil_fills_overlapping_fills();
-// Pick-ups a run's members made (diagnostics, tests).
+// Pick-ups a run's members made, and fills handed to a run that saved
+// tiles for undo (diagnostics, tests).
 int64_t digital_oil_pick_ups_made_in_runs();
+int64_t digital_oil_fills_saving_tiles_beside_runs();
 
 // While on, no thread can have its own copy of a run's fill (as when memory
 // is short): its rows are left to the painting thread (tests).
