@@ -519,8 +519,10 @@ struct CDigitalOilTool::TeamFill {
   // A fill whose pick-up the run's members make, a slice of bristles at a
   // time (next_part, parts_done, bristles), into its own states: its copy
   // of the reads, the states of the fill before it picks up from, and the
-  // run's newest fill whose states are complete (FillRun::picked).
+  // run's newest fill whose states are complete (FillRun::picked); and the
+  // undo copies of the tiles it saved, which they make too (`copies`).
   bool lane_pick_up = false;
+  std::vector<DeferredTileCopy> run_copies;
   PendingPickUp pick;
   const BristleState* states_before = nullptr;
   std::atomic<int64_t>* picked = nullptr;
@@ -741,10 +743,12 @@ const CDigitalOilTool::QuadFill* LaneFill(const OilBands& w) {
   return &l.q;
 }
 
-// The pick-up of a run's fill its members make (TeamFill::lane_pick_up):
-// once the states of the fill before are complete, each taker makes the
-// next slice of bristles nobody has taken until none is left, and then
-// waits for the slices others took, as every row reads every bristle.
+// The pick-up of a run's fill its members make (TeamFill::lane_pick_up),
+// and the undo copies of the tiles it saved: once the states of the fill
+// before are complete, each taker makes the next slice of bristles or
+// piece of a copy nobody has taken until none is left, and then waits for
+// the parts others took, as every row reads every bristle (and the rows
+// of the fills after it come after its copies).
 void PickUpRunFill(OilBands& w) {
   if (!w.lane_pick_up) return;
   std::atomic<int64_t>& picked = *w.picked;
@@ -757,12 +761,16 @@ void PickUpRunFill(OilBands& w) {
         bw::platform::spin_pause();
   };
   await(w.seq - 1);
-  const int32_t slices = w.Slices();
+  const int32_t slices = w.Slices(), parts = w.Parts();
   for (;;) {
     const int32_t i = w.next_part.fetch_add(1, std::memory_order_relaxed);
-    if (i >= slices) break;
-    w.PickUp(i * kOilSliceBristles, std::min(w.bristles, (i + 1) * kOilSliceBristles));
-    if (w.parts_done.fetch_add(1, std::memory_order_acq_rel) + 1 == slices)
+    if (i >= parts) break;
+    if (i >= slices)
+      CopyOilTilePiece((*w.copies)[size_t((i - slices) / kOilCopyPieces)],
+                       (i - slices) % kOilCopyPieces);
+    else
+      w.PickUp(i * kOilSliceBristles, std::min(w.bristles, (i + 1) * kOilSliceBristles));
+    if (w.parts_done.fetch_add(1, std::memory_order_acq_rel) + 1 == parts)
       picked.store(w.seq, std::memory_order_release);
   }
   await(w.seq);
@@ -1145,7 +1153,13 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
     next_terms_ready_ = false;
   }
   PrepareFillState(&w.state, nullptr);
+  // (the copies of tiles saved now are the run's to make, before this
+  // fill's rows; the tiles stay locked until the fill ends)
+  w.run_copies.clear();
+  w.copies = &w.run_copies;
+  if (!saved) set_deferred_tile_copies(&w.run_copies);
   SaveTilesForUndo(q.x0, q.x1, q.y0, y1, &w.colour_grid, &w.depth_grid);
+  set_deferred_tile_copies(nullptr);
   if (!saved) CountOilFill(g_team_oil_tiles_saved_beside_runs);
   q.fill = &w.state;
   q.colour_grid = &w.colour_grid;
@@ -1372,6 +1386,11 @@ void CDigitalOilTool::FinishRunFill() {
     }
   w.colour_grid.Release();
   w.depth_grid.Release();
+  for (const DeferredTileCopy& c : w.run_copies) {
+    UnlockTile(c.to);
+    UnlockTile(c.from);
+  }
+  w.run_copies.clear();
   CountOilFill(g_team_oil_fills);
   ++r.done;
   r.finished.store(r.done, std::memory_order_release);
