@@ -145,6 +145,9 @@ TEST_F(DigitalOilPaintingTest, NothingUntilSixPixelsFromTheStart) {
   To(*oil, 106.5f, 100.0f);
   EXPECT_FALSE(oil->first_point());
   EXPECT_EQ(oil->stamp_count(), 1);
+  // The stamp's rows may still be painting on the team: the picture is
+  // read once its fill has ended.
+  oil->FinishPendingFill();
   EXPECT_NE(Picture(), before);
 }
 
