@@ -32,6 +32,7 @@
 #include "rip/PicDB.h"
 #include "rip/PlaneCodes.h"
 #include "rip/Tiles.h"
+#include "rip/UndoTiles.h"
 
 namespace {
 
@@ -429,6 +430,19 @@ struct HeldCell {
   TilePicture* saved = nullptr;
 };
 
+// A tile a kept dab's walk brought in unfilled for a cell of one value
+// that nothing had written (saved for undo as that value, with no copy):
+// its pixels are the value's, written by whoever paints the tile's rows
+// first, before they are painted (a quarter of a megabyte the placing
+// thread filled alone before). Locked once for the fill.
+struct TileFill {
+  TileFill() = default;
+  TileFill(Tile* t, uint32_t v, int16_t r) : tile(t), value(v), row(r) {}
+  Tile* tile = nullptr;
+  uint32_t value = 0;
+  int16_t row = 0;  // the cell's row of the grid
+};
+
 // A band of a run's rows: [top, bottom), or with `of` > 1 the rows y of
 // [top, bottom) with y % of == owner. Threads sharing a run's rows a row at
 // a time do the same work each, however the dabs are shaped, and keep the
@@ -495,6 +509,7 @@ struct alignas(64) BehindRun {
   std::vector<KeptDab> dabs;
   std::vector<PlaneTileView> views;
   std::vector<DeferredTileCopy> copies;  // its undo copies, each owner's rows made first
+  std::vector<TileFill> fills;           // its tiles brought in unfilled, likewise
   alignas(64) std::vector<Tile*> held;
   std::vector<QDRect> damage;
 };
@@ -514,7 +529,8 @@ struct BandWork {
   // The undo copies each band makes of its own rows before it paints
   // them, when a team paints the run at once; null when they are made.
   const std::vector<DeferredTileCopy>* copies = nullptr;
-  int16_t grain_x = 0, grain_y = 0;  // the grain offset the grain rows read
+  const std::vector<TileFill>* fills = nullptr;  // likewise the tiles to fill
+  int16_t grain_x = 0, grain_y = 0;              // the grain offset the grain rows read
 };
 
 struct DabRun {
@@ -572,6 +588,9 @@ struct DabRun {
   // copied before the run paints: by each owner for its own rows when the
   // run paints behind, so that the main thread only places.
   std::vector<DeferredTileCopy> copies;
+  // The tiles the walk brought in unfilled, filled the same way.
+  std::vector<TileFill> fills;
+  std::vector<FreshTileCell> fresh;  // (LoadKeptTile's, kept for its room)
   // Per-thread copies of the pen rows a band paints (8-byte words: the
   // pen image header is 8 bytes and its coverage follows).
   struct alignas(64) BandPen {
@@ -865,24 +884,43 @@ void ReleaseCopies(std::vector<DeferredTileCopy>* copies) {
   copies->clear();
 }
 
-// Makes the undo copies the kept run's walk left, on the calling thread.
+// Lets go the tiles of fills that are made.
+void ReleaseFills(std::vector<TileFill>* fills) {
+  for (const TileFill& f : *fills) UnlockTile(f.tile);
+  fills->clear();
+}
+
+// Makes the undo copies and fills the kept run's walk left, on the calling
+// thread.
 void MakeKeptCopies() {
   for (const DeferredTileCopy& c : g_run.copies) finish_deferred_tile_copy(c);
   g_run.copies.clear();
+  for (const TileFill& f : g_run.fills) std::fill_n(f.tile->pixels, kTileWords, f.value);
+  ReleaseFills(&g_run.fills);
 }
 
-// Copies the rows of `owner` (picture rows y with y % owners == owner) of
-// each undo copy: the rows the owner paints next, and no one else.
-void CopyOwnerRows(const std::vector<DeferredTileCopy>& copies, int32_t owner, int32_t owners) {
+// The first of a tile's rows (of grid row `row`) that belong to `owner`
+// (picture rows y with y % owners == owner).
+int32_t FirstOwnerRow(int16_t row, int32_t owner, int32_t owners) {
+  int32_t r = (owner - int32_t(row) * kTileSize) % owners;
+  return r < 0 ? r + owners : r;
+}
+
+// Copies the rows of `owner` of each undo copy, and fills them in each
+// tile brought in unfilled: the rows the owner paints next, and no one
+// else.
+void CopyOwnerRows(const std::vector<DeferredTileCopy>& copies, const std::vector<TileFill>& fills,
+                   int32_t owner, int32_t owners) {
   for (const DeferredTileCopy& c : copies) {
     if (c.from == nullptr || c.to == nullptr) continue;
-    int32_t r = (owner - int32_t(c.row) * kTileSize) % owners;
-    if (r < 0) r += owners;
-    for (; r < kTileSize; r += owners) {
+    for (int32_t r = FirstOwnerRow(c.row, owner, owners); r < kTileSize; r += owners) {
       const ptrdiff_t at = ptrdiff_t(r) * kTileSize;
       std::memcpy(c.to->pixels + at, c.from->pixels + at, kTileByteRow);
     }
   }
+  for (const TileFill& f : fills)
+    for (int32_t r = FirstOwnerRow(f.row, owner, owners); r < kTileSize; r += owners)
+      std::fill_n(f.tile->pixels + ptrdiff_t(r) * kTileSize, kTileSize, f.value);
 }
 
 // Applies every dab of the run, in order, to the rows of `band`.
@@ -924,7 +962,7 @@ void PaintBandJob(void* user, int32_t job, int32_t) {
   const auto& work = *static_cast<const BandWork*>(user);
   if (job < 0 || size_t(job) >= work.bands->size()) return;
   const Band& band = (*work.bands)[size_t(job)];
-  if (work.copies != nullptr) CopyOwnerRows(*work.copies, band.owner, band.of);
+  if (work.copies != nullptr) CopyOwnerRows(*work.copies, *work.fills, band.owner, band.of);
   PaintBand(work, band);
 }
 
@@ -938,9 +976,10 @@ bool PaintClaimed(Stream& s, int32_t owner, int64_t k) {
       !j.claimed.compare_exchange_strong(expected, k + 1, std::memory_order_acq_rel))
     return false;
   const BehindRun& r = s.runs[size_t(k % kStreamRuns)];
-  CopyOwnerRows(r.copies, owner, s.owners);
-  const BandWork work{r.target, r.row,   r.merge,  r.depth_row, r.depth_merge, &r.dabs,  &r.views,
-                      nullptr,  r.width, r.height, nullptr,     r.grain_x,     r.grain_y};
+  CopyOwnerRows(r.copies, r.fills, owner, s.owners);
+  const BandWork work{r.target, r.row,    r.merge,   r.depth_row, r.depth_merge,
+                      &r.dabs,  &r.views, nullptr,   r.width,     r.height,
+                      nullptr,  nullptr,  r.grain_x, r.grain_y};
   PaintBand(work, Band{r.top, r.bottom, owner, s.owners});
   j.done.store(k + 1, std::memory_order_release);
   return true;
@@ -1016,6 +1055,7 @@ void ReleaseOldest() {
   for (Tile* t : r.held) UnlockTile(t);
   r.held.clear();
   ReleaseCopies(&r.copies);
+  ReleaseFills(&r.fills);
   r.dabs.clear();
   r.views.clear();
   s.spare.push_back(RunLists{std::move(r.dabs), std::move(r.views)});
@@ -1173,6 +1213,7 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team, int16_t width, int16
   r.held.swap(g_run.held);
   r.damage.swap(g_run.damage);
   r.copies.swap(g_run.copies);
+  r.fills.swap(g_run.fills);
   // The next run's lists: the oldest let go, once enough runs have come
   // since; new ones before that.
   if (s.spare.size() > kSpareRuns) {
@@ -1355,11 +1396,15 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
                              width,
                              height,
                              team_copies ? &g_run.copies : nullptr,
+                             team_copies ? &g_run.fills : nullptr,
                              g_run.grain_x,
                              g_run.grain_y};
     if (threads > 1) {
       bristle_team::run_judged_jobs(count, &PaintBandJob, const_cast<BandWork*>(&band_work));
-      if (team_copies) ReleaseCopies(&g_run.copies);
+      if (team_copies) {
+        ReleaseCopies(&g_run.copies);
+        ReleaseFills(&g_run.fills);
+      }
     } else {
       for (const Band& band : bands) PaintBand(band_work, band);
     }
@@ -1424,6 +1469,36 @@ void HoldKeptView(PlaneTileView* view) {
 int32_t KeepTile(PlaneRequest*, PlaneTileView* view) {
   if (save_dab_tile(view)) HoldKeptView(view);
   return 0;
+}
+
+// The colour tile a kept layer dab's walk paints, brought in for writing.
+// A cell of one value that nothing has written, with no tile in memory, is
+// first saved for undo as that value (no tile to take and copy into) and
+// its tile brought in unfilled, the value left to the run's painters
+// (TileFill). Only the colour plane: a depth dab not kept samples the
+// depth plane between kept dabs.
+Tile* LoadKeptTile(TilePicture* plane, int16_t column, int16_t row) {
+  if (engine_stroke_save_flag() && engine_state().callbacks.save_tile_for_undo != nullptr &&
+      column >= 0 && row >= 0 && column < GetTilesAcross(plane) && row < GetTilesDown(plane)) {
+    TileSlot* slot = GetTileSlot(plane, int32_t(row) * GetTilesAcross(plane) + column);
+    if (TileSlotHasFlags(slot, kSlotConstant) && get_loaded_tile(slot) == nullptr) {
+      const uint32_t value = slot->value.load(std::memory_order_acquire);
+      std::vector<FreshTileCell>& fresh = g_run.fresh;
+      fresh.clear();
+      set_fresh_tile_cells(&fresh);
+      SaveTile(plane, column, row, true, false);
+      set_fresh_tile_cells(nullptr);
+      if (!fresh.empty()) {
+        Tile* tile = load_tile(plane, column, row, true, true);
+        if (tile != nullptr) {
+          LockTile(tile);
+          g_run.fills.emplace_back(tile, value, row);
+        }
+        return tile;
+      }
+    }
+  }
+  return load_tile(plane, column, row, true, false);
 }
 
 // The same for a depth dab, as paint_depth_dab_tile.
@@ -1748,7 +1823,7 @@ void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc) {
   // Any other writer comes after the dabs the run keeps and the run
   // painting behind.
   if (const auto& run = paint_targets_runs::g_run;
-      (!run.dabs.empty() || !run.copies.empty() || !run.held.empty() ||
+      (!run.dabs.empty() || !run.copies.empty() || !run.fills.empty() || !run.held.empty() ||
        paint_targets_runs::g_stream.open) &&
       !run.collecting && !run.painting && !omp_in_parallel())
     paint_targets_runs::PaintRun();
@@ -1762,7 +1837,8 @@ void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc) {
   const PlaneTileRange range = plane_tile_range(*request->rect, w, planes.slot[0]);
   // A kept dab's walk loads the tile it paints for writing, as its undo
   // save does next: a cell of one value is then not looked for among the
-  // store's tiles of that value, a walk of the whole store.
+  // store's tiles of that value, a walk of the whole store (and a layer
+  // dab's new cell is saved as its value and left unfilled: LoadKeptTile).
   const int written =
       paint_targets_runs::g_run.collecting ? (request->kind == kTargetDepth ? 2 : 0) : -1;
   for_each_plane_tile(range, request->kind, w, kTileSize, [&](PlaneTileView& view) {
@@ -1771,8 +1847,12 @@ void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc) {
       view.planes[s] = plane;
       // load_tile checks the cell against the plane's own grid, so a
       // smaller extra plane gives a null tile, never a stray cell.
-      view.tiles[s] =
-          plane ? load_tile(plane, view.column, view.row, s == written, false) : nullptr;
+      if (plane == nullptr)
+        view.tiles[s] = nullptr;
+      else if (s == written && request->kind == kTargetLayer)
+        view.tiles[s] = paint_targets_runs::LoadKeptTile(plane, view.column, view.row);
+      else
+        view.tiles[s] = load_tile(plane, view.column, view.row, s == written, false);
     }
     if (proc) proc(request, &view);
     for (int s = 0; s < 4; ++s)

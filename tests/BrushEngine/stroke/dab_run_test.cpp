@@ -74,6 +74,7 @@ struct Case {
   bool kept = true;    // dabs wait in runs (each with a grain offset of its own mostly does not)
   bool refuse_centre = false;    // the undo cannot save the middle tile: it is never painted
   merge_proc_t depth = nullptr;  // each dab raises the depth plane too, by this merge
+  bool one_value = false;        // the layer is one value, no tile of it in memory
 };
 
 class DabRunTest : public enginetest::PaintLayerTest {
@@ -160,19 +161,20 @@ class DabRunTest : public enginetest::PaintLayerTest {
     EXPECT_EQ(kept_dab_count(), 0);
     return Pixels(l);
   }
-  layer* NewLayer(bool depth = false) {
+  layer* NewLayer(bool depth = false, bool one_value = false) {
     auto* l = new layer();
     l->width = kWidth;
     l->height = kHeight;
     l->colour_plane.Create(l, kWidth, kHeight, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
     if (depth) l->depth_plane.Create(l, kWidth, kHeight, 0x7000, kPixelInt32, 1, 0, 0);
+    layers_.push_back(l);
+    if (one_value) return l;
     std::vector<uint32_t> row(kWidth);
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x)
         row[size_t(x)] = (uint32_t((x * 3 + y) & 0xFF) << 24) | uint32_t(x * 0x0101 + y * 0x030000);
       WritePictureRow(l->colour_plane.GetPicture(), y, 0, kWidth, row.data());
     }
-    layers_.push_back(l);
     return l;
   }
 
@@ -192,7 +194,9 @@ class DabRunTest : public enginetest::PaintLayerTest {
     return pixels;
   }
 
-  std::vector<uint32_t> Unpainted(bool depth = false) { return Pixels(NewLayer(depth)); }
+  std::vector<uint32_t> Unpainted(bool depth = false, bool one_value = false) {
+    return Pixels(NewLayer(depth, one_value));
+  }
 
   struct Result {
     std::vector<uint32_t> pixels;
@@ -208,7 +212,7 @@ class DabRunTest : public enginetest::PaintLayerTest {
   // each point's runs left painting while the next point is placed.
   Result Paint(const Case& k, DabRunMode mode, int threads, bool pause = false,
                bool behind = false) {
-    layer* l = NewLayer(k.depth != nullptr);
+    layer* l = NewLayer(k.depth != nullptr, k.one_value);
     stroke_layer_ = l;
     omp_set_num_threads(threads);
     set_dab_run_mode(mode);
@@ -342,7 +346,7 @@ TEST_F(DabRunTest, StrokesPaintTheSameBytesAtOneTwoAndEightThreads) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     const Result oracle = Paint(k, kDabRunsOff, 1);
-    const std::vector<uint32_t> unpainted = Unpainted(k.depth != nullptr);
+    const std::vector<uint32_t> unpainted = Unpainted(k.depth != nullptr, k.one_value);
     ASSERT_NE(oracle.pixels, unpainted) << "the strokes painted nothing";
     if (k.depth != nullptr) {
       const auto half = ptrdiff_t(unpainted.size() / 2);
@@ -493,47 +497,64 @@ TEST_F(DabRunTest, OtherWritersComeAfterTheKeptDabs) {
 // The stroke's undo copies, made by the painters of a team's runs (each its
 // own rows, painted behind or at once) or by the calling thread before a
 // run it paints alone, hold every tile as it was before the stroke first
-// touched it.
+// touched it. On a layer of one value the tiles come in unfilled and are
+// saved as that value: the runs' painters write it before they paint, and
+// a tile the undo refuses is neither saved nor painted.
 TilePicture* g_undo_copy = nullptr;
+bool g_refuse_centre = false;
 TEST_F(DabRunTest, UndoCopiesHoldThePixelsBeforeTheStroke) {
   host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row,
                                           bool save, TilePicture*) -> int16_t {
+    if (g_refuse_centre && column == 1 && row == 1) return 1;
     if (save) CopyPictureTile(plane, g_undo_copy, column, row);
     return 0;
   };
   host_.Install();
-  const Case k{"opacity", row_proc_plain, paint_opacity, 1, kMaskNone, 0};
-  const std::vector<uint32_t> before = Unpainted();
   struct Way {
     DabRunMode mode;
     int threads;
     bool behind;
   };
-  for (const auto& [mode, threads, behind] :
-       {Way{kDabRunsOff, 1, false}, Way{kDabRunsTeam, 8, false}, Way{kDabRunsTeam, 3, false},
-        Way{kDabRunsTeam, 8, true}, Way{kDabRunsTeam, 5, true}}) {
-    SCOPED_TRACE(::testing::Message() << threads << " threads, behind " << behind);
-    g_undo_copy = CreateTilePicture(kWidth, kHeight, 0x5A5A5A5A, kPixelARGB, 0, 0);
-    painted_behind_ = 0;
-    Paint(k, mode, threads, false, behind);
-    EXPECT_EQ(painted_behind_ > 0, behind);
-    int saved = 0;
-    size_t differ = 0;
-    for (int32_t row = 0; row * kTileSize < kHeight; ++row) {
-      for (int32_t col = 0; col * kTileSize < kWidth; ++col) {
-        if (!(GetTileSlot(g_undo_copy, row * 3 + col)->flags.load() & kSlotSaved)) continue;
-        ++saved;
-        for (int y = row * kTileSize; y < std::min<int>(kHeight, (row + 1) * kTileSize); ++y)
-          for (int x = col * kTileSize; x < std::min<int>(kWidth, (col + 1) * kTileSize); ++x)
-            differ += GetPicturePixel(g_undo_copy, int16_t(y), int16_t(x)) !=
-                      before[size_t(y * kWidth + x)];
+  for (const auto& [one_value, refuse] : {std::pair{false, false}, {true, false}, {true, true}}) {
+    Case k{"opacity", row_proc_plain, paint_opacity, 1, kMaskNone, 0};
+    k.one_value = one_value;
+    g_refuse_centre = refuse;
+    const std::vector<uint32_t> before = Unpainted(false, one_value);
+    std::vector<uint32_t> oracle;
+    for (const auto& [mode, threads, behind] :
+         {Way{kDabRunsOff, 1, false}, Way{kDabRunsTeam, 1, false}, Way{kDabRunsTeam, 8, false},
+          Way{kDabRunsTeam, 3, false}, Way{kDabRunsTeam, 8, true}, Way{kDabRunsTeam, 5, true},
+          Way{kDabRunsOn, 2, true}}) {
+      SCOPED_TRACE(::testing::Message() << "one value " << one_value << ", refused " << refuse
+                                        << ", " << threads << " threads, behind " << behind);
+      g_undo_copy = CreateTilePicture(kWidth, kHeight, 0x5A5A5A5A, kPixelARGB, 0, 0);
+      painted_behind_ = 0;
+      const Result r = Paint(k, mode, threads, false, behind);
+      if (mode == kDabRunsOff) oracle = r.pixels;
+      EXPECT_EQ(r.pixels, oracle);
+      if (mode == kDabRunsTeam) {
+        EXPECT_EQ(painted_behind_ > 0, behind);
       }
+      EXPECT_EQ(r.pixels[size_t(300 * kWidth + 300)] == before[size_t(300 * kWidth + 300)], refuse);
+      int saved = 0;
+      size_t differ = 0;
+      for (int32_t row = 0; row * kTileSize < kHeight; ++row) {
+        for (int32_t col = 0; col * kTileSize < kWidth; ++col) {
+          if (!(GetTileSlot(g_undo_copy, row * 3 + col)->flags.load() & kSlotSaved)) continue;
+          ++saved;
+          for (int y = row * kTileSize; y < std::min<int>(kHeight, (row + 1) * kTileSize); ++y)
+            for (int x = col * kTileSize; x < std::min<int>(kWidth, (col + 1) * kTileSize); ++x)
+              differ += GetPicturePixel(g_undo_copy, int16_t(y), int16_t(x)) !=
+                        before[size_t(y * kWidth + x)];
+        }
+      }
+      EXPECT_EQ(saved, refuse ? 8 : 9) << "every tile is painted";
+      EXPECT_EQ(differ, 0u);
+      FreeTilePicture(g_undo_copy);
+      g_undo_copy = nullptr;
     }
-    EXPECT_EQ(saved, 9) << "every tile is painted";
-    EXPECT_EQ(differ, 0u);
-    FreeTilePicture(g_undo_copy);
-    g_undo_copy = nullptr;
   }
+  g_refuse_centre = false;
 }
 
 // Hundreds of runs painted behind, more than the stream lets go by before
