@@ -1187,7 +1187,9 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team, int16_t width, int16
       j.done.store(0, std::memory_order_relaxed);
     }
     s.published.store(0, std::memory_order_relaxed);
-    if (!bristle_team::post_judged_jobs(s.jobs, &StreamJobProc, &s)) return false;
+    // Only the painting half: the stream has nothing to apply, and once it
+    // closes no helper need wait for the others' jobs to take an empty one.
+    if (!bristle_team::post_judged_jobs(s.jobs, &StreamJobProc, &s, true)) return false;
     s.open = true;
   }
   // A full stream: the main thread paints with the helpers until the
