@@ -31,6 +31,7 @@
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/PlaneCodes.h"
+#include "rip/StreamedWords.h"
 #include "rip/Tiles.h"
 #include "rip/UndoTiles.h"
 
@@ -911,16 +912,23 @@ int32_t FirstOwnerRow(int16_t row, int32_t owner, int32_t owners) {
 // else.
 void CopyOwnerRows(const std::vector<DeferredTileCopy>& copies, const std::vector<TileFill>& fills,
                    int32_t owner, int32_t owners) {
+  // Streamed past the caches: the undo copies are not read again soon, and
+  // the owner paints a few of its rows of a new tile, each line of which
+  // was read in before it was written.
   for (const DeferredTileCopy& c : copies) {
     if (c.from == nullptr || c.to == nullptr) continue;
-    for (int32_t r = FirstOwnerRow(c.row, owner, owners); r < kTileSize; r += owners) {
-      const ptrdiff_t at = ptrdiff_t(r) * kTileSize;
-      std::memcpy(c.to->pixels + at, c.from->pixels + at, kTileByteRow);
-    }
+    const int32_t first = FirstOwnerRow(c.row, owner, owners);
+    const ptrdiff_t at = ptrdiff_t(first) * kTileSize;
+    bw::rip::stream_word_rows(c.to->pixels + at, int64_t(owners) * kTileSize, c.from->pixels + at,
+                              int64_t(owners) * kTileSize, kTileSize,
+                              (kTileSize - first + owners - 1) / owners);
   }
+  static constexpr uint32_t kNoWords[kTileSize] = {};  // (a fill keeps none of its source)
   for (const TileFill& f : fills)
     for (int32_t r = FirstOwnerRow(f.row, owner, owners); r < kTileSize; r += owners)
-      std::fill_n(f.tile->pixels + ptrdiff_t(r) * kTileSize, kTileSize, f.value);
+      bw::rip::stream_words(f.tile->pixels + ptrdiff_t(r) * kTileSize, kNoWords, kTileSize, 0u,
+                            f.value);
+  if (!copies.empty() || !fills.empty()) bw::rip::end_streamed_stores();
 }
 
 // Applies every dab of the run, in order, to the rows of `band`.
