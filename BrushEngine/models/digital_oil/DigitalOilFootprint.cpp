@@ -393,8 +393,10 @@ namespace {
 // threads, was slower).
 constexpr int64_t kTeamOilPixels = 128;
 constexpr int32_t kOilRowsPerBand = 3;
-// The bristles a job readies at a time.
-constexpr int32_t kOilSliceBristles = 16;
+// The bristles a job readies at a time (a brush of 100 bristles in four
+// slices: with 16, each slice's end took a contended add that first waited
+// for the slice's stores, and the rows waited for the slowest of seven).
+constexpr int32_t kOilSliceBristles = 32;
 // An undo copy is made in this many pieces of rows, so that one tile's
 // copy does not hold the fill's rows back while the other jobs wait.
 constexpr int32_t kOilCopyPieces = 4;
