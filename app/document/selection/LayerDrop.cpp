@@ -297,17 +297,20 @@ struct MergeRows {
   }
 };
 
-// The team's share of a drop, a step of the progress: the canvas tiles of
-// `area` in tile rows [row0, row1), which the members take in turn, each
-// merging the rows of a whole tile with buffers of its own. No two members
-// write into one canvas tile, and a member reads the canvas only where it
-// writes.
+// The team's share of a drop, one point for the whole layer: the canvas
+// tiles of `area` from tile row `row0`, which the members take in turn,
+// each merging the rows of a whole tile with buffers of its own. No two
+// members write into one canvas tile, and a member reads the canvas only
+// where it writes. The calling thread shows the progress, from `start` to
+// `end` by the tiles taken, as it goes: a step of the progress is not a
+// point of its own, whose end every member would wait for.
 struct MergeTiles {
   const MergeRows* rows;
   const DropTiles* tiles;
   QDRect area;
   int32_t row0, col0, cols, count;
   MergeRowBuffers* buffers;
+  int32_t start, end;
   std::atomic<int32_t> next{0};
 
   static void run(void* user, int32_t job, int32_t member) {
@@ -316,6 +319,7 @@ struct MergeTiles {
     MergeRowBuffers& b = w.buffers[member];
     for (int32_t k = w.next.fetch_add(1, std::memory_order_relaxed); k < w.count;
          k = w.next.fetch_add(1, std::memory_order_relaxed)) {
+      if (member == 0) show_progress(w.start + int32_t(int64_t(w.end - w.start) * k / w.count));
       const int32_t y0 = (w.row0 + k / w.cols) * kTileSize, x0 = (w.col0 + k % w.cols) * kTileSize;
       const int32_t top = std::max<int32_t>(y0, w.area.top);
       const int32_t bottom = std::min<int32_t>(y0 + kTileSize, w.area.bottom);
@@ -388,8 +392,8 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
   } catch (const std::bad_alloc&) {
     return Status::alert(kAlertOutOfMemory);
   }
-  const int32_t share = (end - start) / h;
   if (threads == 1) {
+    const int32_t share = (end - start) / h;
     DropRowRuns runs(tiles, area.left, area.right, area.bottom);
     for (int32_t y = area.top; y < area.bottom; ++y) {
       runs.for_each_run(y, [&](int32_t run_left, int32_t run_right) {
@@ -402,16 +406,9 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
     return Status::success();
   }
   rows.pass = &pass;
-  // A step of the progress holds a few tiles for each member.
-  const int32_t step_rows = std::max<int32_t>(1, (4 * threads + cols - 1) / cols);
-  for (int32_t r = row0; r < row1; r += step_rows) {
-    const int32_t r1 = std::min(r + step_rows, row1);
-    MergeTiles work{&rows, &tiles, area, r, col0, cols, (r1 - r) * cols, buffers.data()};
-    bristle_team::run_judged_jobs(threads, &MergeTiles::run, &work);
-    start += share * (std::min<int32_t>(r1 * kTileSize, area.bottom) -
-                      std::max<int32_t>(r * kTileSize, area.top));
-    show_progress(start);
-  }
+  const int32_t count = (row1 - row0) * cols;
+  MergeTiles work{&rows, &tiles, area, row0, col0, cols, count, buffers.data(), start, end};
+  bristle_team::run_judged_jobs(threads, &MergeTiles::run, &work);
   show_progress(end);
   return Status::success();
 }
