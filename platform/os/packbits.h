@@ -24,10 +24,13 @@ size_t packed_bits_bound(size_t size);
 size_t pack_bits(const uint8_t* src, size_t size, uint8_t* dst);
 
 namespace packbits_detail {
-// A source in main memory is fetched this far ahead of the runs: with the
-// TIFF reader's row conversion running between them, 4 KB kept a strip's
-// decode about 5 % faster than 8 KB.
-constexpr uintptr_t kPrefetchAhead = 4096;
+// A source in main memory is fetched this far ahead of the runs, with the
+// TIFF reader's row conversion running between them. The best distance
+// varies with the machine: 4 KB was about 5 % faster than 8 KB on one, 8 KB
+// about 20 % faster than 4 KB on another, where 4 KB left the decode
+// waiting on its loads (16 KB was no faster there); 8 KB loses little
+// where 4 KB is best.
+constexpr uintptr_t kPrefetchAhead = 8192;
 // The address is formed as a number: it may lie past the source's buffer
 // (a prefetch never faults).
 inline __attribute__((always_inline)) void fetch_ahead(const uint8_t* p) {
