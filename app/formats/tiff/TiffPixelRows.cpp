@@ -29,6 +29,11 @@ constexpr uintptr_t kPrefetchAhead = 8192;
 HWY_INLINE void FetchAhead(const uint8_t* p) {
   hwy::Prefetch(reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(p) + kPrefetchAhead));
 }
+// The same for each line of the `bytes` from p on.
+HWY_INLINE void FetchAhead(const uint8_t* p, size_t bytes) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p) + kPrefetchAhead;
+  for (size_t b = 0; b < bytes; b += 64) hwy::Prefetch(reinterpret_cast<const uint8_t*>(at + b));
+}
 
 // Each 16-byte block of pixels takes its samples from 12 bytes of the row,
 // and one shuffle within each block puts them in place. With 128-bit
@@ -131,8 +136,11 @@ HWY_INLINE size_t RgbRowFrom(const RgbExpand& expand, const uint8_t* HWY_RESTRIC
   const size_t step = expand.step(), lanes = expand.load_bytes();
   const size_t samples = 3 * pixels;
 #if HWY_CAP_GE256
+  // Every line of the step's samples is fetched: with 512-bit vectors a
+  // step reads 96 bytes, and fetching only its first line left every third
+  // line to the processor, the decode about a tenth slower.
   for (; 3 * (x + step) + lanes <= samples; x += 2 * step) {
-    FetchAhead(in + 3 * x);
+    FetchAhead(in + 3 * x, 6 * step);
     expand(in + 3 * x, out + 4 * x);
     expand(in + 3 * (x + step), out + 4 * (x + step));
   }
