@@ -34,6 +34,26 @@
 
 namespace {
 
+// Runs `body` with a team of 1, 2, 3 and 8 threads in turn, each traced,
+// and gives the team size back afterwards, also when an assertion in
+// `body` ends the test (later tests then run with their own team).
+template <class Body>
+void AtEachTeamSize(Body body) {
+  struct Restore {
+    int kept = omp_get_max_threads();
+    Restore() = default;
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+    ~Restore() { omp_set_num_threads(kept); }
+  } restore;
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    body();
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 std::vector<TilePicture*> PlanesOf(picture* l) {
   std::vector<TilePicture*> out;
   for (TilePictureRef* r : {&l->colour_plane, &l->depth_plane, &l->wet_plane, &l->wet_paint_plane})
@@ -245,11 +265,8 @@ TEST_F(WetTilesTest, DryingManyTilesThenUndoGivesTheSameLayersAtAnyThreadCount) 
   canvas* doc = Doc(240 * 4, 240 * 4, 0xFFFFFF);
   ASSERT_NE(doc, nullptr);
   SaveUndoInto(doc);
-  const int kept = omp_get_max_threads();
   std::vector<uint32_t> first_dried, first_before;
-  for (const int threads : {1, 2, 3, 8}) {
-    SCOPED_TRACE(threads);
-    omp_set_num_threads(threads);
+  AtEachTeamSize([&] {
     water_color_layer* l =
         AddShownWash(doc, [](int y, int x) { return pack_10bit_triple(x % 900, y % 500, 20); });
     ASSERT_NE(l, nullptr);
@@ -268,8 +285,7 @@ TEST_F(WetTilesTest, DryingManyTilesThenUndoGivesTheSameLayersAtAnyThreadCount) 
       EXPECT_EQ(before, first_before);
     }
     doc->current_floater = nullptr;
-  }
-  omp_set_num_threads(kept);
+  });
 }
 
 // A dry checks each wet row's colour as it moves the row's pigment, and its
@@ -281,11 +297,8 @@ TEST_F(WetTilesTest, DryingShowsThePigmentOfWetAndDryTilesWhoseColourWasStale) {
   canvas* doc = Doc(240 * 4, 240 * 4, 0xFFFFFF);
   ASSERT_NE(doc, nullptr);
   SaveUndoInto(doc);
-  const int kept = omp_get_max_threads();
   std::vector<uint32_t> first;
-  for (const int threads : {1, 2, 3, 8}) {
-    SCOPED_TRACE(threads);
-    omp_set_num_threads(threads);
+  AtEachTeamSize([&] {
     auto pigment = [](int y, int x) { return pack_10bit_triple(x % 600, y % 400, 20); };
     auto deposit = [](int y, int) { return pack_10bit_triple(100, 30 + y % 50, 0); };
     // A wash over many tiles shown as it is, then pigment without its
@@ -317,8 +330,7 @@ TEST_F(WetTilesTest, DryingShowsThePigmentOfWetAndDryTilesWhoseColourWasStale) {
     else
       EXPECT_EQ(dried, first);
     doc->current_floater = nullptr;
-  }
-  omp_set_num_threads(kept);
+  });
 }
 
 // A refresh of an area whose edges lie inside tiles saves the tiles it
@@ -329,11 +341,8 @@ TEST_F(WetTilesTest, ShowingAnAreaInsideTilesThenUndoGivesTheColourBackAtAnyThre
   canvas* doc = Doc(240 * 4, 240 * 4, 0xFFFFFF);
   ASSERT_NE(doc, nullptr);
   SaveUndoInto(doc);
-  const int kept = omp_get_max_threads();
   std::vector<uint32_t> first;
-  for (const int threads : {1, 2, 3, 8}) {
-    SCOPED_TRACE(threads);
-    omp_set_num_threads(threads);
+  AtEachTeamSize([&] {
     auto pigment = [](int y, int x) { return pack_10bit_triple(x % 600, y % 400, 20); };
     water_color_layer* l = AddShownWash(doc, +pigment);
     ASSERT_NE(l, nullptr);
@@ -369,8 +378,7 @@ TEST_F(WetTilesTest, ShowingAnAreaInsideTilesThenUndoGivesTheColourBackAtAnyThre
       first = shown;
     else
       EXPECT_EQ(shown, first);
-  }
-  omp_set_num_threads(kept);
+  });
 }
 
 // A whole rebuild writes only the tiles whose colour changes: a tile whose
@@ -380,11 +388,8 @@ TEST_F(WetTilesTest, ShowingAnAreaInsideTilesThenUndoGivesTheColourBackAtAnyThre
 TEST_F(WetTilesTest, AWholeRebuildWritesOnlyTheTilesWhoseColourChanges) {
   canvas* doc = Doc(500, 700, 0xFFFFFF);
   ASSERT_NE(doc, nullptr);
-  const int kept = omp_get_max_threads();
   std::vector<uint32_t> first;
-  for (const int threads : {1, 2, 3, 8}) {
-    SCOPED_TRACE(threads);
-    omp_set_num_threads(threads);
+  AtEachTeamSize([&] {
     water_color_layer* l = Watercolour(doc);
     ASSERT_NE(l, nullptr);
     TilePicture* colour = colour_plane_of(l);
@@ -407,8 +412,7 @@ TEST_F(WetTilesTest, AWholeRebuildWritesOnlyTheTilesWhoseColourChanges) {
       first = Pixels(l);
     else
       EXPECT_EQ(Pixels(l), first);
-  }
-  omp_set_num_threads(kept);
+  });
 }
 
 void PaintInk(liquid_ink_layer_record* l) {
@@ -537,10 +541,7 @@ TEST(WetTileMaps, MarkedRowSlicesRunEachMarkedRowOnce) {
   WetTileMap map({0, 0, 2400, 2400}, 2400, 2400);
   map.mark_rect({0, 0, 300, 1200});
   map.mark_rect({1900, 2000, 1910, 2010});
-  const int kept = omp_get_max_threads();
-  for (const int threads : {1, 2, 3, 8}) {
-    SCOPED_TRACE(threads);
-    omp_set_num_threads(threads);
+  AtEachTeamSize([&] {
     const int32_t slices = wet_row_slices(map.marked_pixels());
     std::vector<std::atomic<int32_t>> seen(2400);
     std::vector<std::atomic<int32_t>> busy(static_cast<size_t>(slices));
@@ -560,8 +561,7 @@ TEST(WetTileMaps, MarkedRowSlicesRunEachMarkedRowOnce) {
     // each; none below.
     for (int32_t y = 0; y < 2400; ++y)
       EXPECT_EQ(seen[size_t(y)].load(), y < 1920 ? 1 : 0) << "row " << y;
-  }
-  omp_set_num_threads(kept);
+  });
 }
 
 // A pass over marked tiles in place gets every marked pixel of the area
@@ -574,10 +574,7 @@ TEST(WetTileMaps, TilePiecesCoverEachMarkedPixelOnceInsideOneTile) {
   map.mark_rect({30, 50, 40, 60});        // the clipped top-left tile
   map.mark_rect({300, 700, 500, 1000});   // four tiles across a corner
   map.mark_rect({690, 1180, 700, 1190});  // the clipped bottom-right tile
-  const int kept = omp_get_max_threads();
-  for (const int threads : {1, 2, 3, 8}) {
-    SCOPED_TRACE(threads);
-    omp_set_num_threads(threads);
+  AtEachTeamSize([&] {
     const int32_t slices = wet_row_slices(map.marked_pixels());
     std::vector<std::atomic<int32_t>> seen(size_t(720) * 1200);
     std::vector<std::atomic<int32_t>> busy(static_cast<size_t>(slices));
@@ -604,8 +601,7 @@ TEST(WetTileMaps, TilePiecesCoverEachMarkedPixelOnceInsideOneTile) {
         if (seen[size_t(y) * 1200 + size_t(x)].load() != want) ++wrong;
       }
     EXPECT_EQ(wrong, 0);
-  }
-  omp_set_num_threads(kept);
+  });
   bool ran = false;
   run_marked_tile_pieces(WetTileMap(area, 720, 1200), 4,
                          [&](int32_t, const WetTilePiece&) { ran = true; });
