@@ -454,6 +454,10 @@ bool CopyBandOut(TilePicture* p, int y0, int rows, int x, int count, uint32_t* b
     const int s = k == k0 ? x - k0 * kTileSize : 0;
     const int n = std::min(kTileSize, last + 1 - k * kTileSize) - s;
     TileSlot* slot = &line[k];
+    // The next cell's run of rows is asked for while this one is copied: a
+    // run is a few pages of one tile, and the hardware only finds its stream
+    // after the first misses of each page.
+    if (k < k1) PrefetchPart(&line[k + 1], first, 0, rows * kTileSize);
     if (slot->flags.load(std::memory_order_acquire) & kSlotConstant) {
       const uint32_t v = slot->value.load(std::memory_order_acquire);
       for (int i = 0; i < rows; ++i) FillWords(out + i * stride, n, v);
