@@ -187,17 +187,26 @@ class DropRowRuns {
   // Calls fn(left, right) for each run of row y, left to right.
   template <class Fn>
   void for_each_run(int32_t y, Fn fn) {
-    if (y < top_ || y >= until_) {
-      runs_.clear();
-      tiles_.for_each_run(y, left_, right_,
-                          [&](int32_t a, int32_t b) { runs_.emplace_back(a, b); });
-      top_ = y;
-      until_ = tiles_.runs_alike_until(y, bottom_);
-    }
+    Find(y);
     for (const auto& [a, b] : runs_) fn(a, b);
+  }
+  // The first row from y that may have a run: y, or the end of the stretch
+  // of rows with none that y starts (`bottom` at most), so that the tiles
+  // of a large canvas the layer does not show in are passed over at once.
+  int32_t next_row_with_runs(int32_t y) {
+    Find(y);
+    return runs_.empty() ? until_ : y;
   }
 
  private:
+  void Find(int32_t y) {
+    if (y >= top_ && y < until_) return;
+    runs_.clear();
+    tiles_.for_each_run(y, left_, right_, [&](int32_t a, int32_t b) { runs_.emplace_back(a, b); });
+    top_ = y;
+    until_ = tiles_.runs_alike_until(y, bottom_);
+  }
+
   const DropTiles& tiles_;
   int32_t left_, right_, bottom_;
   int32_t top_ = 0, until_ = 0;  // the rows runs_ holds for
@@ -326,10 +335,12 @@ struct MergeTiles {
       const int32_t left = std::max<int32_t>(x0, w.area.left);
       const int32_t right = std::min<int32_t>(x0 + kTileSize, w.area.right);
       DropRowRuns runs(*w.tiles, left, right, bottom);
-      for (int32_t y = top; y < bottom; ++y)
+      for (int32_t y = runs.next_row_with_runs(top); y < bottom;) {
         runs.for_each_run(y, [&](int32_t run_left, int32_t run_right) {
           w.rows->run(b, run_left, run_right - run_left, y);
         });
+        if (++y < bottom) y = runs.next_row_with_runs(y);
+      }
     }
   }
 };
