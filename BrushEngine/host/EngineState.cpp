@@ -4,10 +4,24 @@
 
 namespace {
 
+int16_t rounded16(int64_t product) {
+  // Rounded half up to 1/65536, the low 16 bits kept.
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(product + 0x8000) >> 16));
+}
+
 int16_t scaled16(int32_t value, int32_t k) {
-  // The product in double precision, truncated; rounded half up to 1/65536.
-  auto s = static_cast<int64_t>(static_cast<double>(k) * static_cast<double>(value));
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(s + 0x8000) >> 16));
+  // The product in double precision, truncated.
+  return rounded16(static_cast<int64_t>(static_cast<double>(k) * static_cast<double>(value)));
+}
+
+// scaled16 for a factor below 2^21: the product of an int32 and such a
+// factor is below 2^52, exact in double precision, so the integer product
+// is the same number without the conversions (a dab's grain set-up makes
+// these forms at every dab).
+template <int32_t K>
+int16_t scaled16_by(int32_t value) {
+  static_assert(K > 0 && K < (1 << 21));
+  return rounded16(int64_t{K} * value);
 }
 
 }  // namespace
@@ -38,11 +52,11 @@ int16_t dab_scaled_form(int32_t value, int32_t k) {
 
 DabScaledForms dab_scaled_forms(int32_t value) {
   DabScaledForms f;
-  f.x16447 = scaled16(value, 16447);
-  f.x516 = scaled16(value, 516);
-  f.x258 = scaled16(value, 258);
+  f.x16447 = scaled16_by<16447>(value);
+  f.x516 = scaled16_by<516>(value);
+  f.x258 = scaled16_by<258>(value);
   f.clamped16 = value < 0x10000 ? static_cast<uint16_t>(value) : uint16_t{0xFFFF};
-  f.x257 = scaled16(value, 257);
+  f.x257 = scaled16_by<257>(value);
   return f;
 }
 

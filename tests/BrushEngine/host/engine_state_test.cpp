@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 namespace {
 
 class EngineStateTest : public ::testing::Test {
@@ -43,6 +46,28 @@ TEST_F(EngineStateTest, OpacityScaledFormsRoundHalfUpAndClamp) {
     EXPECT_EQ(dab_.opacity_16, c.clamped);
     EXPECT_EQ(dab_.opacity_x257, c.x257);
     EXPECT_EQ(dab_.opacity, c.opacity);
+  }
+}
+
+// The forms are made in integers; the double-precision product they stand
+// for is the oracle, over the whole int32 range (products past 32 bits, the
+// rounding half, negative values).
+TEST_F(EngineStateTest, ScaledFormsEqualTheDoublePrecisionProduct) {
+  std::vector<int32_t> values = {
+      INT32_MIN, INT32_MIN + 1, -0x10000, -0x8000,       -1,       0, 1, 0x7FFF, 0x8000,
+      0xFFFF,    0x10000,       0x18000,  INT32_MAX - 1, INT32_MAX};
+  uint32_t x = 12345;
+  for (int i = 0; i < 4000; ++i) {
+    x = x * 1664525u + 1013904223u;
+    values.push_back(static_cast<int32_t>(i < 2000 ? x : x % 0x30000));
+  }
+  for (int32_t v : values) {
+    SCOPED_TRACE(v);
+    const DabScaledForms f = dab_scaled_forms(v);
+    EXPECT_EQ(f.x16447, dab_scaled_form(v, 16447));
+    EXPECT_EQ(f.x516, dab_scaled_form(v, 516));
+    EXPECT_EQ(f.x258, dab_scaled_form(v, 258));
+    EXPECT_EQ(f.x257, dab_scaled_form(v, 257));
   }
 }
 
