@@ -288,6 +288,35 @@ BENCHMARK(BM_ViewRedrawImpasto)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The first redraw of a new window: the same whole view without impasto into
+// a surface that holds no pixels yet, so the redraw also fills the surface
+// and faults its pages in (the surface is emptied between iterations,
+// untimed).
+void BM_ViewRedrawNewWindow(benchmark::State& state) {
+  Scene& s = scene();
+  prepare_impasto_scene(s);
+  view_row_settings().high_quality_display = true;
+  s.doc->view_scale = 0x10000;
+  set_canvas_view_transform(s.doc);
+  s.doc->impasto_shown = 0;
+  free_view_scratch();
+  omp_set_num_threads(int(state.range(0)));
+  bool failed = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    redraw_surface().Fill(0x00FFFFFF);
+    state.ResumeTiming();
+    failed |= draw_picture_view(&redraw_area(), nullptr, nullptr);
+  }
+  if (failed) state.SkipWithError("the view was not drawn");
+}
+BENCHMARK(BM_ViewRedrawNewWindow)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The prefilter alone on one tile that stays in the cache: the reduction of
 // a 240 x 240 tile (num:den), with transparency weights or without (the
 // canvas), with or without a layer mask. Reports reduced outputs a second:

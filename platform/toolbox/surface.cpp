@@ -34,12 +34,18 @@ Surface::Surface(int32_t width, int32_t height)
 
 void Surface::Fill(uint32_t colour) {
   fill_ = colour;
-  std::vector<uint32_t>().swap(pixels_);
+  decltype(pixels_)().swap(pixels_);
 }
 
 uint32_t* Surface::stored() const {
   if (pixels_.empty() && width_ > 0 && height_ > 0)
     pixels_.assign(size_t(width_) * size_t(height_), fill_);
+  return pixels_.data();
+}
+
+uint32_t* Surface::pixels_to_write(bool* unfilled) {
+  *unfilled = pixels_.empty() && width_ > 0 && height_ > 0;
+  if (*unfilled) pixels_.resize(size_t(width_) * size_t(height_));
   return pixels_.data();
 }
 

@@ -13,7 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bw::platform {
@@ -63,6 +66,14 @@ class Surface {
   int32_t row_bytes() const { return width_ * 4; }
   uint32_t* pixels() { return stored(); }
   const uint32_t* pixels() const { return stored(); }
+  // The colour every pixel has while none is stored.
+  uint32_t fill_colour() const { return fill_; }
+  // The pixels for a caller that writes all of them at once (a team drawing
+  // a new window whole, each thread its own rows): when none were stored,
+  // room is made without filling it and `*unfilled` is set, and the caller
+  // must write every pixel, fill_colour() where it draws nothing, before
+  // anything else looks at the surface.
+  uint32_t* pixels_to_write(bool* unfilled);
   // The pixel at (x, y); 0 outside the surface.
   uint32_t pixel(int32_t x, int32_t y) const;
 
@@ -118,8 +129,28 @@ class Surface {
   int32_t blits_ = 0;
   // The colour of every pixel while none is stored.
   uint32_t fill_ = 0x00FFFFFFu;
+  // Grows without writing the new words: stored() fills them itself, and
+  // pixels_to_write leaves that to its caller.
+  template <class T>
+  struct Unwritten : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = Unwritten<U>;
+    };
+    Unwritten() = default;
+    template <class U>
+    explicit Unwritten(const Unwritten<U>&) {}
+    template <class U>
+    void construct(U* at) {
+      ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+      ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+  };
   // Empty until stored; then width x height words.
-  mutable std::vector<uint32_t> pixels_;
+  mutable std::vector<uint32_t, Unwritten<uint32_t>> pixels_;
 };
 
 }  // namespace bw::platform

@@ -154,8 +154,10 @@ constexpr int64_t kBlitPixelsPerThread = 131072;
 // calling thread about a third of a millisecond for a window of a million
 // pixels) has its rows copied by the team into the surface's pixels, each
 // thread its own rows, and its last row through the surface's own copy,
-// which clips it the same way and counts the band as one blit. Any team
-// gives the same pixels.
+// which clips it the same way and counts the band as one blit. A new
+// window's surface is filled by the same team, each thread its share of the
+// surface's rows around what it copies (a few megabytes to fill and fault
+// in, which the first blit would do alone). Any team gives the same pixels.
 void blit_band(bw::platform::Surface* surface, const uint32_t* band, int32_t width,
                const QDRect& r) {
   const int32_t rows = r.bottom - r.top;
@@ -177,26 +179,48 @@ void blit_band(bw::platform::Surface* surface, const uint32_t* band, int32_t wid
   }
   struct Slices {
     const uint32_t* from;  // band pixel (x0, y0)
-    uint32_t* to;          // surface pixel (x0, y0)
-    int32_t from_stride, to_stride, words, rows, threads;
+    uint32_t* to;          // surface pixel (0, 0)
+    int32_t from_stride, to_stride, x0, x1, y0, last, threads;
+    // Whether the surface was unfilled: then the team's rows are all of the
+    // surface's, and each is filled around what it copies.
+    bool fill_around;
+    int32_t surface_rows;
+    uint32_t fill;
     static void run(void* user, int32_t t, int32_t) {
       const Slices& w = *static_cast<const Slices*>(user);
       if (t >= w.threads) return;  // (nothing to apply)
-      const int32_t r0 = int32_t(int64_t(w.rows) * t / w.threads);
-      const int32_t r1 = int32_t(int64_t(w.rows) * (t + 1) / w.threads);
-      for (int32_t y = r0; y < r1; ++y)
-        std::memcpy(w.to + int64_t(y) * w.to_stride, w.from + int64_t(y) * w.from_stride,
-                    size_t(w.words) * 4);
+      const int32_t first = w.fill_around ? 0 : w.y0;
+      const int32_t span = (w.fill_around ? w.surface_rows : w.last) - first;
+      const int32_t r0 = first + int32_t(int64_t(span) * t / w.threads);
+      const int32_t r1 = first + int32_t(int64_t(span) * (t + 1) / w.threads);
+      for (int32_t y = r0; y < r1; ++y) {
+        uint32_t* row = w.to + int64_t(y) * w.to_stride;
+        const bool copied = y >= w.y0 && y < w.last;
+        if (w.fill_around) {
+          std::fill(row, row + (copied ? w.x0 : w.to_stride), w.fill);
+          if (copied) std::fill(row + w.x1, row + w.to_stride, w.fill);
+        }
+        if (copied)
+          std::memcpy(row + w.x0, w.from + int64_t(y - w.y0) * w.from_stride,
+                      size_t(w.x1 - w.x0) * 4);
+      }
     }
   };
+  bool unfilled = false;
+  uint32_t* pixels = surface->pixels_to_write(&unfilled);
   const int32_t last = y1 - 1;
   Slices slices{band + int64_t(y0 - r.top) * width + (x0 - r.left),
-                surface->pixels() + int64_t(y0) * surface->width() + x0,
+                pixels,
                 width,
                 surface->width(),
-                x1 - x0,
-                last - y0,
-                threads};
+                x0,
+                x1,
+                y0,
+                last,
+                threads,
+                unfilled,
+                surface->height(),
+                surface->fill_colour()};
   bristle_team::run_judged_jobs(threads, &Slices::run, &slices);
   surface->Blit(band + int64_t(last - r.top) * width, width * 4, r.left, last, width, 1);
 }

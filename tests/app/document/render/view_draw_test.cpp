@@ -96,11 +96,14 @@ TEST_F(ViewDrawTest, AWindowLargerThanItsSurfaceIsDrawnAsFarAsTheSurface) {
 
 // A whole view large enough to be copied to the surface by the team lands
 // as one thread copies it: every pixel inside the clip, none outside, one
-// blit for the band.
+// blit for the band. A new surface of one colour keeps that colour outside
+// the clip when the team both fills and copies it; one that already holds
+// pixels keeps them.
 TEST_F(ViewDrawTest, ALargeViewReachesTheSurfaceAsOneThreadCopiesIt) {
   constexpr int16_t kSide = 800;
+  constexpr uint32_t kFill = 0x00A0B0C0;
   EditArea area;
-  bw::platform::Surface serial{kSide, kSide}, team{kSide, kSide};
+  bw::platform::Surface serial{kSide, kSide};
   canvas* doc = make_view_fixture_canvas(kSide, 0x00204060, &area, &serial);
   std::vector<uint32_t> row(kSide);
   for (int16_t y = 0; y < kSide; ++y) {
@@ -109,19 +112,39 @@ TEST_F(ViewDrawTest, ALargeViewReachesTheSurfaceAsOneThreadCopiesIt) {
   }
   area.drawing = QDRect{3, 5, 797, 790};
   const int saved = omp_get_max_threads();
-  for (const int threads : {1, 4}) {
-    area.surface = threads == 1 ? &serial : &team;
+  const auto draw = [&](bw::platform::Surface* surface, int threads) {
+    area.surface = surface;
     omp_set_num_threads(threads);
     EXPECT_FALSE(draw_picture_view(&area, nullptr, nullptr));
-    EXPECT_EQ(area.surface->blit_count(), 1) << threads;
+  };
+  serial.Fill(kFill);
+  draw(&serial, 1);
+  EXPECT_EQ(serial.pixel(5, 3), uint32_t(5 * 2654435761u ^ 3 * 40503u) >> 8);
+  EXPECT_EQ(serial.pixel(4, 3), kFill) << "outside the clip";
+  EXPECT_EQ(serial.pixel(5, 2), kFill) << "outside the clip";
+  EXPECT_EQ(serial.pixel(789, 796), uint32_t(789 * 2654435761u ^ 796 * 40503u) >> 8);
+  EXPECT_EQ(serial.pixel(790, 796), kFill) << "outside the clip";
+  EXPECT_EQ(serial.pixel(789, 797), kFill) << "outside the clip";
+  for (const int threads : {2, 3, 8}) {
+    bw::platform::Surface fresh{kSide, kSide}, stored{kSide, kSide};
+    fresh.Fill(kFill);
+    draw(&fresh, threads);
+    EXPECT_EQ(fresh.blit_count(), 1) << threads;
+    EXPECT_TRUE(std::equal(serial.pixels(), serial.pixels() + kSide * kSide, fresh.pixels()))
+        << threads;
+    // Pixels outside the clip already on the surface stay as they were.
+    stored.Fill(kFill);
+    stored.InvertRect(0, 0, kSide, kSide);
+    draw(&stored, threads);
+    int64_t wrong = 0;
+    for (int32_t y = 0; y < kSide; ++y)
+      for (int32_t x = 0; x < kSide; ++x) {
+        const bool inside = x >= 5 && x < 790 && y >= 3 && y < 797;
+        wrong += stored.pixel(x, y) != (inside ? serial.pixel(x, y) : kFill ^ 0x00FFFFFFu);
+      }
+    EXPECT_EQ(wrong, 0) << threads;
   }
   omp_set_num_threads(saved);
-  EXPECT_EQ(serial.pixel(5, 3), uint32_t(5 * 2654435761u ^ 3 * 40503u) >> 8);
-  EXPECT_EQ(serial.pixel(4, 3), 0x00FFFFFFu) << "outside the clip";
-  EXPECT_EQ(serial.pixel(789, 796), uint32_t(789 * 2654435761u ^ 796 * 40503u) >> 8);
-  EXPECT_EQ(serial.pixel(790, 796), 0x00FFFFFFu) << "outside the clip";
-  EXPECT_EQ(serial.pixel(789, 797), 0x00FFFFFFu) << "outside the clip";
-  EXPECT_TRUE(std::equal(serial.pixels(), serial.pixels() + kSide * kSide, team.pixels()));
   release_picture(doc);
 }
 
