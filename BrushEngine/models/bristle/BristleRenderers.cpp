@@ -1075,6 +1075,14 @@ struct alignas(64) ThreadWrites {
   std::vector<int32_t> stripe_starts, stripe_counts;
   std::vector<StripeList> stripe_reaching;
   std::vector<KnownBox> known_boxes;  // each record's, as its point was boxed
+  // The stripes a boxed point planned, from its own centres, for the next
+  // point of the same context and stripe count (BoxLockAndRead), whose
+  // reads then need not wait for a plan of their own: `next_stripes` 0
+  // when there is none.
+  std::vector<int32_t> next_starts, next_counts;
+  const bristle_paint_context* next_for = nullptr;
+  int32_t next_stripes = 0;
+  bool next_columns = true, next_reversed = false;
   bool busy = false;
 };
 // One record per team slot rather than per thread: a thread_local record
@@ -1572,8 +1580,11 @@ void PaintStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t stri
   ctx->owned_columns = true;
 }
 
-// One job of a point painted in place, as RunInPlaceJob below.
-void InPlaceJob(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job) {
+// One job of a point painted in place, as RunInPlaceJob below; a reading
+// job gathers its pick-ups' tiles under `read_box` (the point's held box,
+// or one holding every box of the job's own bristles).
+void InPlaceJob(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job,
+                const IntRect& read_box) {
   if (job < p.stripes) {
     const auto begin = int32_t(int64_t(p.count) * job / p.stripes);
     const auto end = int32_t(int64_t(p.count) * (job + 1) / p.stripes);
@@ -1582,7 +1593,7 @@ void InPlaceJob(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job) 
     // than for every segment (the widened lock box, as the stripes').
     thread_local PointTiles tiles;
     if (p.boxed) {
-      CollectPointTiles(ctx, p.held, true, &tiles);
+      CollectPointTiles(ctx, read_box, true, &tiles);
       ctx->point_tiles = &tiles;
     }
     ReadSegments(p, ctx, job, begin, end, &local);
@@ -1603,7 +1614,7 @@ void RunInPlaceJob(void* user, int32_t job, int32_t member) {
   const InPlacePoint& p = *static_cast<const InPlacePoint*>(user);
   bristle_paint_context* ctx = p.contexts[member];
   ctx->point_rule = &p.rule;
-  InPlaceJob(p, ctx, job);
+  InPlaceJob(p, ctx, job, p.held);
   ctx->point_rule = nullptr;
 }
 
@@ -1617,7 +1628,8 @@ constexpr int32_t kStripeColumnStep = 64;
 // holding about as many segment centres each (the rows and columns
 // lock_bristle_tiles noted); false when it noted none.
 bool PlanStripes(const bristle_paint_context& main, const QDRect& box, int32_t count,
-                 int32_t stripes, ThreadWrites& plan, bool* columns) {
+                 int32_t stripes, std::vector<int32_t>& counts, std::vector<int32_t>& starts,
+                 bool* columns) {
   const int32_t width = box.right - box.left, height = box.bottom - box.top;
   *columns = width / kStripeColumnStep > height;
   const int32_t step = *columns ? kStripeColumnStep : 1;
@@ -1627,7 +1639,6 @@ bool PlanStripes(const bristle_paint_context& main, const QDRect& box, int32_t c
     return false;
   // Steps from the one holding `lo` (picture coordinates are not negative).
   const int32_t first = lo / step, steps = (hi - 1) / step - first + 1;
-  std::vector<int32_t>& counts = plan.stripe_counts;
   counts.assign(size_t(steps), 0);
   // (the calling thread plans while the helpers wait: a large point's
   // balance is judged from every fourth centre, and each centre's step is
@@ -1643,7 +1654,6 @@ bool PlanStripes(const bristle_paint_context& main, const QDRect& box, int32_t c
     ++placed;
   }
   if (placed == 0) return false;
-  std::vector<int32_t>& starts = plan.stripe_starts;
   starts.assign(size_t(stripes) + 1, hi);
   starts[0] = INT32_MIN;
   int32_t stripe = 1, before = 0;
@@ -1707,8 +1717,8 @@ void ReadThenPaint(bristle_paint_context* const* contexts, int32_t count, bristl
   }
   bool columns = true;
   const int32_t stripes = chosen.stripes;
-  const bool planned =
-      stripes > 1 && PlanStripes(main, main.lock_rect, count, stripes, tw, &columns);
+  const bool planned = stripes > 1 && PlanStripes(main, main.lock_rect, count, stripes,
+                                                  tw.stripe_counts, tw.stripe_starts, &columns);
   static const int32_t kWhole[2] = {INT32_MIN, INT32_MAX};
   std::vector<IntRect> rects(size_t(planned ? stripes : 1), kNoRect);
   InPlacePoint point{contexts,
@@ -1778,6 +1788,20 @@ void ReadThenPaint(bristle_paint_context* const* contexts, int32_t count, bristl
 // Having locked ahead, the calling thread also plans the stripes itself
 // (`lock_ahead`): no lock is left for a helper's plan to run beside.
 //
+// A point whose stripes were planned before it was posted (from the last
+// point's centres: the stripes only share out the pixels, and each is
+// painted in segment order whatever its rows) needs no plan before its
+// reads; a member whose own slice's boxes lie in cells the calling
+// thread's early lock holds then reads that slice at once, beside the
+// boxing of the others, and the calling thread reads its own before it
+// waits for the union. Should the union need the lock made again, the
+// calling thread first waits for those reads, and no other begins on the
+// early lock (`relocking`); the reads took the picture as it was before
+// the point, as any read does, since no stripe begins before every read
+// is done. The calling thread plans the next point's stripes from this
+// point's centres once it has returned from the point, beside the stripes
+// left painting.
+//
 // The counters every member changes, and the flags the members wait on,
 // each have a line of their own: the waiters' reads would otherwise take
 // the line from the members still boxing at every change.
@@ -1787,6 +1811,8 @@ struct FoldedPoint {
   ThreadWrites* plan;
   SegmentBoxJobs boxes;
   int32_t count, stripes;
+  bool preplanned = false;  // the stripes were planned before the post
+  IntRect all{0, 0, 0, 0};  // every slice's boxes, once locked
   // (written as the slices are boxed: on lines apart from what every
   // member reads to box them)
   alignas(64) bool locked_early;  // the calling thread's lock is its own slice's
@@ -1801,12 +1827,21 @@ struct FoldedPoint {
   std::atomic<bool> lock_ahead{false};
   alignas(64) std::atomic<int32_t> locked{0};
   std::atomic<int32_t> sleepers{0};
+  // The early lock: 0 while it is made, kEarlyHeld once its cells are held,
+  // kEarlyNone when the calling thread made none; the reads on it.
+  alignas(64) std::atomic<int32_t> early{0};
+  alignas(64) std::atomic<int32_t> early_readers{0};
+  std::atomic<bool> relocking{false};
 };
 
+constexpr int32_t kEarlyHeld = 1;
+constexpr int32_t kEarlyNone = 2;
+
 // Boxes slice `first`, then any slice not yet taken (looked at before it
-// is asked for: most are by then).
-void BoxFolded(FoldedPoint& f, int32_t first,
+// is asked for: most are by then); true when `first` was boxed here.
+bool BoxFolded(FoldedPoint& f, int32_t first,
                void (*after_first)(FoldedPoint&, int32_t) = nullptr) {
+  bool own = false;
   for (int32_t k = 0; k < f.stripes; ++k) {
     const int32_t slice = (first + k) % f.stripes;
     if (k > 0 && f.taken[size_t(slice)].load(std::memory_order_relaxed)) continue;
@@ -1814,8 +1849,11 @@ void BoxFolded(FoldedPoint& f, int32_t first,
     SegmentBoxSlice(&f.boxes, SliceBegin(f.count, f.stripes, slice),
                     SliceBegin(f.count, f.stripes, slice + 1), slice);
     f.boxed.fetch_add(1, std::memory_order_release);
-    if (k == 0 && after_first != nullptr) after_first(f, slice);
+    if (k > 0) continue;
+    own = true;
+    if (after_first != nullptr) after_first(f, slice);
   }
+  return own;
 }
 
 // A wait as long as a member takes to box its slice, spinning; past a while
@@ -1846,19 +1884,26 @@ IntRect FoldedUnion(FoldedPoint& f) {
   return all;
 }
 
+// Whether the first bristle that paints lies past the last along the
+// stripes' axis (`centres` as lock_bristle_tiles notes them).
+bool FirstAfterLast(const std::vector<int32_t>& centres) {
+  const auto first =
+      std::find_if(centres.begin(), centres.end(), [](int32_t c) { return c != INT32_MIN; });
+  const auto last =
+      std::find_if(centres.rbegin(), centres.rend(), [](int32_t c) { return c != INT32_MIN; });
+  return first != centres.end() && *first > *last;
+}
+
 // The stripes of the point, planned by whichever thread took the plan.
 void PlanFolded(FoldedPoint& f, const IntRect& all) {
   bool columns = true;
-  if (PlanStripes(*f.main, LockRectOf(all), f.count, f.stripes, *f.plan, &columns)) {
-    f.point->starts = f.plan->stripe_starts.data();
+  ThreadWrites& tw = *f.plan;
+  if (PlanStripes(*f.main, LockRectOf(all), f.count, f.stripes, tw.stripe_counts, tw.stripe_starts,
+                  &columns)) {
+    f.point->starts = tw.stripe_starts.data();
     f.point->columns = columns;
-    // (the first and the last bristle that paint, along the stripes' axis)
     const std::vector<int32_t>& centres = columns ? f.main->segment_columns : f.main->segment_rows;
-    const auto first =
-        std::find_if(centres.begin(), centres.end(), [](int32_t c) { return c != INT32_MIN; });
-    const auto last =
-        std::find_if(centres.rbegin(), centres.rend(), [](int32_t c) { return c != INT32_MIN; });
-    f.point->reversed = first != centres.end() && *first > *last;
+    f.point->reversed = FirstAfterLast(centres);
   }
   f.planned.store(true, std::memory_order_release);
 }
@@ -1866,13 +1911,66 @@ void PlanFolded(FoldedPoint& f, const IntRect& all) {
 // The calling thread's lock of the cells under its own slice's boxes.
 void LockEarly(FoldedPoint& f, int32_t slice) {
   const IntRect& own = f.unions[size_t(slice)];
-  if (own.right <= own.left || own.bottom <= own.top) return;
+  if (own.right <= own.left || own.bottom <= own.top) {
+    f.early.store(kEarlyNone, std::memory_order_release);
+    return;
+  }
   f.lock_ahead.store(true, std::memory_order_relaxed);
-  // The helpers hold no tiles while they box: the lock loads and makes
-  // room as the calling thread's lock before a point does.
-  const bw::rip::HelpersHoldNoTiles alone;
-  LockUnion(f.main, own, false);
+  {
+    // The helpers hold no tiles while they box: the lock loads and makes
+    // room as the calling thread's lock before a point does.
+    const bw::rip::HelpersHoldNoTiles alone;
+    LockUnion(f.main, own, false);
+  }
   f.locked_early = true;
+  f.early.store(kEarlyHeld, std::memory_order_release);
+}
+
+// Reads job `job`'s slice on the early lock when the cells under its boxes,
+// widened as the held box is, are held: its pick-ups then find every tile
+// the whole point's lock gives them, whatever that lock turns out to be.
+// False, having read nothing, when they are not or the lock is to be made
+// again.
+bool ReadEarly(FoldedPoint& f, int32_t job, int32_t member) {
+  if (!f.preplanned || f.early.load(std::memory_order_acquire) != kEarlyHeld) return false;
+  f.early_readers.fetch_add(1, std::memory_order_seq_cst);
+  const QDRect own = LockRectOf(f.unions[size_t(job)]);
+  const IntRect widened = WidenedLockBox(own);
+  const bool held = !f.relocking.load(std::memory_order_seq_cst) && own.right > own.left &&
+                    locked_plane_tiles_cover(f.main->lock_request, clamped_qd_rect(widened));
+  if (held) {
+    const InPlacePoint& p = *f.point;
+    bristle_paint_context* ctx = p.contexts[member];
+    ctx->point_rule = &p.rule;
+    InPlaceJob(p, ctx, job, widened);
+    ctx->point_rule = nullptr;
+  }
+  f.early_readers.fetch_sub(1, std::memory_order_release);
+  return held;
+}
+
+// The next point's stripes, from this point's centres: planned by the
+// calling thread once it has returned from the point, while its stripes
+// may still be painting (they read none of what the plan writes).
+void PlanNext(FoldedPoint& f) {
+  ThreadWrites& tw = *f.plan;
+  tw.next_stripes = 0;
+  bool columns = true;
+  if (!f.preplanned) {
+    // (this point's own plan, made from its centres)
+    if (f.point->starts != tw.stripe_starts.data()) return;
+    tw.next_starts = tw.stripe_starts;
+    columns = f.point->columns;
+    tw.next_reversed = f.point->reversed;
+  } else if (PlanStripes(*f.main, LockRectOf(f.all), f.count, f.stripes, tw.next_counts,
+                         tw.next_starts, &columns)) {
+    tw.next_reversed = FirstAfterLast(columns ? f.main->segment_columns : f.main->segment_rows);
+  } else {
+    return;
+  }
+  tw.next_columns = columns;
+  tw.next_for = f.main;
+  tw.next_stripes = f.stripes;
 }
 
 // The calling thread's step between the boxes and the reads.
@@ -1880,6 +1978,9 @@ void LockFolded(FoldedPoint& f) {
   const IntRect all = FoldedUnion(f);
   const QDRect whole = LockRectOf(all);
   if (!f.locked_early || !locked_plane_tiles_cover(f.main->lock_request, whole)) {
+    f.relocking.store(true, std::memory_order_seq_cst);
+    WaitFolded(
+        f, [&] { return f.early_readers.load(std::memory_order_seq_cst) == 0; }, false);
     if (f.locked_early) unlock_bristle_tiles(f.main);
     // The helpers hold no tiles while they wait here (as above).
     const bw::rip::HelpersHoldNoTiles alone;
@@ -1892,18 +1993,37 @@ void LockFolded(FoldedPoint& f) {
   else
     WaitFolded(
         f, [&] { return f.planned.load(std::memory_order_acquire); }, false);
+  f.all = all;
   f.locked.store(1, std::memory_order_seq_cst);
   if (f.sleepers.load(std::memory_order_seq_cst) > 0) f.locked.notify_all();
+}
+
+// A helper's wait for the early lock and its slice's boxes (`own`: boxed
+// here), or for the whole lock, then its read on the early lock; false when
+// it read nothing.
+bool AwaitAndReadEarly(FoldedPoint& f, int32_t job, int32_t member, bool own) {
+  WaitFolded(
+      f,
+      [&] {
+        return (f.early.load(std::memory_order_acquire) != 0 &&
+                (own || f.boxed.load(std::memory_order_acquire) >= f.stripes)) ||
+               f.locked.load(std::memory_order_acquire) != 0;
+      },
+      false);
+  return f.locked.load(std::memory_order_acquire) == 0 && ReadEarly(f, job, member);
 }
 
 void RunFoldedJob(void* user, int32_t job, int32_t member) {
   auto& f = *static_cast<FoldedPoint*>(user);
   if (job < f.stripes) {
     const bool locks = member == 0 && f.locked.load(std::memory_order_acquire) == 0;
-    BoxFolded(f, job, locks ? &LockEarly : nullptr);
+    const bool own = BoxFolded(f, job, locks ? &LockEarly : nullptr);
     if (locks) {
+      const bool read = own && ReadEarly(f, job, member);
       LockFolded(f);
+      if (read) return;
     } else {
+      if (f.preplanned && AwaitAndReadEarly(f, job, member, own)) return;
       // (a plan taken here is done before the calling thread's lock, which
       // waits for it, is published)
       if (member != 0 && !f.lock_ahead.load(std::memory_order_relaxed) &&
@@ -2025,6 +2145,19 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
   f.lock_ahead.store(false, std::memory_order_relaxed);
   f.locked.store(0, std::memory_order_relaxed);
   f.sleepers.store(0, std::memory_order_relaxed);
+  f.early.store(0, std::memory_order_relaxed);
+  f.early_readers.store(0, std::memory_order_relaxed);
+  f.relocking.store(false, std::memory_order_relaxed);
+  f.preplanned = tw.next_stripes == stripes && tw.next_for == main;
+  tw.next_stripes = 0;
+  if (f.preplanned) {
+    std::swap(tw.stripe_starts, tw.next_starts);
+    b.point.starts = tw.stripe_starts.data();
+    b.point.columns = tw.next_columns;
+    b.point.reversed = tw.next_reversed;
+    f.plan_taken.store(true, std::memory_order_relaxed);
+    f.planned.store(true, std::memory_order_relaxed);
+  }
   // (every reading job is done before a stripe begins: the dirty boxes
   // are whole once the calling thread returns, stripes left or not)
   bool left = false;
@@ -2034,6 +2167,7 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
     bristle_team::run_point(stripes, &RunFoldedJob, &f, count, chosen.threads);
   if (dirty != nullptr)
     for (int32_t k = 0; k < stripes; ++k) union_int_rect(dirty, b.rects[size_t(k)]);
+  PlanNext(f);
   if (left) {
     g_left_behind = {&tw, main, count, chosen.threads, NowNs() - start};
     return true;

@@ -181,7 +181,11 @@ struct bristle_segment {
 };
 // A bristle's reading pass: (user data, the thread's context, bristle
 // number, its segment to paint). It may read the picture (pick-ups) and
-// change its own bristle's records, nothing else.
+// change its own bristle's records, nothing else. Where the point's
+// records are boxed (lock_and_paint_bristles_reading_first), its pick-ups
+// lie within two pixels of its record's segment box (a joint's move): a
+// slice may be read before the rest of the point is boxed, on the tiles
+// locked under that much around its own boxes.
 using bristle_read_proc_t = void (*)(void* user_data, bristle_paint_context* context, int32_t index,
                                      bristle_segment* out);
 // As paint_bristles_in_parallel, for a model whose bristles read the

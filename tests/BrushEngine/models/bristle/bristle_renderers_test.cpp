@@ -461,13 +461,18 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
     IntRect expected_rect = Empty();
     // First the recorded writes on one thread, then the painting in place,
     // after the lock or with it (the boxes then worked out by the reading
-    // jobs).
+    // jobs). With the lock each team size paints the point twice: the
+    // second time its stripes are those the first planned, and the slices
+    // whose boxes lie in the cells the calling thread's own slice locked
+    // are read without waiting for the rest (in kInOrder the last slices lie
+    // in the next tile, whose lock then waits for those reads).
     struct Run {
       int threads;
       bool with_lock;
     };
-    for (const Run run : {Run{0, false}, Run{1, false}, Run{2, false}, Run{3, false}, Run{8, false},
-                          Run{1, true}, Run{2, true}, Run{3, true}, Run{8, true}}) {
+    for (const Run run :
+         {Run{0, false}, Run{1, false}, Run{2, false}, Run{3, false}, Run{8, false}, Run{1, true},
+          Run{2, true}, Run{2, true}, Run{3, true}, Run{3, true}, Run{8, true}, Run{8, true}}) {
       const int threads = run.threads;
       SCOPED_TRACE(threads);
       SCOPED_TRACE(run.with_lock);
@@ -508,6 +513,62 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
     EXPECT_EQ(expected_rect.right > expected_rect.left, shape != kNone);
     EXPECT_EQ(locked_plane_sets(), 0);
   }
+}
+
+// A slice read before the lock of the whole point takes the tiles that lock
+// would give it: here the calling thread's slice locks the left tile, the
+// last slices lie in the right one (the lock is made again), and the slice
+// between ends a pixel short of the right tile, where one of its bristles
+// picks up a pixel and a half off its record. The second point of each team
+// size, its stripes planned by the first, reads on the early lock.
+TEST_F(BristleRenderersTest, ASliceReadOnTheEarlyLockSeesWhatTheWholeLockGives) {
+  constexpr int kSegments = 64, kSlice = kSegments / 8;
+  ReadingPoint point;
+  point.moves = true;
+  for (int i = 0; i < kSegments; ++i) {
+    const int slice = i / kSlice, k = i % kSlice;
+    // (slice 3 ends by 238.9: its boxes stop short of the right tile at 240,
+    // and bristle 30 picks up along 235.9 .. 240.4)
+    const float x0 = slice < 3 ? 200.0f + float(k) : slice == 3 ? 234.0f : 250.0f + float(k);
+    const float x1 = slice == 3 ? 238.9f : x0 + 2.5f;
+    const float y = 236.3f + 0.1f * float(k);
+    point.segs.insert(point.segs.end(), {x0, y, x1, y});
+    point.previous.insert(point.previous.end(), {x0 - 2.0f, y - 0.5f, x0, y});
+    point.colours.push_back(EnginePixel(0x203040u * uint32_t(i + 1)) & 0xFFFFFF);
+  }
+  point.reads.assign(kSegments, 0);
+  const std::vector<bristle_paint_context*>& pointers = TeamContexts();
+  const int saved = omp_get_max_threads();
+  std::vector<uint32_t> expected;
+  for (const int threads : {0, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(std::max(threads, 1));
+    use_bristle_teams_always_for_tests(true);
+    for (int repeat = 0; repeat < (threads == 0 ? 1 : 2); ++repeat) {
+      SCOPED_TRACE(repeat);
+      NewStripedLayer(180, 1, 0x050301u);
+      IntRect dirty = Empty();
+      if (threads == 0) {
+        lock_bristle_tiles(pointers[0], point.segs.data(), kSegments, 4 * sizeof(float), false);
+        paint_bristles_in_parallel(pointers.data(), 1, kSegments, ReadThenPaintRecorded, &point,
+                                   &dirty);
+      } else {
+        lock_and_paint_bristles_reading_first(pointers.data(), threads, point.segs.data(),
+                                              kSegments, 4 * sizeof(float), nullptr, nullptr,
+                                              ReadOnly, &point, &dirty);
+        EXPECT_TRUE(point.ReadOnceEach());
+      }
+      unlock_bristle_tiles(pointers[0]);
+      const std::vector<uint32_t> picture = Rows(230, 245);
+      if (threads == 0)
+        expected = picture;
+      else
+        EXPECT_EQ(picture, expected);
+    }
+  }
+  omp_set_num_threads(saved);
+  use_bristle_teams_always_for_tests(false);
+  EXPECT_EQ(locked_plane_sets(), 0);
 }
 
 // A stroke of points left painting behind their return, each point's
