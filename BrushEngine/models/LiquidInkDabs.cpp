@@ -1214,12 +1214,17 @@ struct InkSteps {
   // The cuts are made (by the calling thread, once the helpers are asked).
   alignas(64) std::atomic<bool> cut{false};
   alignas(64) std::atomic<int32_t> next_fresh{0};
-  // Left painting behind, the point's undo copies in kCopyParts parts,
+  // Left painting behind, the point's undo copies in parts (kCopyPartsPerJob),
   // taken by whoever is free once its band is painted.
   std::atomic<int32_t> next_copy{0};
   // Left painting behind (StepInkSliceBehind): the slices taken and the
   // slices stepped, whoever stepped them.
-  alignas(64) std::array<std::atomic<uint8_t>, bw::platform::kMaxTeamThreads> taken{};
+  // (each on a line of its own: every member takes its own slice as the
+  // point wakes them, and on one line their exchanges waited on each other)
+  struct alignas(64) Taken {
+    std::atomic<uint8_t> flag{0};
+  };
+  std::array<Taken, bw::platform::kMaxTeamThreads> taken{};
   alignas(64) std::atomic<int32_t> stepped{0};
   alignas(64) std::array<QDRect, bw::platform::kMaxTeamThreads> painted{};
   std::pair<int32_t, int32_t> Slice(int32_t k) const {
@@ -1279,19 +1284,23 @@ void PaintLastBand(const InkSteps& w, int32_t band) {
   }
 }
 
-// The parts a point left painting behind makes its undo copies in: more than
-// the team's members, so that those done with their bands first make most.
-constexpr int32_t kCopyParts = 4 * bw::platform::kMaxTeamThreads;
+// The parts a point left painting behind makes its undo copies in, for each
+// of its jobs: more than the jobs, so that those done with their bands first
+// make most, and few enough that the count they take their parts from is not
+// fought over (parts a quarter of a kilobyte long, 256 of them, had eight
+// members wait on the count more than they copied).
+constexpr int32_t kCopyPartsPerJob = 4;
 
 // Makes the parts of the undo copies of a point left painting behind that
 // no one has taken yet.
 void MakeCopyPartsLeft(InkSteps& w) {
   const InkBatch& b = Batch();
   if (b.copies.empty()) return;
+  const int32_t parts = kCopyPartsPerJob * std::max(w.slices, w.last_bands);
   for (;;) {
     const int32_t part = w.next_copy.fetch_add(1, std::memory_order_relaxed);
-    if (part >= kCopyParts) return;
-    CopyBatchPart(b, part, kCopyParts);
+    if (part >= parts) return;
+    CopyBatchPart(b, part, parts);
   }
 }
 
@@ -1347,8 +1356,9 @@ void StepInkSlice(void* user, int32_t job, int32_t) {
 void StepInkSlicesLeft(InkSteps& w, int32_t first) {
   for (int32_t i = 0; i < w.slices; ++i) {
     const int32_t k = (first + i) % w.slices;
-    if (w.taken[size_t(k)].load(std::memory_order_relaxed) != 0 ||
-        w.taken[size_t(k)].exchange(1, std::memory_order_acquire) != 0)
+    std::atomic<uint8_t>& taken = w.taken[size_t(k)].flag;
+    if (taken.load(std::memory_order_relaxed) != 0 ||
+        taken.exchange(1, std::memory_order_acquire) != 0)
       continue;
     StepInkSliceOf(w, k, false);
     w.stepped.fetch_add(1, std::memory_order_release);
@@ -1519,7 +1529,8 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
     w.next_fresh.store(0, std::memory_order_relaxed);
     w.next_copy.store(0, std::memory_order_relaxed);
     w.cut.store(false, std::memory_order_relaxed);
-    for (int32_t k = 0; k < slices; ++k) w.taken[size_t(k)].store(0, std::memory_order_relaxed);
+    for (int32_t k = 0; k < slices; ++k)
+      w.taken[size_t(k)].flag.store(0, std::memory_order_relaxed);
     w.stepped.store(0, std::memory_order_relaxed);
     if (bristle_team::post_judged_jobs(std::max(slices, w.last_bands), &StepInkSliceBehind, &w,
                                        true)) {
