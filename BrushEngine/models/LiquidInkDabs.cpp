@@ -877,15 +877,23 @@ void PaintInkBand(void* user, int32_t job, int32_t) {
 // brush, and bands of even height would leave the middle bands' painters
 // the most to do while the others wait.
 // The cuts from the dabs' pixels on each row (`weight`, from `top`) and
-// their sum.
+// their sum, each at the row boundary nearest its share (a middle row holds
+// about half a band's pixels: cut below its share, the last band took what
+// every cut left and ran 15% longer than the mean band, the first 20%
+// shorter). The first band has `first_sixteenths` sixteenths of an even
+// share, the others share the rest evenly.
 void CutsFromWeights(const std::vector<int64_t>& weight, int64_t total, int32_t top, int32_t bottom,
-                     int32_t bands, int16_t* cuts) {
+                     int32_t bands, int16_t* cuts, int64_t first_sixteenths = 16) {
   cuts[0] = int16_t(top);
   int64_t sum = 0;
   int32_t y = top;
+  const int64_t first = total * first_sixteenths / (int64_t(16) * bands);
   for (int32_t k = 1; k < bands; ++k) {
-    const int64_t goal = total * k / bands;
+    const int64_t goal = first_sixteenths == 16 ? total * k / bands
+                                                : first + (total - first) * (k - 1) / (bands - 1);
     while (y < bottom && sum + weight[size_t(y - top)] <= goal) sum += weight[size_t(y++ - top)];
+    if (y < bottom && 2 * sum + weight[size_t(y - top)] < 2 * goal)
+      sum += weight[size_t(y++ - top)];
     cuts[k] = int16_t(y);
   }
   cuts[bands] = int16_t(bottom);
@@ -924,9 +932,10 @@ void WeighRows(LayerSize size, KeptDabs* list) {
 }
 
 // CutBands over lists whose rows are weighed (WeighRows), `top` .. `bottom`
-// the rows of them all: the same cuts, from the lists' rows alone.
+// the rows of them all: the same cuts, from the lists' rows alone (the
+// first band's share as for CutsFromWeights).
 void CutWeighedBands(const KeptDabs* lists, int32_t count, int32_t top, int32_t bottom,
-                     int32_t bands, int16_t* cuts) {
+                     int32_t bands, int16_t* cuts, int64_t first_sixteenths = 16) {
   // (asked for at once: each list's weights are on the lines of the
   // processor that kept it)
   for (int32_t l = 0; l < count; ++l) __builtin_prefetch(lists[l].row_pixels.data());
@@ -940,7 +949,7 @@ void CutWeighedBands(const KeptDabs* lists, int32_t count, int32_t top, int32_t 
       total += k.row_pixels[y];
     }
   }
-  CutsFromWeights(weight, total, top, bottom, bands, cuts);
+  CutsFromWeights(weight, total, top, bottom, bands, cuts, first_sixteenths);
 }
 
 // Sets up and paints a dab at each wrap-around copy of its centre, or keeps
@@ -1476,6 +1485,17 @@ bool CopiesMeetPending(InkBatch& b) {
   return false;
 }
 
+// The share of a point's pixels, in sixteenths of an even share, of the
+// band the calling thread paints of a point left painting behind: it
+// begins it once it has posted the point, cut the bands and stepped its
+// slice, a microsecond after the helpers begin theirs, and has the next
+// point's set-up to make before the team's next point. With an even share
+// it came to the next point only as the helpers' last bands ended, with
+// this share 1.7 us before (medians of a trace of the ink passage), and the
+// team's points came 10.7-11.1 us apart instead of 11.2-11.8 (25th
+// percentile).
+constexpr int64_t kCallerBandSixteenths = 6;
+
 // The fewest bristles a slice is given.
 constexpr int32_t kInkBristlesPerSlice = 4;
 
@@ -1544,7 +1564,7 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
       // (the bands' cuts, while the helpers wake and step their slices)
       if (w.last_bands != 0)
         CutWeighedBands(w.last, w.last_count, w.last_top, w.last_bottom, w.last_bands,
-                        w.cuts.data());
+                        w.cuts.data(), kCallerBandSixteenths);
       w.cut.store(true, std::memory_order_release);
       // The calling thread steps slices beside the helpers, paints band 0
       // of the last point, and once all are stepped (`step` and `user`
