@@ -160,17 +160,47 @@ bool CDigitalOilTool::DepositPixel(const FillState& fs, EnginePixel* pixel, uint
   return sample.fade_sum > 0.8f && 0.2f * opacity < result;
 }
 
-bool CDigitalOilTool::SampleBristles(const FillState& fs, BristleSample* s, const OilPoint& point,
-                                     bool depth_painted) const {
-  const float u = point.x, v = point.y;
+namespace {
+
+// The bristles under place v across the brush: whole ones first .. last - 1,
+// and the partial ones j and last at the window's ends lo .. hi.
+struct OilBristleWindow {
+  float lo, hi;
+  int32_t first, last, j;
+};
+
+// (made inline into SampleBristles, as before it was its own code)
+[[gnu::always_inline]] inline OilBristleWindow OilWindowAt(const CDigitalOilTool::FillState& fs,
+                                                           float v) {
   const int32_t last_index = std::clamp(fs.count, 1, kOilMaxBristles) - 1;
   const float pos = (fs.count_f - 1.0f) * (fs.mirrored ? 1.0f - v : v);
   const float half = 0.5f * fs.bristles_per_pixel;
-  const float lo = std::max(0.0f, pos - half);
-  const float hi = std::min(fs.count_f - 1.0f, pos + half);
-  const int32_t first = std::clamp(round_half_away(lo + 0.5f), 0, last_index + 1);
-  const int32_t last = std::clamp(round_half_away(hi - 0.5f), 0, last_index);
-  const int32_t j = std::clamp(first - 1, 0, last_index);
+  OilBristleWindow w;
+  w.lo = std::max(0.0f, pos - half);
+  w.hi = std::min(fs.count_f - 1.0f, pos + half);
+  w.first = std::clamp(round_half_away(w.lo + 0.5f), 0, last_index + 1);
+  w.last = std::clamp(round_half_away(w.hi - 0.5f), 0, last_index);
+  w.j = std::clamp(w.first - 1, 0, last_index);
+  return w;
+}
+
+}  // namespace
+
+void CDigitalOilTool::SampledBristles(const FillState& fs, float v0, float v1, int32_t* lo,
+                                      int32_t* hi) {
+  // (every bound of the window rises with the place, or falls when the
+  // brush is mirrored: the window's ends at v0 and v1 hold every other's)
+  const OilBristleWindow a = OilWindowAt(fs, v0), b = OilWindowAt(fs, v1);
+  *lo = std::min({a.j, a.last, b.j, b.last});
+  *hi = std::max({a.j, a.last, b.j, b.last});
+}
+
+bool CDigitalOilTool::SampleBristles(const FillState& fs, BristleSample* s, const OilPoint& point,
+                                     bool depth_painted) const {
+  const float u = point.x, v = point.y;
+  const OilBristleWindow window = OilWindowAt(fs, v);
+  const float lo = window.lo, hi = window.hi;
+  const int32_t first = window.first, last = window.last, j = window.j;
   s->bristle_position = (std::max(0.0f, lo - 0.5f) - 0.5f + hi) * 0.5f;
   const bool wide = fs.bristles_per_pixel > 1.0f;
   const bool draws_depth = fs.draws_depth;

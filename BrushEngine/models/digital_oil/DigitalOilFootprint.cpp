@@ -397,6 +397,11 @@ constexpr int32_t kOilRowsPerBand = 3;
 // slices: with 16, each slice's end took a contended add that first waited
 // for the slice's stores, and the rows waited for the slowest of seven).
 constexpr int32_t kOilSliceBristles = 32;
+// The bristles a run's fill picks up at a time: a band waits only for the
+// slices its rows read (along a stroke across the rows, a band's rows read
+// a part of the brush), so that smaller slices keep it from waiting for
+// bristles other bands read.
+constexpr int32_t kOilRunSliceBristles = 16;
 // An undo copy is made in this many pieces of rows, so that one tile's
 // copy does not hold the fill's rows back while the other jobs wait.
 constexpr int32_t kOilCopyPieces = 4;
@@ -410,7 +415,7 @@ void FinishKeptOilFill() {
 std::atomic<int64_t> g_team_oil_fills{0}, g_team_oil_pick_ups{0}, g_team_oil_edges_beside{0},
     g_team_oil_edges_waited{0}, g_team_oil_pick_ups_beside{0}, g_team_oil_fills_beside{0},
     g_team_oil_fills_overlapping{0}, g_team_oil_pick_ups_in_runs{0},
-    g_team_oil_tiles_saved_beside_runs{0};
+    g_team_oil_tiles_saved_beside_runs{0}, g_team_oil_bands_ahead{0};
 
 // Adds one to a count of the painting thread's own (which only it adds
 // to): a plain add rather than a locked one, which would first wait for
@@ -502,11 +507,11 @@ struct CDigitalOilTool::TeamFill {
   // states (each member makes the terms its rows read from them,
   // OilLaneFill; `own_terms` are the painting thread's, for rows that
   // failed on a member), its number in the run, and per band who has it:
-  // the fill's number times 4 plus kBandFree, kBandTaken, kBandPainted or
+  // the fill's number times 8 plus kBandFree, kBandTaken, kBandPainted or
   // kBandFailed (a member that could not have its row buffers or its copy
   // of the fill, or whose rows before failed: the painting thread paints
-  // the band when it ends the fill). A band's word with another fill's
-  // number belongs to a fill that is over.
+  // the band when it ends the fill), and kBandAhead. A band's word with
+  // another fill's number belongs to a fill that is over.
   FillState state;
   TileGrid colour_grid, depth_grid;
   bw::platform::ZeroedBuffer<BristleState> own_states;
@@ -518,16 +523,31 @@ struct CDigitalOilTool::TeamFill {
     std::atomic<uint64_t> word{0};
   };
   std::array<BandWord, bw::platform::kMaxTeamThreads> band_words{};
-  // A fill whose pick-up the run's members make, a slice of bristles at a
-  // time (next_part, parts_done, bristles), into its own states: its copy
-  // of the reads, the states of the fill before it picks up from, and the
-  // run's newest fill whose states are complete (FillRun::picked); and the
-  // undo copies of the tiles it saved, which they make too (`copies`).
+  // A fill whose pick-up the run's members make, a slice of
+  // kOilRunSliceBristles bristles at a time, into its own states: its copy
+  // of the reads and the fill before, whose states it picks up from (its
+  // number and bristle count as it was handed over); and the undo copies
+  // of the tiles it saved, which they make too (`copies`, in `copy_pieces`
+  // taken by next_part and parts_done before any slice). Per slice who has
+  // it, as the bands' words: the fill's number times 8 plus kSliceFree,
+  // kSliceTaken or kSliceMade. A band waits only for the slices its rows
+  // read, and a slice only for those of the fill before that hold its
+  // bristles and their neighbours; a slot's word with another number
+  // belongs to a fill that is over, all of whose slices are made.
   bool lane_pick_up = false;
+  int32_t copy_pieces = 0;
   std::vector<DeferredTileCopy> run_copies;
   PendingPickUp pick;
   const BristleState* states_before = nullptr;
-  std::atomic<int64_t>* picked = nullptr;
+  TeamFill* pick_from = nullptr;
+  int64_t pick_from_seq = 0;
+  int32_t pick_from_bristles = 0;
+  static constexpr int32_t kMaxRunSlices =
+      (kOilMaxBristles + kOilRunSliceBristles - 1) / kOilRunSliceBristles;
+  std::array<BandWord, kMaxRunSlices> slice_words{};
+  static int32_t RunSlices(int32_t bristles) {
+    return (bristles + kOilRunSliceBristles - 1) / kOilRunSliceBristles;
+  }
   // (and the slice's terms, which the fill's rows read on every member)
   void PickUp(int32_t first, int32_t last) {
     self->PickUpStates(pick, states_before, first, last, own_states.data());
@@ -550,10 +570,10 @@ std::atomic<int64_t> g_next_run_id{1};
 // band, each job taking its band of every fill handed over (one job more,
 // in front, paints nothing, as a posted fill's spare). The first fill's
 // bristles were readied beside the fill before the run; each later fill's
-// pick-up is made by the members that paint it, before any of its rows,
-// from the states of the fill before (the painting thread only reads the
-// picture along the edge), and the states come back to the model's
-// arrays when the run stops.
+// pick-up is made by the members that paint it, each band's rows after
+// the slices of bristles they read, from the states of the fill before
+// (the painting thread only reads the picture along the edge), and the
+// states come back to the model's arrays when the run stops.
 struct CDigitalOilTool::FillRun {
   static constexpr int32_t kFills = 3;
   std::array<TeamFill, kFills> fills;
@@ -568,11 +588,9 @@ struct CDigitalOilTool::FillRun {
   int64_t first = 1;
   // Fills handed over (numbered from 1), with kRunStop once no more will be.
   alignas(64) std::atomic<uint64_t> published{1};
-  // Fills ended by the painting thread: every row of them is painted.
+  // Fills ended by the painting thread: every row of them is painted, and
+  // every slice of their pick-up made.
   alignas(64) std::atomic<int64_t> finished{1};
-  // The newest fill whose bristle states are complete: a fill's pick-up
-  // starts from those of the fill before.
-  alignas(64) std::atomic<int64_t> picked{0};
   // Members asleep, waiting for a fill to be handed over.
   alignas(64) std::atomic<int32_t> sleepers{0};
   // The painting thread's: whether the point is posted, the next fill's
@@ -645,16 +663,19 @@ void FillOilBand(void* user, int32_t job, int32_t) {
 }
 
 // A run's fills (FillRun): how a band's word ends (TeamFill::band_words),
-// and the stop in `published`.
+// with kBandAhead when its rows read a part of the fill's bristles only
+// (they waited for no other), and a slice's (TeamFill::slice_words); the
+// stop in `published`.
 constexpr uint64_t kBandFree = 0, kBandTaken = 1, kBandPainted = 2, kBandFailed = 3;
-constexpr uint64_t kBandStates = 3;
+constexpr uint64_t kBandStates = 3, kBandAhead = 4, kBandBits = 7;
+constexpr uint64_t kSliceFree = 0, kSliceTaken = 1, kSliceMade = 2;
 constexpr uint64_t kRunStop = uint64_t(1) << 63;
 // How long a member of a run watches for the next fill before it sleeps,
 // as the team's members between points.
 constexpr auto kRunWatch = std::chrono::microseconds(200);
 
 uint64_t OilBandKey(int64_t seq) {
-  return uint64_t(seq) << 2;
+  return uint64_t(seq) << 3;
 }
 
 // Takes band k of fill `seq` if it is free: false when it is taken, or
@@ -684,7 +705,7 @@ bool RowsBeforeDone(const OilBands& w, int32_t top, int32_t bottom) {
     for (int32_t spins = 1;; ++spins) {
       const uint64_t seen = word.load(std::memory_order_acquire);
       // (another number: the fill before is over, and its slot reused)
-      if ((seen & ~kBandStates) != key || (seen & kBandStates) == kBandPainted) break;
+      if ((seen & ~kBandBits) != key || (seen & kBandStates) == kBandPainted) break;
       if ((seen & kBandStates) == kBandFailed) return false;
       if ((seen & kBandStates) == kBandFree && TakeRunBand(*p, k, w.before_seq)) {
         PaintRunBand(*p, k);
@@ -745,48 +766,111 @@ const CDigitalOilTool::QuadFill* LaneFill(const OilBands& w) {
   return &l.q;
 }
 
-// The pick-up of a run's fill its members make (TeamFill::lane_pick_up),
-// and the undo copies of the tiles it saved: once the states of the fill
-// before are complete, each taker makes the next slice of bristles or
-// piece of a copy nobody has taken until none is left, and then waits for
-// the parts others took, as every row reads every bristle (and the rows
-// of the fills after it come after its copies).
-void PickUpRunFill(OilBands& w) {
-  if (!w.lane_pick_up) return;
-  std::atomic<int64_t>& picked = *w.picked;
-  if (picked.load(std::memory_order_acquire) >= w.seq) return;
-  auto await = [&](int64_t seq) {
-    for (int32_t spins = 1; picked.load(std::memory_order_acquire) < seq; ++spins)
+// The undo copies of the tiles a run's fill saved (made before any of its
+// slices, and so before any row of it or of the fills after it): each
+// taker makes the next piece nobody has taken until none is left, then
+// waits for the pieces others took.
+void CopyRunTiles(OilBands& w) {
+  const int32_t pieces = w.copy_pieces;
+  if (pieces == 0 || w.parts_done.load(std::memory_order_acquire) >= pieces) return;
+  for (;;) {
+    const int32_t i = w.next_part.fetch_add(1, std::memory_order_relaxed);
+    if (i >= pieces) break;
+    CopyOilTilePiece((*w.copies)[size_t(i / kOilCopyPieces)], i % kOilCopyPieces);
+    w.parts_done.fetch_add(1, std::memory_order_release);
+  }
+  for (int32_t spins = 1; w.parts_done.load(std::memory_order_acquire) < pieces; ++spins)
+    if (spins % 1024 == 0)
+      std::this_thread::yield();
+    else
+      bw::platform::spin_pause();
+}
+
+bool TakeRunSlice(OilBands& w, int32_t s, int64_t seq) {
+  uint64_t free_word = OilBandKey(seq) | kSliceFree;
+  return w.slice_words[size_t(s)].word.compare_exchange_strong(
+      free_word, OilBandKey(seq) | kSliceTaken, std::memory_order_acq_rel);
+}
+
+void MakeRunSlice(OilBands& w, int32_t s);
+
+// Until slices s0 .. s1 of fill `seq` (in slot w) are made: those nobody
+// has taken are made here first, then a wait for the others.
+void AwaitRunSlices(OilBands& w, int64_t seq, int32_t s0, int32_t s1) {
+  const uint64_t key = OilBandKey(seq);
+  for (int32_t s = s0; s <= s1; ++s) {
+    const uint64_t seen = w.slice_words[size_t(s)].word.load(std::memory_order_acquire);
+    if (seen == (key | kSliceFree) && TakeRunSlice(w, s, seq)) MakeRunSlice(w, s);
+  }
+  for (int32_t s = s0; s <= s1; ++s) {
+    std::atomic<uint64_t>& word = w.slice_words[size_t(s)].word;
+    for (int32_t spins = 1;; ++spins) {
+      const uint64_t seen = word.load(std::memory_order_acquire);
+      if ((seen & ~kBandBits) != key || (seen & kBandStates) == kSliceMade) break;
+      if (seen == (key | kSliceFree) && TakeRunSlice(w, s, seq)) {
+        MakeRunSlice(w, s);
+        break;
+      }
       if (spins % 1024 == 0)
         std::this_thread::yield();
       else
         bw::platform::spin_pause();
-  };
-  await(w.seq - 1);
-  const int32_t slices = w.Slices(), parts = w.Parts();
-  for (;;) {
-    const int32_t i = w.next_part.fetch_add(1, std::memory_order_relaxed);
-    if (i >= parts) break;
-    if (i >= slices)
-      CopyOilTilePiece((*w.copies)[size_t((i - slices) / kOilCopyPieces)],
-                       (i - slices) % kOilCopyPieces);
-    else
-      w.PickUp(i * kOilSliceBristles, std::min(w.bristles, (i + 1) * kOilSliceBristles));
-    if (w.parts_done.fetch_add(1, std::memory_order_acq_rel) + 1 == parts)
-      picked.store(w.seq, std::memory_order_release);
+    }
   }
-  await(w.seq);
 }
 
-// Band k of a run's fill, taken by the calling thread.
+// The tests' switch that holds each slice of a run's pick-up back before
+// it is made, so that a band reading bristles it did not wait for reads
+// those of a fill three before (on a line of its own, as OilLaneSwitch).
+struct alignas(64) OilSliceSwitch {
+  std::atomic<bool> on{false};
+};
+OilSliceSwitch g_run_slices_slow;
+
+// Slice s of fill w, taken by the calling thread: its bristles from the
+// states of the fill before (once the slices holding them and their
+// neighbours are made), and their terms.
+void MakeRunSlice(OilBands& w, int32_t s) {
+  CopyRunTiles(w);
+  const int32_t first = s * kOilRunSliceBristles;
+  const int32_t last = std::min(w.bristles, first + kOilRunSliceBristles);
+  if (w.pick_from != nullptr) {
+    if (w.pick_from_bristles == w.bristles)
+      AwaitRunSlices(*w.pick_from, w.pick_from_seq, std::max(0, first - 1) / kOilRunSliceBristles,
+                     std::min(w.bristles - 1, last) / kOilRunSliceBristles);
+    else
+      AwaitRunSlices(*w.pick_from, w.pick_from_seq, 0,
+                     OilBands::RunSlices(w.pick_from_bristles) - 1);
+  }
+  if (g_run_slices_slow.on.load(std::memory_order_relaxed))
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  w.PickUp(first, last);
+  w.slice_words[size_t(s)].word.store(OilBandKey(w.seq) | kSliceMade, std::memory_order_release);
+}
+
+// Band k of a run's fill, taken by the calling thread: once the slices of
+// the pick-up its rows read are made, and the rows of the fill before
+// under them are painted.
 void PaintRunBand(OilBands& w, int32_t k) {
-  PickUpRunFill(w);
   const auto [top, bottom] = w.Band(k);
+  uint64_t ahead = 0;
+  if (w.lane_pick_up) {
+    CopyRunTiles(w);
+    const int32_t last_slice = OilBands::RunSlices(w.bristles) - 1;
+    int32_t lo = 0, hi = 0;
+    if (last_slice >= 0 && w.self->BandBristles(w.q, top, bottom, &lo, &hi)) {
+      const int32_t s0 = std::clamp(lo / kOilRunSliceBristles, 0, last_slice);
+      const int32_t s1 = std::clamp(hi / kOilRunSliceBristles, s0, last_slice);
+      AwaitRunSlices(w, w.seq, s0, s1);
+      if (s0 > 0 || s1 < last_slice) ahead = kBandAhead;
+    }
+  }
   const CDigitalOilTool::QuadFill* q = nullptr;
   const bool painted = RowsBeforeDone(w, top, bottom) && (q = LaneFill(w)) != nullptr &&
                        w.self->FillQuadRows(*q, top, bottom);
-  w.band_words[size_t(k)].word.store(OilBandKey(w.seq) | (painted ? kBandPainted : kBandFailed),
-                                     std::memory_order_release);
+  w.band_words[size_t(k)].word.store(
+      OilBandKey(w.seq) | (painted ? kBandPainted : kBandFailed) | ahead,
+      std::memory_order_release);
 }
 
 // Until `published` is no longer `seen`: a watch, then asleep.
@@ -944,6 +1028,19 @@ void oil_row_bounds(const CDigitalOilTool::QuadFill& q, int32_t F, OilRowEnds* r
   out[2] = c;
   out[3] = d;
 }
+
+// A row's pixels' places in the sweep, u along and v across, from the
+// row's ends (as oil_row_bounds leaves them).
+struct OilRowPlaces {
+  explicit OilRowPlaces(const OilRowEnds& ends) : r(ends) {}
+  float U(int32_t x) const { return std::clamp(r.uL + At(x) * (r.uR - r.uL), 0.0f, 1.0f); }
+  float V(int32_t x) const { return std::clamp(r.vL + At(x) * (r.vR - r.vL), 0.0f, 1.0f); }
+
+ private:
+  float At(int32_t x) const { return (float(x) - r.xL) * k; }
+  const OilRowEnds& r;
+  const float k = r.xR - r.xL >= 0.0005f ? 1.0f / (r.xR - r.xL) : 0.0f;
+};
 
 // A span of a recent footprint on the current row.
 struct OilCovered {
@@ -1139,8 +1236,11 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
     // last fill's switch)
     std::swap(w.pick, pickup_);
     pickup_.active = pickup_in_run_ = false;
-    w.states_before = r.Fill(r.next - 1).own_states.data();
-    w.picked = &r.picked;
+    TeamFill& before = r.Fill(r.next - 1);
+    w.states_before = before.own_states.data();
+    w.pick_from = &before;
+    w.pick_from_seq = r.next - 1;
+    w.pick_from_bristles = before.bristles;
     w.bristles = w.pick.count;
     w.next_part.store(0, std::memory_order_relaxed);
     w.parts_done.store(0, std::memory_order_relaxed);
@@ -1153,7 +1253,12 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
     std::swap(w.own_states, next_states_);
     w.states_depth = next_states_depth_;
     next_terms_ready_ = false;
+    w.pick_from = nullptr;
+    w.bristles = w.state_count;
   }
+  for (int32_t s = 0; s < TeamFill::RunSlices(w.bristles); ++s)
+    w.slice_words[size_t(s)].word.store(OilBandKey(r.next) | (running ? kSliceFree : kSliceMade),
+                                        std::memory_order_relaxed);
   PrepareFillState(&w.state, nullptr);
   // (the copies of tiles saved now are the run's to make, before this
   // fill's rows; the tiles stay locked until the fill ends)
@@ -1162,6 +1267,7 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
   if (!saved) set_deferred_tile_copies(&w.run_copies);
   SaveTilesForUndo(q.x0, q.x1, q.y0, y1, &w.colour_grid, &w.depth_grid);
   set_deferred_tile_copies(nullptr);
+  w.copy_pieces = int32_t(w.run_copies.size()) * kOilCopyPieces;
   if (!saved) CountOilFill(g_team_oil_tiles_saved_beside_runs);
   q.fill = &w.state;
   q.colour_grid = &w.colour_grid;
@@ -1196,7 +1302,6 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
     r.first = r.next;
     r.published.store(uint64_t(r.next), std::memory_order_relaxed);
     r.finished.store(r.done, std::memory_order_relaxed);
-    r.picked.store(r.next, std::memory_order_relaxed);
     r.posted = bristle_team::post_judged_jobs(lanes + 1, &RunOilLane, &r, true);
   } else if (r.next - r.done >= 2) {
     // At most two fills in flight.
@@ -1367,13 +1472,18 @@ void CDigitalOilTool::FinishRunFill() {
         bw::platform::spin_pause();
     }
   }
+  // Every slice of its pick-up, which the next fill picks up from: those
+  // no band read are made here unless a member of the next fill took them.
+  if (w.lane_pick_up) AwaitRunSlices(w, w.seq, 0, TeamFill::RunSlices(w.bristles) - 1);
   // Bands that failed, in order of the fills, as the rows of one thread
   // (with the terms made here, unless the fill's pick-up made them: no
   // member reads the fill any more).
   bool terms_made = false;
-  for (int32_t k = 0; k < w.bands; ++k)
-    if ((w.band_words[size_t(k)].word.load(std::memory_order_relaxed) & kBandStates) ==
-        kBandFailed) {
+  int64_t ahead = 0;
+  for (int32_t k = 0; k < w.bands; ++k) {
+    const uint64_t seen = w.band_words[size_t(k)].word.load(std::memory_order_relaxed);
+    ahead += (seen & kBandAhead) != 0 ? 1 : 0;
+    if ((seen & kBandStates) == kBandFailed) {
       if (!terms_made) {
         if (!w.lane_pick_up)
           BuildTermsFromStates(w.own_states.data(), w.state_count, w.states_depth,
@@ -1386,6 +1496,10 @@ void CDigitalOilTool::FinishRunFill() {
       w.band_words[size_t(k)].word.store(OilBandKey(w.seq) | kBandPainted,
                                          std::memory_order_release);
     }
+  }
+  if (ahead > 0)
+    g_team_oil_bands_ahead.store(g_team_oil_bands_ahead.load(std::memory_order_relaxed) + ahead,
+                                 std::memory_order_relaxed);
   w.colour_grid.Release();
   w.depth_grid.Release();
   for (const DeferredTileCopy& c : w.run_copies) {
@@ -1499,6 +1613,10 @@ int64_t digital_oil_fills_saving_tiles_beside_runs() {
   return g_team_oil_tiles_saved_beside_runs.load(std::memory_order_relaxed);
 }
 
+int64_t digital_oil_bands_ahead_of_pick_ups() {
+  return g_team_oil_bands_ahead.load(std::memory_order_relaxed);
+}
+
 int64_t digital_oil_pick_ups_made_in_runs() {
   return g_team_oil_pick_ups_in_runs.load(std::memory_order_relaxed);
 }
@@ -1528,6 +1646,10 @@ bool CDigitalOilTool::FillQuadRows(const QuadFill& q, int32_t top, int32_t botto
 
 void digital_oil_fail_lane_fills_for_tests(bool on) {
   g_lane_fills_fail.on.store(on, std::memory_order_relaxed);
+}
+
+void digital_oil_slow_run_slices_for_tests(bool on) {
+  g_run_slices_slow.on.store(on, std::memory_order_relaxed);
 }
 
 int64_t digital_oil_fills_painted_by_teams() {
@@ -1636,12 +1758,9 @@ void CDigitalOilTool::FillQuadRow(const QuadFill& q, RowBuffers& rows, int32_t F
   const int32_t a = bounds[0], b = bounds[1], c = bounds[2], d = bounds[3];
   const int32_t x0 = q.x0, y0 = q.y0;
 
-  const float dx = r.xR - r.xL;
-  const float k = dx >= 0.0005f ? 1.0f / dx : 0.0f;
+  const OilRowPlaces places(r);
   auto point_at = [&](int32_t x) {
-    const float f = (float(x) - r.xL) * k;
-    return OilPoint{std::clamp(r.uL + f * (r.uR - r.uL), 0.0f, 1.0f),
-                    std::clamp(r.vL + f * (r.vR - r.vL), 0.0f, 1.0f), 0.0f, q.N0.tilt, 0.0f};
+    return OilPoint{places.U(x), places.V(x), 0.0f, q.N0.tilt, 0.0f};
   };
 
   // The rows under the pixels this row touches (the soft ends and the
@@ -1684,4 +1803,29 @@ void CDigitalOilTool::FillQuadRow(const QuadFill& q, RowBuffers& rows, int32_t F
 
   WriteQuadRows(q, rows, F, rs, re, depth_row);
   q.record->SetSpan(F - y0, F, first, last);
+}
+
+bool CDigitalOilTool::BandBristles(const QuadFill& q, int32_t top, int32_t bottom, int32_t* lo,
+                                   int32_t* hi) {
+  // As FillQuadRow: every pixel a row reads and writes back lies at a place
+  // across the brush between those of the row's two ends.
+  float v_min = 2.0f, v_max = -1.0f;
+  for (int32_t F = top; F < bottom; ++F) {
+    OilRowEnds r;
+    if (!oil_row_crossing(q, F, &r)) continue;
+    int32_t bounds[4];
+    oil_row_bounds(q, F, &r, bounds);
+    const int32_t rs = std::min(bounds[0], bounds[1]), re = std::max(bounds[2], bounds[3]);
+    if (re <= rs) continue;
+    const OilRowPlaces places(r);
+    for (const int32_t x : {rs, re - 1}) {
+      const float v = places.V(x);
+      // (a place that is not a number reads the whole brush)
+      v_min = std::isnan(v) ? 0.0f : std::min(v_min, v);
+      v_max = std::isnan(v) ? 1.0f : std::max(v_max, v);
+    }
+  }
+  if (v_min > v_max) return false;
+  SampledBristles(*q.fill, v_min, v_max, lo, hi);
+  return true;
 }

@@ -201,6 +201,10 @@ class CDigitalOilTool : public CBitmapBrush {
   // Rows top .. bottom - 1 of a fill; false, with nothing painted, when
   // the row buffers cannot be had.
   bool FillQuadRows(const QuadFill& q, int32_t top, int32_t bottom);
+  // The bristles rows top .. bottom - 1 of a fill read, [*lo, *hi]; false
+  // when the rows paint no pixel.
+  static bool BandBristles(const QuadFill& q, int32_t top, int32_t bottom, int32_t* lo,
+                           int32_t* hi);
   void FillQuadRow(const QuadFill& q, RowBuffers& rows, int32_t F);
   // Reads the rows under [rs, rs + rn) of row F into the row buffers; the
   // depth row, or null without depth.
@@ -238,7 +242,8 @@ class CDigitalOilTool : public CBitmapBrush {
   // before: the team keeps taking them, two at a time in flight, each
   // helper the same band of every fill (rows of the same stripes of the
   // picture), a band waiting only for the rows of the fill before that
-  // lie under it.
+  // lie under it and for the slices of its own fill's pick-up that its
+  // rows read.
   struct FillRun;
   // Ends every fill whose rows may be painting.
   void FinishPendingFill();
@@ -283,6 +288,9 @@ class CDigitalOilTool : public CBitmapBrush {
                     bool soft);
   bool SampleBristles(const FillState& fill, BristleSample* sample, const OilPoint& point,
                       bool depth_painted) const;
+  // The bristles SampleBristles reads for places v0 .. v1 across the brush
+  // (either way round): [*lo, *hi].
+  static void SampledBristles(const FillState& fill, float v0, float v1, int32_t* lo, int32_t* hi);
   bool StrokeEndShape(const FillState& fill, float* opacity, float profile_sum,
                       const OilPoint& point, bool* shaped) const;
   float ApplyPaint(const FillState& fill, float opacity, const BristleSample& sample,
@@ -664,10 +672,17 @@ int64_t digital_oil_fills_overlapping_fills();
 // tiles for undo (diagnostics, tests).
 int64_t digital_oil_pick_ups_made_in_runs();
 int64_t digital_oil_fills_saving_tiles_beside_runs();
+// Bands of a run's fills whose rows read a part of the bristles only, and
+// waited for that part of the pick-up alone (diagnostics, tests).
+int64_t digital_oil_bands_ahead_of_pick_ups();
 
 // While on, no thread can have its own copy of a run's fill (as when memory
 // is short): its rows are left to the painting thread (tests).
 void digital_oil_fail_lane_fills_for_tests(bool on);
+// While on, each slice of a run's pick-up is held back some 50 us before
+// it is made (tests: a band that reads bristles it did not wait for reads
+// another fill's).
+void digital_oil_slow_run_slices_for_tests(bool on);
 
 // Null for any type code but 21.
 CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context);

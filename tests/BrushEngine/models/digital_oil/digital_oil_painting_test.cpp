@@ -551,8 +551,9 @@ TilePicture* g_oil_undo[2] = {nullptr, nullptr};  // colour, depth
 // fill's record, values and held tiles, which the team takes while the
 // rows of the fill before are still in flight (a band waiting only for
 // the rows before it that lie under it), and whose pick-up the team makes
-// from the bristle states of the fill before (a fill reaching tiles not
-// saved yet saves them beside the rows in flight). Two crossing
+// from the bristle states of the fill before, a slice of bristles at a
+// time, each band waiting only for the slices its rows read (a fill
+// reaching tiles not saved yet saves them beside the rows in flight). Two crossing
 // strokes (the second picks up and blends into the first's paint, over a
 // grey ramp) and one that turns back on itself, with and without paint
 // height, give the picture, the heights and the bristles of one thread at
@@ -645,6 +646,7 @@ TEST_F(DigitalOilPaintingTest, FootprintsPaintAsOnOneThreadOnAnyTeam) {
       const int64_t overlapping = digital_oil_fills_overlapping_fills();
       const int64_t in_runs = digital_oil_pick_ups_made_in_runs();
       const int64_t saving = digital_oil_fills_saving_tiles_beside_runs();
+      const int64_t ahead = digital_oil_bands_ahead_of_pick_ups();
       EXPECT_EQ(paint(), alone);
       EXPECT_EQ(digital_oil_fills_painted_by_teams() > teams, threads > 1);
       EXPECT_EQ(digital_oil_pick_ups_made_by_teams() > pick_ups, threads > 1);
@@ -655,12 +657,18 @@ TEST_F(DigitalOilPaintingTest, FootprintsPaintAsOnOneThreadOnAnyTeam) {
       EXPECT_EQ(digital_oil_fills_overlapping_fills() > overlapping, threads > 1);
       EXPECT_EQ(digital_oil_pick_ups_made_in_runs() > in_runs, threads > 1);
       EXPECT_EQ(digital_oil_fills_saving_tiles_beside_runs() > saving, threads > 1);
+      EXPECT_EQ(digital_oil_bands_ahead_of_pick_ups() > ahead, threads > 1);
       // Rows of a run's fills that no thread could paint with terms of its
       // own are the painting thread's, in their order.
       if (threads > 1) {
         digital_oil_fail_lane_fills_for_tests(true);
         EXPECT_EQ(paint(), alone);
         digital_oil_fail_lane_fills_for_tests(false);
+        // Slices made late: a band's rows that read a bristle of a slice
+        // they did not wait for would read it from a fill before.
+        digital_oil_slow_run_slices_for_tests(true);
+        EXPECT_EQ(paint(), alone);
+        digital_oil_slow_run_slices_for_tests(false);
       }
     }
   }
