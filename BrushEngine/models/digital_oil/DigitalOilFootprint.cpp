@@ -529,11 +529,13 @@ struct CDigitalOilTool::TeamFill {
   // number and bristle count as it was handed over); and the undo copies
   // of the tiles it saved, which they make too (`copies`, in `copy_pieces`
   // taken by next_part and parts_done before any slice). Per slice who has
-  // it, as the bands' words: the fill's number times 8 plus kSliceFree,
-  // kSliceTaken or kSliceMade. A band waits only for the slices its rows
-  // read, and a slice only for those of the fill before that hold its
-  // bristles and their neighbours; a slot's word with another number
-  // belongs to a fill that is over, all of whose slices are made.
+  // it: the fill's number times 8 plus kSliceTaken or kSliceMade, and free
+  // while the word holds an older fill's number (so that the painting
+  // thread writes none of these lines, which the members read, as it hands
+  // the fill over). A band waits only for the slices its rows read, and a
+  // slice only for those of the fill before that hold its bristles and
+  // their neighbours; a slot's word with a newer number belongs to a fill
+  // that is over, all of whose slices are made.
   bool lane_pick_up = false;
   int32_t copy_pieces = 0;
   std::vector<DeferredTileCopy> run_copies;
@@ -668,7 +670,7 @@ void FillOilBand(void* user, int32_t job, int32_t) {
 // stop in `published`.
 constexpr uint64_t kBandFree = 0, kBandTaken = 1, kBandPainted = 2, kBandFailed = 3;
 constexpr uint64_t kBandStates = 3, kBandAhead = 4, kBandBits = 7;
-constexpr uint64_t kSliceFree = 0, kSliceTaken = 1, kSliceMade = 2;
+constexpr uint64_t kSliceTaken = 1, kSliceMade = 2;
 constexpr uint64_t kRunStop = uint64_t(1) << 63;
 // How long a member of a run watches for the next fill before it sleeps,
 // as the team's members between points.
@@ -786,10 +788,10 @@ void CopyRunTiles(OilBands& w) {
       bw::platform::spin_pause();
 }
 
-bool TakeRunSlice(OilBands& w, int32_t s, int64_t seq) {
-  uint64_t free_word = OilBandKey(seq) | kSliceFree;
-  return w.slice_words[size_t(s)].word.compare_exchange_strong(
-      free_word, OilBandKey(seq) | kSliceTaken, std::memory_order_acq_rel);
+// Takes slice s of fill `seq`, whose word was `seen` (an older fill's).
+bool TakeRunSlice(OilBands& w, int32_t s, int64_t seq, uint64_t seen) {
+  return w.slice_words[size_t(s)].word.compare_exchange_strong(seen, OilBandKey(seq) | kSliceTaken,
+                                                               std::memory_order_acq_rel);
 }
 
 void MakeRunSlice(OilBands& w, int32_t s);
@@ -800,14 +802,14 @@ void AwaitRunSlices(OilBands& w, int64_t seq, int32_t s0, int32_t s1) {
   const uint64_t key = OilBandKey(seq);
   for (int32_t s = s0; s <= s1; ++s) {
     const uint64_t seen = w.slice_words[size_t(s)].word.load(std::memory_order_acquire);
-    if (seen == (key | kSliceFree) && TakeRunSlice(w, s, seq)) MakeRunSlice(w, s);
+    if ((seen & ~kBandBits) < key && TakeRunSlice(w, s, seq, seen)) MakeRunSlice(w, s);
   }
   for (int32_t s = s0; s <= s1; ++s) {
     std::atomic<uint64_t>& word = w.slice_words[size_t(s)].word;
     for (int32_t spins = 1;; ++spins) {
       const uint64_t seen = word.load(std::memory_order_acquire);
-      if ((seen & ~kBandBits) != key || (seen & kBandStates) == kSliceMade) break;
-      if (seen == (key | kSliceFree) && TakeRunSlice(w, s, seq)) {
+      if ((seen & ~kBandBits) > key || (seen & kBandStates) == kSliceMade) break;
+      if ((seen & ~kBandBits) < key && TakeRunSlice(w, s, seq, seen)) {
         MakeRunSlice(w, s);
         break;
       }
@@ -1256,9 +1258,12 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
     w.pick_from = nullptr;
     w.bristles = w.state_count;
   }
-  for (int32_t s = 0; s < TeamFill::RunSlices(w.bristles); ++s)
-    w.slice_words[size_t(s)].word.store(OilBandKey(r.next) | (running ? kSliceFree : kSliceMade),
-                                        std::memory_order_relaxed);
+  // (a run's first fill has its bristles readied; a later fill's slices
+  // are free while their words hold older fills' numbers)
+  if (!running)
+    for (int32_t s = 0; s < TeamFill::RunSlices(w.bristles); ++s)
+      w.slice_words[size_t(s)].word.store(OilBandKey(r.next) | kSliceMade,
+                                          std::memory_order_relaxed);
   PrepareFillState(&w.state, nullptr);
   // (the copies of tiles saved now are the run's to make, before this
   // fill's rows; the tiles stay locked until the fill ends)
