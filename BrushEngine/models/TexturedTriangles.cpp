@@ -217,7 +217,9 @@ struct KeptTriangle {
   uint32_t shade = 0;                     // its shading record, in `shades`
 };
 
-struct TriangleBatch {
+// Each on cache lines of its own: the calling thread fills one batch while
+// the helpers read the other.
+struct alignas(64) TriangleBatch {
   // The rasteriser that kept the first triangle, as it was: the target,
   // the settings and the shading procedures of the whole batch.
   triangle_rasteriser first{};
@@ -227,9 +229,36 @@ struct TriangleBatch {
   HeldCells cells;              // the triangles' views, their cells and rows
 };
 
+struct TriangleBands {
+  const TriangleBatch* batch = nullptr;
+  int32_t bands = 1;
+};
+
+// A batch that covers enough pixels is handed to the helpers and left
+// painting while the calling thread goes on along the stroke, keeping the
+// next triangles in the other batch: it only walks their tiles meanwhile,
+// and a batch's tiles were all saved for undo before it was handed on (a
+// cell of both batches is saved once, by the first, and the second's walk
+// only finds it saved). The batch painting behind is done before the next
+// is painted or handed on, and before anything else addresses a picture or
+// the stroke ends, by whatever paints the batch kept (PaintTriangleBatch):
+// each pixel still meets the batches in drawing order.
+struct TriangleBatches {
+  TriangleBatch batch[2];
+  int32_t kept = 0;       // the batch the triangles go to
+  bool behind = false;    // the other batch is painting behind
+  TriangleBands work;     // what the batch painting behind reads
+  int64_t handed_on = 0;  // batches left painting behind so far
+};
+
+TriangleBatches& TriangleBatchPair() {
+  static TriangleBatches batches;
+  return batches;
+}
+
 TriangleBatch& KeptTriangles() {
-  static TriangleBatch batch;
-  return batch;
+  TriangleBatches& pair = TriangleBatchPair();
+  return pair.batch[pair.kept];
 }
 
 // A batch holding this many triangles or tiles is painted: the tile store
@@ -239,11 +268,8 @@ constexpr size_t kTriangleHeldTiles = 16;
 // Below this many pixels under its triangles' boxes a batch is painted on
 // the calling thread: waking the team costs more than it saves.
 constexpr int64_t kTriangleTeamPixels = 1024;
-
-struct TriangleBands {
-  const TriangleBatch* batch = nullptr;
-  int32_t bands = 1;
-};
+// A batch covering this many pixels is handed on to paint behind.
+constexpr int64_t kTriangleBehindPixels = 8192;
 
 // Band `job` of a batch (bristle_team::run_judged_jobs): its share of the
 // batch's rows; the second half of the jobs has nothing to apply.
@@ -265,9 +291,27 @@ void TriangleBand(void* user, int32_t job, int32_t) {
   }
 }
 
+void ClearTriangleBatch(TriangleBatch& b) {
+  b.cells.Release();
+  b.triangles.clear();
+  b.shades.clear();
+  b.first = triangle_rasteriser{};
+}
+
+// Waits for the batch painting behind, if any, and lets its tiles go.
+void FinishTrianglesBehind() {
+  TriangleBatches& pair = TriangleBatchPair();
+  if (!pair.behind) return;
+  pair.behind = false;
+  bristle_team::finish_posted_jobs();
+  ClearTriangleBatch(pair.batch[1 - pair.kept]);
+}
+
+// Paints the batch painting behind and the kept one.
 void PaintTriangleBatch() {
-  TriangleBatch& b = KeptTriangles();
   set_kept_model_work(nullptr);
+  FinishTrianglesBehind();
+  TriangleBatch& b = KeptTriangles();
   if (!b.triangles.empty()) {
     TriangleBands work{&b, b.cells.Bands(kTriangleTeamPixels)};
     if (work.bands >= 2)
@@ -275,10 +319,32 @@ void PaintTriangleBatch() {
     else
       TriangleBand(&work, 0, 0);
   }
-  b.cells.Release();
-  b.triangles.clear();
-  b.shades.clear();
-  b.first = triangle_rasteriser{};
+  ClearTriangleBatch(b);
+}
+
+// A batch large enough for a team is handed to the helpers to paint behind
+// (after the one before is done); else it is painted here.
+void HandOnTriangleBatch() {
+  FinishTrianglesBehind();
+  TriangleBatches& pair = TriangleBatchPair();
+  TriangleBatch& b = pair.batch[pair.kept];
+  pair.work = TriangleBands{&b, b.cells.Bands(kTriangleTeamPixels)};
+  if (pair.work.bands >= 2 &&
+      bristle_team::post_judged_jobs(pair.work.bands, &TriangleBand, &pair.work, true)) {
+    pair.behind = true;
+    pair.kept = 1 - pair.kept;
+    ++pair.handed_on;
+    set_kept_model_work(&PaintTriangleBatch);
+    return;
+  }
+  PaintTriangleBatch();
+}
+
+// Whether a triangle of `r` (plane `kind`) may follow the triangles of `b`
+// in one batch: the same picture, plane and shading.
+bool SameBatch(const TriangleBatch& b, const triangle_rasteriser* r, int16_t kind) {
+  return b.first.target == r->target && b.kind == kind && b.first.shade_pixel == r->shade_pixel &&
+         b.first.shade_byte == r->shade_byte && b.first.kept_shade_bytes == r->kept_shade_bytes;
 }
 
 // The kept triangle's walk: a cell the batch holds gives its view again;
@@ -303,18 +369,20 @@ bool MayKeepTriangle(const triangle_rasteriser* r) {
          !omp_in_parallel();
 }
 
-// Keeps one triangle (box `rect`), painting the batch first when it holds
-// another picture's, plane's or shading's, and after when it is full.
+// Keeps one triangle (box `rect`), painting the batches first when the last
+// holds another picture's, plane's or shading's, and handing the batch on
+// (or painting it) after when it is full.
 void KeepTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoint t[3],
                   const QDRect& rect, int16_t kind, bool depth) {
+  TriangleBatches& pair = TriangleBatchPair();
   TriangleBatch& b = KeptTriangles();
-  if (!b.triangles.empty() &&
-      (b.first.target != r->target || b.kind != kind || b.first.shade_pixel != r->shade_pixel ||
-       b.first.shade_byte != r->shade_byte || b.first.kept_shade_bytes != r->kept_shade_bytes))
-    PaintTriangleBatch();
+  const TriangleBatch& last = b.triangles.empty() && pair.behind ? pair.batch[1 - pair.kept] : b;
+  if (!last.triangles.empty() && !SameBatch(last, r, kind)) PaintTriangleBatch();
   // Whatever else is kept (another model's work, kept dabs) is painted
-  // before the first triangle; the batch's own walks must not paint it.
-  if (b.triangles.empty()) finish_painting_behind();
+  // before the first triangle; the batch's own walks must not paint it. A
+  // batch painting behind is the only work kept then: nothing else is kept
+  // beside it (whatever keeps work paints it first).
+  if (b.triangles.empty() && !pair.behind) finish_painting_behind();
   set_kept_model_work(nullptr);
   if (b.triangles.empty()) {
     b.first = *r;
@@ -350,9 +418,13 @@ void KeepTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoin
     b.triangles.push_back(k);
     b.cells.Cover(rect);
   }
-  if (b.triangles.empty()) return;
-  if (b.triangles.size() >= kKeptTriangles || b.cells.held_tiles() >= kTriangleHeldTiles)
-    PaintTriangleBatch();
+  if (b.triangles.empty()) {
+    if (pair.behind) set_kept_model_work(&PaintTriangleBatch);
+    return;
+  }
+  if (b.triangles.size() >= kKeptTriangles || b.cells.held_tiles() >= kTriangleHeldTiles ||
+      b.cells.area >= kTriangleBehindPixels)
+    HandOnTriangleBatch();
   else
     set_kept_model_work(&PaintTriangleBatch);
 }
@@ -446,12 +518,20 @@ void draw_textured_triangle(triangle_rasteriser* r, const FloatPoint p[3], const
 }
 
 void paint_kept_triangles() {
-  if (!KeptTriangles().triangles.empty() || KeptTriangles().cells.held_tiles() != 0)
+  if (!KeptTriangles().triangles.empty() || KeptTriangles().cells.held_tiles() != 0 ||
+      TriangleBatchPair().behind)
     PaintTriangleBatch();
 }
 
 int32_t kept_triangle_count() {
-  return int32_t(KeptTriangles().triangles.size());
+  const TriangleBatches& pair = TriangleBatchPair();
+  size_t n = pair.batch[pair.kept].triangles.size();
+  if (pair.behind) n += pair.batch[1 - pair.kept].triangles.size();
+  return int32_t(n);
+}
+
+int64_t triangle_batches_painted_behind() {
+  return TriangleBatchPair().handed_on;
 }
 
 void point_to_model_input(const int32_t point[8], model_point* out) {

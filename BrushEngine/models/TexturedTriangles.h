@@ -21,10 +21,13 @@
 // a time by each member of the engine's standing team, every band applying
 // every triangle in drawing order to its own rows: each pixel meets the
 // same triangles in the same order as when each is painted as it comes, so
-// the bytes are the same at any team size. The batch is painted when it is
-// full, when a triangle of another picture, plane or shading comes, before
-// any other writer addresses a picture or the stroke is shown
-// (set_kept_model_work, PaintTargets.h), and at paint_kept_triangles.
+// the bytes are the same at any team size. The batch is painted when a
+// triangle of another picture, plane or shading comes, before any other
+// writer addresses a picture or the stroke is shown (set_kept_model_work,
+// PaintTargets.h), and at paint_kept_triangles. A batch that is full or
+// covers enough pixels before then is left painting on the team's helpers
+// while the next triangles are kept; it is done before the next batch
+// paints and whenever the batch kept is painted.
 //
 // Threads: the rasteriser runs on the calling thread, one thread per
 // rasteriser; kept triangles are kept and painted from the main thread.
@@ -92,6 +95,8 @@ void draw_textured_triangle(triangle_rasteriser* r, const FloatPoint picture_poi
 void paint_kept_triangles();
 // Triangles kept and not yet painted (tests).
 int32_t kept_triangle_count();
+// Batches of kept triangles left painting behind so far (diagnostics, tests).
+int64_t triangle_batches_painted_behind();
 
 // The float inputs of the models (model_point, StrokeRecords.h). `point` is
 // the stroke core's point record: eight 16.16 values (x, y, a value not read

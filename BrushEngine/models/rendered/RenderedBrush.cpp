@@ -116,8 +116,10 @@ void CRenderedBrush::PaintNextPoint(const stroke_point* from, const stroke_point
   // pictures the triangles the ribbon keeps may cover: those are painted
   // first.
   if (v->bleed != 0.0f || v->clone_sample != 0) paint_kept_triangles();
+  // Only a bleed reads the pickup: without one the picture is left alone,
+  // its kept triangles may still be painting behind.
   EnginePixel pickup = 0;
-  if (e.callbacks.sample_layer_bilinear && target() != nullptr)
+  if (v->bleed != 0.0f && e.callbacks.sample_layer_bilinear && target() != nullptr)
     pickup = e.callbacks.sample_layer_bilinear(target(), to->x, to->y);
 
   EnginePixel base = loaded_color_;

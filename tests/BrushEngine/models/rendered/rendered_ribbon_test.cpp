@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BrushEngine/dabs/BristleTeam.h"
+#include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/paint_layer_fixture.h"
 
 namespace {
@@ -160,6 +161,62 @@ TEST_F(RenderedRibbonTest, AStrokePaintsTheSameBytesAtAnyTeamSize) {
     } else {
       EXPECT_EQ(Plane(Colour()), colour);
       EXPECT_EQ(Plane(Depth()), depth);
+    }
+  }
+  omp_set_num_threads(saved_threads);
+  bristle_team::reset_helpers_for_tests();
+}
+
+// A long ribbon winding over all six tiles and back over itself, one tile's
+// undo save refused: its triangles fill batch after batch, each left
+// painting on the helpers while the next is kept. What a reader finds
+// halfway (after finish_painting_behind) and at the stroke's end is what one
+// thread painting each triangle as it comes gives, at team sizes 2, 3 and 8.
+TEST_F(RenderedRibbonTest, BatchesLeftPaintingBehindGiveTheSameBytesAtAnyTeamSize) {
+  const int saved_threads = omp_get_max_threads();
+  bristle_team::use_helpers_always_for_tests(true);
+  refused.insert({Colour(), 1, 1});
+  constexpr int kSegments = 240, kHalfway = 120;
+  auto at = [](int i) {
+    const float t = float(i) * 0.06f;
+    return FloatPoint{250.0f + 220.0f * std::sin(t), 150.0f + 130.0f * std::sin(1.7f * t)};
+  };
+  std::vector<uint32_t> one_halfway, one_end;
+  for (int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    Clear();
+    destroy_rendered_ribbon(ribbon_);
+    ribbon_ = create_rendered_ribbon(layer_, nullptr, nullptr, 0x00603010);
+    const int64_t behind = triangle_batches_painted_behind();
+    for (int i = 0; i < kSegments; ++i) {
+      const float w = 3.0f + float((i * 5) % 9), next = 3.0f + float(((i + 1) * 5) % 9);
+      extend_rendered_ribbon(ribbon_, at(i), at(i + 1), w, next, 0.7f, 0.4f, 0x00603010, 0x00104080,
+                             &out_, false);
+      if (i + 1 != kHalfway) continue;
+      finish_painting_behind();
+      if (threads == 1)
+        one_halfway = Plane(Colour());
+      else
+        EXPECT_EQ(Plane(Colour()), one_halfway);
+    }
+    finish_rendered_ribbon(ribbon_, &out_, false);
+    EXPECT_EQ(kept_triangle_count(), 0);
+    if (threads == 1) {
+      one_end = Plane(Colour());
+      EXPECT_NE(one_end, one_halfway);
+      // Tile (1, 1) (x 240 to 479, y from 240): its save was refused. The ribbon
+      // crosses the row of tiles it is in.
+      int painted_below = 0, painted_refused = 0;
+      for (size_t y = 240; y < 300; ++y)
+        for (size_t x = 0; x < 500; ++x)
+          (x >= 240 && x < 480 ? painted_refused : painted_below) +=
+              one_end[y * 500 + x] != 0x00FFFFFFu;
+      EXPECT_GT(painted_below, 0);
+      EXPECT_EQ(painted_refused, 0);
+    } else {
+      EXPECT_EQ(Plane(Colour()), one_end);
+      EXPECT_GE(triangle_batches_painted_behind() - behind, 4);
     }
   }
   omp_set_num_threads(saved_threads);
