@@ -21,6 +21,7 @@
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
+#include "rip/StreamedWords.h"
 
 namespace {
 
@@ -227,6 +228,9 @@ struct alignas(64) TriangleBatch {
   std::vector<KeptTriangle> triangles;
   std::vector<uint8_t> shades;  // the shading records, first.kept_shade_bytes each
   HeldCells cells;              // the triangles' views, their cells and rows
+  // The undo copies of the tiles its walks saved, made by its bands: each
+  // band's rows before it paints them.
+  std::vector<DeferredTileCopy> copies;
 };
 
 struct TriangleBands {
@@ -271,6 +275,23 @@ constexpr int64_t kTriangleTeamPixels = 1024;
 // A batch covering this many pixels is handed on to paint behind.
 constexpr int64_t kTriangleBehindPixels = 8192;
 
+// Copies the rows y0 to y1 (picture rows; the first band from the top of
+// each tile, the last to its bottom) of the batch's undo copies. Streamed
+// past the caches: the copies are not read again soon.
+void CopyBandRows(const TriangleBatch& b, int32_t y0, int32_t y1, bool first, bool last) {
+  for (const DeferredTileCopy& c : b.copies) {
+    if (c.from == nullptr || c.to == nullptr) continue;
+    const int32_t tile_top = int32_t(c.row) * kTileSize;
+    const int32_t from = first ? 0 : std::clamp(y0 - tile_top, 0, kTileSize);
+    const int32_t to = last ? kTileSize : std::clamp(y1 - tile_top, 0, kTileSize);
+    if (to <= from) continue;
+    const ptrdiff_t at = ptrdiff_t(from) * kTileSize;
+    bw::rip::stream_word_rows(c.to->pixels + at, kTileSize, c.from->pixels + at, kTileSize,
+                              kTileSize, to - from);
+  }
+  if (!b.copies.empty()) bw::rip::end_streamed_stores();
+}
+
 // Band `job` of a batch (bristle_team::run_judged_jobs): its share of the
 // batch's rows; the second half of the jobs has nothing to apply.
 void TriangleBand(void* user, int32_t job, int32_t) {
@@ -281,6 +302,7 @@ void TriangleBand(void* user, int32_t job, int32_t) {
   const int64_t rows = int64_t(b.cells.bottom) - top;
   const int32_t y0 = int32_t(top + rows * job / work.bands);
   const int32_t y1 = int32_t(top + rows * (job + 1) / work.bands);
+  CopyBandRows(b, y0, y1, job == 0, job + 1 == work.bands);
   triangle_rasteriser r = b.first;
   const size_t shade_bytes = b.first.kept_shade_bytes;
   for (const KeptTriangle& k : b.triangles) {
@@ -292,6 +314,11 @@ void TriangleBand(void* user, int32_t job, int32_t) {
 }
 
 void ClearTriangleBatch(TriangleBatch& b) {
+  for (const DeferredTileCopy& c : b.copies) {
+    UnlockTile(c.to);
+    UnlockTile(c.from);
+  }
+  b.copies.clear();
   b.cells.Release();
   b.triangles.clear();
   b.shades.clear();
@@ -318,6 +345,8 @@ void PaintTriangleBatch() {
       bristle_team::run_judged_jobs(work.bands, &TriangleBand, &work);
     else
       TriangleBand(&work, 0, 0);
+  } else {
+    CopyBandRows(b, 0, 0, true, true);
   }
   ClearTriangleBatch(b);
 }
@@ -404,7 +433,9 @@ void KeepTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoin
     req.kind = kind;
     req.rect = &rect;
     req.flag = depth ? 1 : 0;
+    set_deferred_tile_copies(&b.copies);
     resolve_paint_target(&req, &KeepTriangleTile);
+    set_deferred_tile_copies(nullptr);
   }
   k.end_view = uint32_t(b.cells.views.size());
   if (k.end_view > k.first_view) {
@@ -419,7 +450,7 @@ void KeepTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoin
     b.cells.Cover(rect);
   }
   if (b.triangles.empty()) {
-    if (pair.behind) set_kept_model_work(&PaintTriangleBatch);
+    if (pair.behind || !b.copies.empty()) set_kept_model_work(&PaintTriangleBatch);
     return;
   }
   if (b.triangles.size() >= kKeptTriangles || b.cells.held_tiles() >= kTriangleHeldTiles ||
@@ -518,7 +549,8 @@ void draw_textured_triangle(triangle_rasteriser* r, const FloatPoint p[3], const
 }
 
 void paint_kept_triangles() {
-  if (!KeptTriangles().triangles.empty() || KeptTriangles().cells.held_tiles() != 0 ||
+  const TriangleBatch& b = KeptTriangles();
+  if (!b.triangles.empty() || b.cells.held_tiles() != 0 || !b.copies.empty() ||
       TriangleBatchPair().behind)
     PaintTriangleBatch();
 }

@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -169,23 +170,37 @@ TEST_F(RenderedRibbonTest, AStrokePaintsTheSameBytesAtAnyTeamSize) {
 
 // A long ribbon winding over all six tiles and back over itself, one tile's
 // undo save refused: its triangles fill batch after batch, each left
-// painting on the helpers while the next is kept. What a reader finds
-// halfway (after finish_painting_behind) and at the stroke's end is what one
-// thread painting each triangle as it comes gives, at team sizes 2, 3 and 8.
+// painting on the helpers while the next is kept, and the batches' bands
+// make the undo copies of the tiles they paint. What a reader finds halfway
+// (after finish_painting_behind) and at the stroke's end is what one thread
+// painting each triangle as it comes gives, at team sizes 2, 3 and 8; every
+// saved tile's undo copy holds the picture before the stroke.
+TilePicture* g_ribbon_undo = nullptr;
 TEST_F(RenderedRibbonTest, BatchesLeftPaintingBehindGiveTheSameBytesAtAnyTeamSize) {
+  host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row,
+                                          bool save, TilePicture*) -> int16_t {
+    if (refused.count({plane, column, row})) return 1;
+    if (save) CopyPictureTile(plane, g_ribbon_undo, column, row);
+    return 0;
+  };
+  host_.Install();
   const int saved_threads = omp_get_max_threads();
   bristle_team::use_helpers_always_for_tests(true);
   refused.insert({Colour(), 1, 1});
   constexpr int kSegments = 240, kHalfway = 120;
   auto at = [](int i) {
     const float t = float(i) * 0.06f;
-    return FloatPoint{250.0f + 220.0f * std::sin(t), 150.0f + 130.0f * std::sin(1.7f * t)};
+    return FloatPoint{250.0f + 240.0f * std::sin(t), 150.0f + 130.0f * std::sin(1.7f * t)};
   };
-  std::vector<uint32_t> one_halfway, one_end;
+  std::vector<uint32_t> before(size_t(500) * 300), one_halfway, one_end;
+  for (size_t i = 0; i < before.size(); ++i)
+    before[i] = 0x00FFFFFFu - uint32_t((i % 500) * 3 + (i / 500) * 7) % 64 * 0x010101u;
   for (int threads : {1, 2, 3, 8}) {
     SCOPED_TRACE(threads);
     omp_set_num_threads(threads);
-    Clear();
+    for (int16_t y = 0; y < 300; ++y)
+      ASSERT_TRUE(PutPictureRow(Colour(), y, 0, 500, before.data() + size_t(y) * 500));
+    g_ribbon_undo = CreateTilePicture(500, 300, 0x5A5A5A5A, kPixelARGB, 0, 0);
     destroy_rendered_ribbon(ribbon_);
     ribbon_ = create_rendered_ribbon(layer_, nullptr, nullptr, 0x00603010);
     const int64_t behind = triangle_batches_painted_behind();
@@ -202,22 +217,35 @@ TEST_F(RenderedRibbonTest, BatchesLeftPaintingBehindGiveTheSameBytesAtAnyTeamSiz
     }
     finish_rendered_ribbon(ribbon_, &out_, false);
     EXPECT_EQ(kept_triangle_count(), 0);
+    const std::vector<uint32_t> end = Plane(Colour());
     if (threads == 1) {
-      one_end = Plane(Colour());
+      one_end = end;
       EXPECT_NE(one_end, one_halfway);
-      // Tile (1, 1) (x 240 to 479, y from 240): its save was refused. The ribbon
-      // crosses the row of tiles it is in.
-      int painted_below = 0, painted_refused = 0;
-      for (size_t y = 240; y < 300; ++y)
-        for (size_t x = 0; x < 500; ++x)
-          (x >= 240 && x < 480 ? painted_refused : painted_below) +=
-              one_end[y * 500 + x] != 0x00FFFFFFu;
-      EXPECT_GT(painted_below, 0);
-      EXPECT_EQ(painted_refused, 0);
     } else {
-      EXPECT_EQ(Plane(Colour()), one_end);
+      EXPECT_EQ(end, one_end);
       EXPECT_GE(triangle_batches_painted_behind() - behind, 4);
     }
+    int saved = 0;
+    size_t changed = 0, undo_differs = 0;
+    for (int32_t row = 0; row < 2; ++row) {
+      for (int32_t col = 0; col < 3; ++col) {
+        const bool kept = GetTileSlot(g_ribbon_undo, row * 3 + col)->flags.load() & kSlotSaved;
+        saved += kept ? 1 : 0;
+        for (int y = row * kTileSize; y < std::min(300, (row + 1) * kTileSize); ++y) {
+          for (int x = col * kTileSize; x < std::min(500, (col + 1) * kTileSize); ++x) {
+            const size_t i = size_t(y) * 500 + size_t(x);
+            if (row == 1 && col == 1) changed += end[i] != before[i];
+            if (kept)
+              undo_differs += GetPicturePixel(g_ribbon_undo, int16_t(y), int16_t(x)) != before[i];
+          }
+        }
+      }
+    }
+    EXPECT_EQ(saved, 5) << "the ribbon reaches every tile";
+    EXPECT_EQ(changed, 0u) << "tile (1, 1): its save was refused";
+    EXPECT_EQ(undo_differs, 0u);
+    FreeTilePicture(g_ribbon_undo);
+    g_ribbon_undo = nullptr;
   }
   omp_set_num_threads(saved_threads);
   bristle_team::reset_helpers_for_tests();
