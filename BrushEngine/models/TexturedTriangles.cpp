@@ -215,7 +215,7 @@ struct KeptTriangle {
   bool depth = false;
   int32_t top = 0, bottom = 0;            // picture rows of its box
   uint32_t first_view = 0, end_view = 0;  // its tiles, in `cells.views`
-  uint32_t shade = 0;                     // its shading record, in `shades`
+  uint32_t shade = 0;                     // where its shading record starts in `shades`
 };
 
 // Each on cache lines of its own: the calling thread fills one batch while
@@ -304,10 +304,9 @@ void TriangleBand(void* user, int32_t job, int32_t) {
   const int32_t y1 = int32_t(top + rows * (job + 1) / work.bands);
   CopyBandRows(b, y0, y1, job == 0, job + 1 == work.bands);
   triangle_rasteriser r = b.first;
-  const size_t shade_bytes = b.first.kept_shade_bytes;
   for (const KeptTriangle& k : b.triangles) {
     if (k.bottom <= y0 || k.top >= y1) continue;
-    r.shader_user_data = const_cast<uint8_t*>(b.shades.data()) + size_t(k.shade) * shade_bytes;
+    r.shader_user_data = const_cast<uint8_t*>(b.shades.data()) + k.shade;
     for (uint32_t i = k.first_view; i < k.end_view; ++i)
       ScanInTile(&r, b.first.target, b.cells.views[i], k.p, k.t, k.depth, y0, y1);
   }
@@ -445,7 +444,7 @@ void KeepTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoin
     const auto* record = static_cast<const uint8_t*>(r->shader_user_data);
     if (b.shades.size() < n || std::memcmp(b.shades.data() + b.shades.size() - n, record, n) != 0)
       b.shades.insert(b.shades.end(), record, record + n);
-    k.shade = uint32_t(b.shades.size() / n - 1);
+    k.shade = uint32_t(b.shades.size() - n);
     b.triangles.push_back(k);
     b.cells.Cover(rect);
   }
