@@ -231,6 +231,10 @@ struct alignas(64) TriangleBatch {
   // The undo copies of the tiles its walks saved, made by its bands: each
   // band's rows before it paints them.
   std::vector<DeferredTileCopy> copies;
+  // The cells (first and last column and row, not clipped to the picture)
+  // of the last triangle whose every cell the batch held, and its views.
+  int32_t last_cells[4] = {0, -1, 0, -1};
+  uint32_t last_first_view = 0, last_end_view = 0;
 };
 
 struct TriangleBands {
@@ -318,6 +322,7 @@ void ClearTriangleBatch(TriangleBatch& b) {
     UnlockTile(c.from);
   }
   b.copies.clear();
+  b.last_cells[1] = b.last_cells[3] = -1;
   b.cells.Release();
   b.triangles.clear();
   b.shades.clear();
@@ -425,7 +430,21 @@ void KeepTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoin
   k.top = rect.top;
   k.bottom = rect.bottom;
   k.first_view = uint32_t(b.cells.views.size());
-  if (!b.cells.AddHeldViews(r->target, kind, rect)) {
+  // A triangle in the cells of the last one the batch held whole (along a
+  // ribbon, nearly every one) shares its views.
+  const int32_t cells[4] = {
+      floor_div(int32_t(rect.left), kTileSize), floor_div(int32_t(rect.right) - 1, kTileSize),
+      floor_div(int32_t(rect.top), kTileSize), floor_div(int32_t(rect.bottom) - 1, kTileSize)};
+  if (std::equal(cells, cells + 4, b.last_cells) && kept_dab_count() == 0 &&
+      !run_painting_behind()) {
+    k.first_view = b.last_first_view;
+    k.end_view = b.last_end_view;
+  } else if (b.cells.AddHeldViews(r->target, kind, rect)) {
+    k.end_view = uint32_t(b.cells.views.size());
+    std::copy(cells, cells + 4, b.last_cells);
+    b.last_first_view = k.first_view;
+    b.last_end_view = k.end_view;
+  } else {
     PlaneRequest req;
     InitPlaneRequest(&req);
     req.target = r->target;
@@ -435,8 +454,8 @@ void KeepTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoin
     set_deferred_tile_copies(&b.copies);
     resolve_paint_target(&req, &KeepTriangleTile);
     set_deferred_tile_copies(nullptr);
+    k.end_view = uint32_t(b.cells.views.size());
   }
-  k.end_view = uint32_t(b.cells.views.size());
   if (k.end_view > k.first_view) {
     // Triangles of one piece share its record: a new one only when it
     // changed.
