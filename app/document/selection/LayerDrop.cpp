@@ -235,6 +235,7 @@ struct DropArea {
 // One thread's rows of a layer's pixels on their way into the canvas.
 struct MergeRowBuffers {
   std::vector<uint32_t> src, dst, depth;
+  std::vector<uint8_t> mask;  // the layer mask's bytes of the run
 };
 
 // What merging one layer reads, chosen once before its rows.
@@ -260,11 +261,13 @@ struct MergeRows {
     const int16_t ly = int16_t(y - l->origin_v), lx = int16_t(left - l->origin_h);
     get_layer_row_wet(l, ly, lx, int16_t(n), src);
     if (mask != nullptr) {
+      uint8_t* bytes = b.mask.data();
+      layer_mask_row(mask, left, y, n, bytes);
       for (int32_t i = 0; i < n; ++i) {
         uint32_t& p = src[i];
         const uint32_t t = p >> 24;
         if (t == 255) continue;
-        const uint32_t m = layer_mask_value(mask, left + i, y);
+        const uint32_t m = bytes[i];
         p = ((255u - ((m * (255u - t)) >> 8)) << 24) | (p & ~kMaskBits);
       }
     }
@@ -399,6 +402,7 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
       b.src.resize(size_t(widest));
       b.dst.resize(size_t(widest));
       b.depth.resize(size_t(widest));
+      if (rows.mask != nullptr) b.mask.resize(size_t(widest));
     }
   } catch (const std::bad_alloc&) {
     return Status::alert(kAlertOutOfMemory);

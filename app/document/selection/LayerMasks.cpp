@@ -157,6 +157,25 @@ uint8_t layer_mask_value(LayerMask* m, int32_t x, int32_t y) {
   return b;
 }
 
+void layer_mask_row(LayerMask* m, int32_t x, int32_t y, int32_t n, uint8_t* out) {
+  if (n <= 0) return;
+  if (m == nullptr) {
+    std::memset(out, 255, size_t(n));
+    return;
+  }
+  std::memset(out, m->default_byte, size_t(n));
+  const QDRect r = channel_origin(m);
+  if (y < r.top || y >= r.bottom) return;
+  const int32_t left = std::max<int32_t>(x, r.left), right = std::min<int32_t>(x + n, r.right);
+  if (right <= left) return;
+  uint8_t* run = out + (left - x);
+  if (!read_channel_bytes(m, int16_t(y - r.top), int16_t(left - r.left), int16_t(right - left),
+                          run)) {
+    // What a failed run read is not known: each byte as it alone reads.
+    for (int32_t i = left; i < right; ++i) run[i - left] = layer_mask_value(m, i, y);
+  }
+}
+
 const uint8_t* get_layer_mask_tile(LayerMask* m, int32_t y, int32_t x) {
   if (m == nullptr) return nullptr;
   const int thread = omp_get_thread_num();

@@ -60,6 +60,9 @@ const uint8_t* get_layer_mask_tile(LayerMask* mask, int32_t y, int32_t x);
 
 // The mask byte at a document position (the default byte outside).
 uint8_t layer_mask_value(LayerMask* mask, int32_t x, int32_t y);
+// The n mask bytes of document row y from x into out, each as
+// layer_mask_value gives it, read as one run where the row meets the mask.
+void layer_mask_row(LayerMask* mask, int32_t x, int32_t y, int32_t n, uint8_t* out);
 
 // src's transparency into dst's mask over src's bounds; with make_opaque the
 // pixels that had any coverage become opaque.

@@ -145,6 +145,27 @@ TEST_F(LayerMasks, TilesFromEightThreadsEqualTheSerialTiles) {
   omp_set_num_threads(before);
 }
 
+// A row of mask bytes read at once is what each byte alone reads: inside
+// the mask, across its left and right edges and wholly outside it (rows
+// above and below, runs left and right of it), where the default byte
+// stands.
+TEST_F(LayerMasks, ARowOfMaskBytesIsWhatEachByteReads) {
+  ASSERT_TRUE(create_layer_mask(l, l->bounds, l->bounds, 9));
+  for (int y = 10; y < 30; ++y)
+    for (int x = 80; x < 130; ++x) set_mask(x, y, uint8_t(x * 5 + y * 3));
+  const struct {
+    int32_t x, y, n;
+  } runs[] = {{80, 10, 50}, {60, 15, 40}, {100, 29, 60}, {40, 20, 150},
+              {0, 5, 200},  {90, 30, 10}, {131, 12, 7},  {70, 11, 1}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(testing::Message() << run.x << ", " << run.y << " x " << run.n);
+    std::vector<uint8_t> row(size_t(run.n), 0xAB);
+    layer_mask_row(mask(), run.x, run.y, run.n, row.data());
+    for (int32_t i = 0; i < run.n; ++i)
+      ASSERT_EQ(row[size_t(i)], layer_mask_value(mask(), run.x + i, run.y)) << i;
+  }
+}
+
 TEST_F(LayerMasks, DeleteIsUndoneAndTheUndoEntryHoldsTheMask) {
   d.doc->undo_disabled = 0;
   ASSERT_TRUE(new_layer_mask_command(d.doc));
