@@ -294,16 +294,20 @@ bool SpinFor(Done done, int64_t spin_ns = kSpinNs) {
   return true;
 }
 
-// A member's doorbell: rung for every point the member may work on. A
-// sleeping member is woken by the one that rings it.
+// A member's doorbell: rung when the member sleeps and a point it may work
+// on is posted (a watching member sees the post itself), by the one that
+// wakes it.
 struct alignas(64) Bell {
   std::atomic<uint32_t> rings{0};
   std::atomic<bool> asleep{false};
 };
 
-// A job's claim: the number of the last point that took it.
+// A job's claim: the number of the last point that took it, and of the
+// last point that ran it to its end. The member that runs a job holds its
+// line from the claim, so saying it is done takes no other line.
 struct alignas(64) Claim {
   std::atomic<uint64_t> point{0};
+  std::atomic<uint64_t> done{0};
 };
 
 // The point being painted: `current` holds its number (bits 8 ..), its
@@ -316,10 +320,10 @@ struct alignas(64) Claim {
 // every job is done.
 //
 // What every member reads at each job (the point's procedure, members and
-// spin) is written only at the post, and the two counters every job
-// raises each have a line of their own: members watching one counter, or
-// starting a job, do not take the line from those raising the other, nor
-// from the calling thread noting its own jobs' times in the pace.
+// spin) is written only at the post. A job done is said on its own claim's
+// line, not by raising a counter of the point's: one counter would pass
+// from member to member at each job, and the last jobs' members would
+// queue for it at the end of every point while the calling thread waits.
 constexpr uint64_t kBandsBits = 0x7F, kPaintOnly = 0x80;
 static_assert(bw::platform::kMaxTeamThreads <= int(kBandsBits));
 
@@ -333,18 +337,11 @@ struct Team {
   // point costs the calling thread, within kSpinNs .. 10 kSpinNs.
   std::atomic<int64_t> spin_ns{kSpinNs};
   std::atomic<int32_t> woken{1};  // the members the point wakes (`processors` below)
-  // `painted` and `done` count on from point to point: a point's are
-  // those past their values at its post, written here with the fields
-  // above rather than by resetting the counters, whose lines the members
-  // that raised them last would have to give up before the post is seen.
-  std::atomic<uint32_t> painted_base{0}, done_base{0};
-  alignas(64) std::atomic<uint32_t> painted{0};  // paint jobs done
-  alignas(64) std::atomic<uint32_t> done{0};     // jobs done
-  std::atomic<bool> caller_asleep{false};        // waits for `done` to move
-  alignas(64) HelperPace pace;                   // the poster's
-  // What the counters reach once the last point posted is over (the
-  // poster's).
-  uint32_t painted_end = 0, done_end = 0;
+  // Raised by a helper ending a job while the calling thread sleeps for
+  // one (read by every member at each job, written only then).
+  alignas(64) std::atomic<uint32_t> wakes{0};
+  std::atomic<bool> caller_asleep{false};  // waits for `wakes` to move
+  alignas(64) HelperPace pace;             // the poster's
   std::atomic<bool> always{false};
   std::atomic<bool> running{false};  // the helpers are started
 
@@ -378,10 +375,16 @@ Team& TheTeam() {
   return team;
 }
 
+// Wakes `member` if it sleeps; one still watching sees the post of
+// `current` itself, and the line it spins on is left alone. The post (or
+// the ringer's view of it) comes before the look at `asleep`, and a member
+// going to sleep says so before its last look at `current` (Helper), so
+// that one of the two sees the other.
 void Ring(Team& t, int32_t member) {
   Bell& b = t.bells[size_t(member)];
+  if (!b.asleep.load(std::memory_order_seq_cst)) return;
   b.rings.fetch_add(1, std::memory_order_seq_cst);
-  if (b.asleep.load(std::memory_order_seq_cst)) b.rings.notify_one();
+  b.rings.notify_one();
 }
 
 // Members wake one another down a binary tree (member m rings 2m + 1 and
@@ -389,6 +392,13 @@ void Ring(Team& t, int32_t member) {
 // woken in a few steps, and only the members the point can use are woken.
 void RingNext(Team& t, int32_t member, int32_t bands) {
   for (int32_t next = 2 * member + 1; next <= 2 * member + 2 && next < bands; ++next) Ring(t, next);
+}
+
+// Whether RingNext would find one to wake.
+bool NextAsleep(Team& t, int32_t member, int32_t bands) {
+  for (int32_t next = 2 * member + 1; next <= 2 * member + 2 && next < bands; ++next)
+    if (t.bells[size_t(next)].asleep.load(std::memory_order_seq_cst)) return true;
+  return false;
 }
 
 bool TryClaim(Team& t, int32_t job, uint64_t point) {
@@ -399,6 +409,15 @@ bool TryClaim(Team& t, int32_t job, uint64_t point) {
                                     std::memory_order_acquire))
       return true;
   return false;
+}
+
+// Whether jobs `first` .. `first` + count - 1 of point `point` are done,
+// looked at from `*next` on (`*next` left at the first not done).
+bool JobsDone(Team& t, uint64_t point, int32_t first, int32_t count, int32_t* next) {
+  for (; *next < count; ++*next)
+    if (t.claims[size_t(first) + size_t(*next)].done.load(std::memory_order_acquire) < point)
+      return false;
+  return true;
 }
 
 // The first free job of `first` .. `first` + bands - 1 of point `point`,
@@ -438,14 +457,18 @@ void RunJob(Team& t, int32_t job, int32_t bands, int32_t member, OwnJobs* own) {
 // The calling thread's wait for helpers' jobs: a spin as long as a band
 // takes, then asleep until a helper finishes a job. A yield instead would
 // hand the processor to other work for a whole slice at each look.
+// A helper that ends a job says so before it looks at `caller_asleep`, and
+// the calling thread says it sleeps before its last look at the jobs, so
+// that one of the two sees the other (Work).
 template <class Done>
 void WaitForHelpers(Team& t, Done done) {
   if (SpinFor(done, t.spin_ns.load(std::memory_order_relaxed))) return;
   t.caller_asleep.store(true, std::memory_order_seq_cst);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
   for (;;) {
-    const uint32_t seen = t.done.load(std::memory_order_seq_cst);
+    const uint32_t seen = t.wakes.load(std::memory_order_seq_cst);
     if (done()) break;
-    t.done.wait(seen, std::memory_order_seq_cst);
+    t.wakes.wait(seen, std::memory_order_seq_cst);
   }
   t.caller_asleep.store(false, std::memory_order_relaxed);
 }
@@ -467,10 +490,9 @@ void Work(Team& t, uint64_t point, int32_t member, OwnJobs* own = nullptr) {
       // thread taken off its processor here holds up nobody; a helper that
       // waits longer than a band takes leaves the applying to the others
       // rather than spend the processor the calling thread may need.
+      int32_t next = 0;
       const auto painted = [&] {
-        return t.painted.load(std::memory_order_acquire) -
-                       t.painted_base.load(std::memory_order_relaxed) >=
-                   uint32_t(bands) ||
+        return JobsDone(t, point, 0, bands, &next) ||
                t.current.load(std::memory_order_acquire) >> 8 != point;
       };
       if (member == 0)
@@ -481,9 +503,11 @@ void Work(Team& t, uint64_t point, int32_t member, OwnJobs* own = nullptr) {
       if (job < 0) return;
     }
     RunJob(t, job, bands, member, own);
-    if (job < bands) t.painted.fetch_add(1, std::memory_order_release);
-    t.done.fetch_add(1, std::memory_order_seq_cst);
-    if (member != 0 && t.caller_asleep.load(std::memory_order_seq_cst)) t.done.notify_one();
+    t.claims[size_t(job)].done.store(point, std::memory_order_seq_cst);
+    if (member != 0 && t.caller_asleep.load(std::memory_order_seq_cst)) {
+      t.wakes.fetch_add(1, std::memory_order_seq_cst);
+      t.wakes.notify_one();
+    }
   }
 }
 
@@ -494,9 +518,13 @@ void Helper(Team& t, int32_t member) {
     const uint64_t current = t.current.load(std::memory_order_acquire);
     const auto bands = int32_t(current & kBandsBits);
     const int32_t jobs = (current & kPaintOnly) != 0 ? bands : 2 * bands;
-    if (t.done.load(std::memory_order_acquire) - t.done_base.load(std::memory_order_relaxed) <
-        uint32_t(jobs))
-      RingNext(t, member, t.woken.load(std::memory_order_relaxed));
+    // A point already over wakes nobody. Whether it is over is asked only
+    // when there is a sleeper to wake: the look takes the line of the job
+    // its member is about to claim.
+    const int32_t woken = t.woken.load(std::memory_order_relaxed);
+    int32_t next = 0;
+    if (NextAsleep(t, member, woken) && !JobsDone(t, current >> 8, 0, jobs, &next))
+      RingNext(t, member, woken);
     Work(t, current >> 8, member);
     // A watching member the next point wakes takes it as soon as it is
     // posted, not once the ringing reaches it down the tree: every watcher
@@ -512,7 +540,10 @@ void Helper(Team& t, int32_t member) {
     }
     if (!rung) {
       bell.asleep.store(true, std::memory_order_seq_cst);
-      if (bell.rings.load(std::memory_order_seq_cst) == seen) bell.rings.wait(seen);
+      // A point posted before the store above was not rung for.
+      const bool posted = t.current.load(std::memory_order_seq_cst) != current &&
+                          member < t.woken.load(std::memory_order_relaxed);
+      if (!posted && bell.rings.load(std::memory_order_seq_cst) == seen) bell.rings.wait(seen);
       bell.asleep.store(false, std::memory_order_relaxed);
     }
     seen = bell.rings.load(std::memory_order_acquire);
@@ -557,16 +588,12 @@ namespace bristle_team_detail {
 uint64_t Post(Team& t, int32_t bands, int32_t members, double band_ns, bool paint_only = false) {
   t.spin_ns.store(std::clamp(int64_t(2.0 * band_ns), kSpinNs, 10 * kSpinNs),
                   std::memory_order_relaxed);
-  t.painted_base.store(t.painted_end, std::memory_order_relaxed);
-  t.done_base.store(t.done_end, std::memory_order_relaxed);
-  t.painted_end += uint32_t(bands);
-  t.done_end += uint32_t(paint_only ? bands : 2 * bands);
   const uint64_t point = (t.current.load(std::memory_order_relaxed) >> 8) + 1;
   const int32_t woken = std::min({members, bands, t.processors});
   t.woken.store(woken, std::memory_order_relaxed);
   t.members.store(members, std::memory_order_relaxed);
   t.current.store((point << 8) | uint64_t(bands) | (paint_only ? kPaintOnly : 0),
-                  std::memory_order_release);
+                  std::memory_order_seq_cst);
   RingNext(t, 0, woken);
   return point;
 }
@@ -575,10 +602,8 @@ uint64_t Post(Team& t, int32_t bands, int32_t members, double band_ns, bool pain
 // for those begun by helpers.
 void Finish(Team& t, uint64_t point, int32_t jobs, OwnJobs* timed) {
   Work(t, point, 0, timed);
-  WaitForHelpers(t, [&] {
-    return t.done.load(std::memory_order_acquire) - t.done_base.load(std::memory_order_relaxed) >=
-           uint32_t(jobs);
-  });
+  int32_t next = 0;
+  WaitForHelpers(t, [&] { return JobsDone(t, point, 0, jobs, &next); });
 }
 
 // Posted and not yet finished: the point's number and jobs (calling
