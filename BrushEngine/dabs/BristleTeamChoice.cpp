@@ -320,23 +320,25 @@ struct alignas(64) Claim {
 // every job is done.
 //
 // What every member reads at each job (the point's procedure, members and
-// spin) is written only at the post. A job done is said on its own claim's
+// spin) is written only at the post, on the line of `current`: a post
+// takes one line from the watching members, and a member that sees it has
+// the rest of the point with it. A job done is said on its own claim's
 // line, not by raising a counter of the point's: one counter would pass
 // from member to member at each job, and the last jobs' members would
 // queue for it at the end of every point while the calling thread waits.
 constexpr uint64_t kBandsBits = 0x7F, kPaintOnly = 0x80;
 static_assert(bw::platform::kMaxTeamThreads <= int(kBandsBits));
 
-struct Team {
+struct alignas(64) Team {
   std::atomic<uint64_t> current{0};
-  std::array<Claim, 2 * size_t(bw::platform::kMaxTeamThreads)> claims;
-  alignas(64) std::atomic<int32_t> members{0};  // the threads that take the point's jobs
+  std::atomic<int32_t> members{0};  // the threads that take the point's jobs
+  std::atomic<int32_t> woken{1};    // the members the point wakes (`processors` below)
   job_proc_t proc = nullptr;
   void* user = nullptr;
   // How long a wait for others' bands spins: twice what a band of the
   // point costs the calling thread, within kSpinNs .. 10 kSpinNs.
   std::atomic<int64_t> spin_ns{kSpinNs};
-  std::atomic<int32_t> woken{1};  // the members the point wakes (`processors` below)
+  std::array<Claim, 2 * size_t(bw::platform::kMaxTeamThreads)> claims;
   // Raised by a helper ending a job while the calling thread sleeps for
   // one (read by every member at each job, written only then).
   alignas(64) std::atomic<uint32_t> wakes{0};
