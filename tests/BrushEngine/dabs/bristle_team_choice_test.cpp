@@ -380,6 +380,38 @@ TEST(BristleTeam, EveryJobRunsOnceAndApplyingWaitsForEveryBand) {
   }
 }
 
+// Helpers that watch, that sleep, and that are just giving up watching
+// (idle gaps around the watch of a fifth of a millisecond) all take part in
+// the next point: its first band waits on the calling thread until a
+// helper has run a job, so a post that no helper saw would stall it.
+TEST(BristleTeam, APostReachesHelpersWatchingSleepingOrFallingAsleep) {
+  bristle_team::use_helpers_always_for_tests(true);
+  struct Point {
+    std::atomic<bool> helped{false};
+    bool stalled = false;
+  };
+  auto job = [](void* user, int32_t job, int32_t member) {
+    Point& p = *static_cast<Point*>(user);
+    if (member != 0) {
+      p.helped.store(true);
+    } else if (job == 0) {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (!p.helped.load() && std::chrono::steady_clock::now() < give_up) {
+      }
+      p.stalled = !p.helped.load();
+    }
+  };
+  for (int k = 0; k < 240; ++k) {
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(k % 2 == 0 ? 20 * (k % 24) : 190 + k % 20));
+    Point p;
+    bristle_team::run_point(8, job, &p);
+    if (bristle_team::helper_count() == 0) GTEST_SKIP() << "no helpers";
+    ASSERT_FALSE(p.stalled) << "point " << k;
+  }
+  bristle_team::reset_helpers_for_tests();
+}
+
 // Posted points, with their applying half and painting alone, back to
 // back: every job of each runs once, before finish_posted_jobs returns; a
 // point that only paints runs no job to apply, and a helper still in the
