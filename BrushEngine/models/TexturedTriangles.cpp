@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BrushEngine/dabs/Animators.h"
+#include "BrushEngine/dabs/BatchesBehind.h"
 #include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/LockedTiles.h"
@@ -237,27 +238,11 @@ struct alignas(64) TriangleBatch {
   uint32_t last_first_view = 0, last_end_view = 0;
 };
 
-struct TriangleBands {
-  const TriangleBatch* batch = nullptr;
-  int32_t bands = 1;
-};
-
-// A batch that covers enough pixels is handed to the helpers and left
-// painting while the calling thread goes on along the stroke, keeping the
-// next triangles in the other batch: it only walks their tiles meanwhile,
-// and a batch's tiles were all saved for undo before it was handed on (a
-// cell of both batches is saved once, by the first, and the second's walk
-// only finds it saved). The batch painting behind is done before the next
-// is painted or handed on, and before anything else addresses a picture or
-// the stroke ends, by whatever paints the batch kept (PaintTriangleBatch):
-// each pixel still meets the batches in drawing order.
-struct TriangleBatches {
-  TriangleBatch batch[2];
-  int32_t kept = 0;       // the batch the triangles go to
-  bool behind = false;    // the other batch is painting behind
-  TriangleBands work;     // what the batch painting behind reads
-  int64_t handed_on = 0;  // batches left painting behind so far
-};
+// The batch kept and the one that may be painting behind (BatchesBehind),
+// painted by PaintTriangleBatch: each pixel meets the batches in drawing
+// order.
+using TriangleBatches = BatchesBehind<TriangleBatch>;
+using TriangleBands = TriangleBatches::Bands;
 
 TriangleBatches& TriangleBatchPair() {
   static TriangleBatches batches;
@@ -265,8 +250,7 @@ TriangleBatches& TriangleBatchPair() {
 }
 
 TriangleBatch& KeptTriangles() {
-  TriangleBatches& pair = TriangleBatchPair();
-  return pair.batch[pair.kept];
+  return TriangleBatchPair().kept_batch();
 }
 
 // A batch holding this many triangles or tiles is painted: the tile store
@@ -331,11 +315,7 @@ void ClearTriangleBatch(TriangleBatch& b) {
 
 // Waits for the batch painting behind, if any, and lets its tiles go.
 void FinishTrianglesBehind() {
-  TriangleBatches& pair = TriangleBatchPair();
-  if (!pair.behind) return;
-  pair.behind = false;
-  bristle_team::finish_posted_jobs();
-  ClearTriangleBatch(pair.batch[1 - pair.kept]);
+  TriangleBatchPair().finish(ClearTriangleBatch);
 }
 
 // Paints the batch painting behind and the kept one.
@@ -360,13 +340,7 @@ void PaintTriangleBatch() {
 void HandOnTriangleBatch() {
   FinishTrianglesBehind();
   TriangleBatches& pair = TriangleBatchPair();
-  TriangleBatch& b = pair.batch[pair.kept];
-  pair.work = TriangleBands{&b, b.cells.Bands(kTriangleTeamPixels)};
-  if (pair.work.bands >= 2 &&
-      bristle_team::post_judged_jobs(pair.work.bands, &TriangleBand, &pair.work, true)) {
-    pair.behind = true;
-    pair.kept = 1 - pair.kept;
-    ++pair.handed_on;
+  if (pair.hand_on(pair.kept_batch().cells.Bands(kTriangleTeamPixels), &TriangleBand)) {
     set_kept_model_work(&PaintTriangleBatch);
     return;
   }
@@ -409,7 +383,7 @@ void KeepTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoin
                   const QDRect& rect, int16_t kind, bool depth) {
   TriangleBatches& pair = TriangleBatchPair();
   TriangleBatch& b = KeptTriangles();
-  const TriangleBatch& last = b.triangles.empty() && pair.behind ? pair.batch[1 - pair.kept] : b;
+  const TriangleBatch& last = b.triangles.empty() && pair.behind ? pair.behind_batch() : b;
   if (!last.triangles.empty() && !SameBatch(last, r, kind)) PaintTriangleBatch();
   // Whatever else is kept (another model's work, kept dabs) is painted
   // before the first triangle; the batch's own walks must not paint it. A
@@ -576,7 +550,7 @@ void paint_kept_triangles() {
 int32_t kept_triangle_count() {
   const TriangleBatches& pair = TriangleBatchPair();
   size_t n = pair.batch[pair.kept].triangles.size();
-  if (pair.behind) n += pair.batch[1 - pair.kept].triangles.size();
+  if (pair.behind) n += pair.behind_batch().triangles.size();
   return int32_t(n);
 }
 

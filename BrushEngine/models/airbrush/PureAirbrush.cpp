@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "BrushEngine/dabs/BatchesBehind.h"
 #include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/LockedTiles.h"
@@ -264,27 +265,10 @@ struct AirBatch {
   HeldCells cells;  // the sprays' views, their cells and rows
 };
 
-struct AirBatchBands {
-  const AirBatch* batch = nullptr;
-  int32_t bands = 1;
-};
-
-// A full batch is handed to the helpers and left painting while the
-// calling thread throws the next sprays into the other batch: it only
-// walks their tiles meanwhile, and a batch's tiles were all saved for
-// undo before it was handed on (a cell of both batches is saved once, by
-// the first, and the second's walk only finds it saved). The batch painting
-// behind is done before the next is painted or handed on, and before
-// anything else addresses a picture or the stroke ends, by whatever paints
-// the batch kept (PaintAirBatch): each pixel still meets the batches in
-// throwing order.
-struct AirBatches {
-  AirBatch batch[2];
-  int32_t kept = 0;       // the batch the sprays go to
-  bool behind = false;    // the other batch is painting behind
-  AirBatchBands work;     // what the batch painting behind reads
-  int64_t handed_on = 0;  // batches left painting behind so far
-};
+// The batch kept and the one that may be painting behind (BatchesBehind),
+// painted by PaintAirBatch: each pixel meets the batches in throwing order.
+using AirBatches = BatchesBehind<AirBatch>;
+using AirBatchBands = AirBatches::Bands;
 
 AirBatches& AirBatchPair() {
   static AirBatches batches;
@@ -292,8 +276,7 @@ AirBatches& AirBatchPair() {
 }
 
 AirBatch& AirKept() {
-  AirBatches& b = AirBatchPair();
-  return b.batch[b.kept];
+  return AirBatchPair().kept_batch();
 }
 
 // A batch holding this many sprays or tiles is painted: the tile store must
@@ -323,11 +306,7 @@ void ClearAirBatch(AirBatch& b) {
 
 // Waits for the batch painting behind, if any, and lets its tiles go.
 void FinishAirBehind() {
-  AirBatches& pair = AirBatchPair();
-  if (!pair.behind) return;
-  pair.behind = false;
-  bristle_team::finish_posted_jobs();
-  ClearAirBatch(pair.batch[1 - pair.kept]);
+  AirBatchPair().finish(ClearAirBatch);
 }
 
 // Paints the batch painting behind and the kept one.
@@ -350,13 +329,7 @@ void PaintAirBatch() {
 void HandOnAirBatch() {
   FinishAirBehind();
   AirBatches& pair = AirBatchPair();
-  AirBatch& b = pair.batch[pair.kept];
-  pair.work = AirBatchBands{&b, b.cells.Bands(kAirTeamPixels)};
-  if (pair.work.bands >= 2 &&
-      bristle_team::post_judged_jobs(pair.work.bands, &AirBatchBand, &pair.work, true)) {
-    pair.behind = true;
-    pair.kept = 1 - pair.kept;
-    ++pair.handed_on;
+  if (pair.hand_on(pair.kept_batch().cells.Bands(kAirTeamPixels), &AirBatchBand)) {
     set_kept_model_work(&PaintAirBatch);
     return;
   }
@@ -388,7 +361,7 @@ void KeepSpray(PaintTarget* target, int16_t kind, const QDRect& q, const AirSpra
   AirBatches& pair = AirBatchPair();
   AirBatch& b = AirKept();
   if ((!b.sprays.empty() && b.target != target) ||
-      (pair.behind && pair.batch[1 - pair.kept].target != target))
+      (pair.behind && pair.behind_batch().target != target))
     PaintAirBatch();
   // Whatever else is kept (another model's work, kept dabs) is painted
   // before the first spray; the batch's own walks must not paint it. A
