@@ -1,6 +1,7 @@
 #include "BrushEngine/dabs/BristleTeamChoice.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <array>
 #include <atomic>
@@ -385,6 +386,8 @@ TEST(BristleTeam, EveryJobRunsOnceAndApplyingWaitsForEveryBand) {
 // the next point: its first band waits on the calling thread until a
 // helper has run a job, so a post that no helper saw would stall it.
 TEST(BristleTeam, APostReachesHelpersWatchingSleepingOrFallingAsleep) {
+  // On one processor a point wakes no helper (the bands go to those awake).
+  if (omp_get_num_procs() < 2) GTEST_SKIP() << "one processor";
   bristle_team::use_helpers_always_for_tests(true);
   struct Point {
     std::atomic<bool> helped{false};

@@ -623,6 +623,8 @@ TEST_F(DabRunTest, DabsShorterThanTheBandsPaintAsOneThread) {
 // stream's close, after that of the runs before it, also when those runs
 // have all been painted and let go already.
 TEST_F(DabRunTest, DamageAfterRunsLetGoWaitsForTheStreamToClose) {
+  // On one processor no helper is woken to paint the run.
+  if (omp_get_num_procs() < 2) GTEST_SKIP() << "one processor";
   layer* l = PlainRunLayer(kDabRunsTeam, 8, 0x6000);
   const std::vector<uint8_t> big = RoundPen(60, 200);
   g_damage.clear();
