@@ -44,6 +44,16 @@ struct BatchesBehind {
     clear(batch[1 - kept]);
   }
 
+  // Paints the kept batch of `bands` bands (painted by `band`, one job a
+  // band) here: on the team from two bands, else on the calling thread.
+  void paint_kept(int32_t bands, bristle_team::job_proc_t band) {
+    Bands here{&batch[kept], bands};
+    if (here.bands >= 2)
+      bristle_team::run_judged_jobs(here.bands, band, &here);
+    else
+      band(&here, 0, 0);
+  }
+
   // Hands the kept batch of `bands` bands (painted by `band`, one job a
   // band) to the helpers to paint behind, the other batch kept from then
   // on; false, with nothing posted, when it has too few bands for a team

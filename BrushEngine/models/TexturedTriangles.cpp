@@ -324,11 +324,7 @@ void PaintTriangleBatch() {
   FinishTrianglesBehind();
   TriangleBatch& b = KeptTriangles();
   if (!b.triangles.empty()) {
-    TriangleBands work{&b, b.cells.Bands(kTriangleTeamPixels)};
-    if (work.bands >= 2)
-      bristle_team::run_judged_jobs(work.bands, &TriangleBand, &work);
-    else
-      TriangleBand(&work, 0, 0);
+    TriangleBatchPair().paint_kept(b.cells.Bands(kTriangleTeamPixels), &TriangleBand);
   } else {
     CopyBandRows(b, 0, 0, true, true);
   }

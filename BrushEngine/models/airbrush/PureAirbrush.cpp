@@ -314,13 +314,7 @@ void PaintAirBatch() {
   set_kept_model_work(nullptr);
   FinishAirBehind();
   AirBatch& b = AirKept();
-  if (!b.sprays.empty()) {
-    AirBatchBands work{&b, b.cells.Bands(kAirTeamPixels)};
-    if (work.bands >= 2)
-      bristle_team::run_judged_jobs(work.bands, &AirBatchBand, &work);
-    else
-      AirBatchBand(&work, 0, 0);
-  }
+  if (!b.sprays.empty()) AirBatchPair().paint_kept(b.cells.Bands(kAirTeamPixels), &AirBatchBand);
   ClearAirBatch(b);
 }
 
