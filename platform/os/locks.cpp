@@ -1,8 +1,12 @@
 #include "platform/os/locks.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/os/threads.h"
 
 namespace bw::platform {
 namespace {
@@ -10,6 +14,21 @@ namespace {
 constexpr int kMaxSets = 8;
 std::atomic<int> g_sets{0};
 thread_local uint32_t t_held[kMaxSets] = {};
+
+// A section is held for microseconds at most (a walk of a list, one
+// record's write), and a sleeping waiter's wake-up costs more than that on
+// a busy machine; the next waiter then queues behind the wake-up as well.
+// A thread that finds a section taken spins for about as long as the
+// longest hold (some tens of microseconds) before it sleeps, asking again
+// every few pauses, unless it is alone on its processor, where the holder
+// cannot run while it spins.
+constexpr int kSpinsBeforeSleeping = 2048;
+constexpr int kPausesBetweenTries = 8;
+
+bool spinning_may_help() {
+  static const bool more_than_one = ::sysconf(_SC_NPROCESSORS_ONLN) > 1;
+  return more_than_one;
+}
 
 }  // namespace
 
@@ -41,7 +60,15 @@ void OrderedSections::Enter(int s) {
 #ifndef NDEBUG
   if (!OrderAllows(t_held[id_], s)) OrderViolation(t_held[id_], s);
 #endif
-  mutexes_[s].lock();
+  std::mutex& m = mutexes_[s];
+  bool got = m.try_lock();
+  if (!got && spinning_may_help()) {
+    for (int i = 1; i <= kSpinsBeforeSleeping && !got; ++i) {
+      spin_pause();
+      if (i % kPausesBetweenTries == 0) got = m.try_lock();
+    }
+  }
+  if (!got) m.lock();
   t_held[id_] |= 1u << s;
 }
 

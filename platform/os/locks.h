@@ -14,6 +14,8 @@
 // Threads: Enter and Leave may be called from any thread; the record of held
 // sections is per thread (and per set of sections), so Held() answers for the
 // calling thread only.
+// A thread that finds a section taken spins a few tens of microseconds
+// before it sleeps: sections are held for less than that.
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,12 @@
 // scratch file.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,6 +48,34 @@ TEST(OrderedSections, OrderAndHeldSections) {
   s.Leave(2);
   s.Leave(0);
   EXPECT_EQ(s.Held(), 0u);
+}
+
+// Waiters that find a section taken spin a while and then sleep: holds far
+// shorter than the spin and far longer than it both keep one holder at a
+// time, and every waiter gets in.
+TEST(OrderedSections, OneHolderAtATimeForShortAndLongHolds) {
+  OrderedSections& s = TestSections();
+  for (const auto hold : {std::chrono::microseconds(0), std::chrono::microseconds(300)}) {
+    constexpr int kThreads = 6, kRounds = 40;
+    std::atomic<int> inside{0}, overlaps{0};
+    int entries = 0;  // written only under the section
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i) {
+          s.Enter(1);
+          if (inside.fetch_add(1) != 0) overlaps.fetch_add(1);
+          ++entries;
+          if (hold.count() > 0) std::this_thread::sleep_for(hold);
+          inside.fetch_sub(1);
+          s.Leave(1);
+        }
+      });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(overlaps.load(), 0) << hold.count() << " us holds";
+    EXPECT_EQ(entries, kThreads * kRounds) << hold.count() << " us holds";
+    EXPECT_EQ(s.Held(), 0u);
+  }
 }
 
 #ifndef NDEBUG
