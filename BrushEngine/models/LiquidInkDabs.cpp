@@ -1226,16 +1226,18 @@ struct InkSteps {
   // Left painting behind, the point's undo copies in parts (kCopyPartsPerJob),
   // taken by whoever is free once its band is painted.
   std::atomic<int32_t> next_copy{0};
-  // Left painting behind (StepInkSliceBehind): the slices taken and the
-  // slices stepped, whoever stepped them.
-  // (each on a line of its own: every member takes its own slice as the
-  // point wakes them, and on one line their exchanges waited on each other)
-  struct alignas(64) Taken {
+  // Each slice's rectangle painted and, left painting behind
+  // (StepInkSliceBehind), whether it is taken (kTaken) and stepped
+  // (kStepped), whoever stepped it. Each on a line of its own: every member
+  // takes its own slice as the point wakes them, and on one line their
+  // exchanges waited on each other; a count of the slices stepped, which
+  // the calling thread watches, held each member's add up by a microsecond.
+  static constexpr uint8_t kTaken = 1, kStepped = 2;
+  struct alignas(64) SliceLine {
     std::atomic<uint8_t> flag{0};
+    QDRect painted = kEmptyInkRect;
   };
-  std::array<Taken, bw::platform::kMaxTeamThreads> taken{};
-  alignas(64) std::atomic<int32_t> stepped{0};
-  alignas(64) std::array<QDRect, bw::platform::kMaxTeamThreads> painted{};
+  std::array<SliceLine, bw::platform::kMaxTeamThreads> slice{};
   std::pair<int32_t, int32_t> Slice(int32_t k) const {
     return {int32_t(int64_t(count) * k / slices), int32_t(int64_t(count) * (k + 1) / slices)};
   }
@@ -1339,7 +1341,7 @@ void StepInkSliceOf(InkSteps& w, int32_t job, bool copies) {
   for (int32_t i = first; i < end; ++i) UnionInto(&painted, step(user, i));
   WeighRows(LayerSizeOf(b.layer), t_keeping);
   if (job != 0) list->CopyFrom(own);
-  w.painted[size_t(job)] = painted;
+  w.slice[size_t(job)].painted = painted;
   t_stepping_slice = false;
   t_keeping = kept;
   t_keeping_layer = kept_layer;
@@ -1359,27 +1361,40 @@ void StepInkSlice(void* user, int32_t job, int32_t) {
   StepInkSliceOf(w, job, true);
 }
 
-// Steps the slices no one has taken yet, one at a time, slice `first`
-// first: a member's own slice is the one it stepped at the last points,
-// whose bristles' path states and list are in its cache.
-void StepInkSlicesLeft(InkSteps& w, int32_t first) {
-  for (int32_t i = 0; i < w.slices; ++i) {
+// Steps slice `first` unless someone has taken it, and with `all` then
+// the others no one has taken yet, one at a time: a member's own slice is
+// the one it stepped at the last points, whose bristles' path states and
+// list are in its cache. Only the calling thread looks for the others (a
+// helper that wakes late leaves its slice to it): a helper that looked at
+// every slice's line, each written by another member a moment before,
+// began its band a microsecond after its slice.
+void StepInkSlicesLeft(InkSteps& w, int32_t first, bool all) {
+  for (int32_t i = 0; i < (all ? w.slices : 1); ++i) {
     const int32_t k = (first + i) % w.slices;
-    std::atomic<uint8_t>& taken = w.taken[size_t(k)].flag;
-    if (taken.load(std::memory_order_relaxed) != 0 ||
-        taken.exchange(1, std::memory_order_acquire) != 0)
+    std::atomic<uint8_t>& flag = w.slice[size_t(k)].flag;
+    if (flag.load(std::memory_order_relaxed) != 0 ||
+        flag.exchange(InkSteps::kTaken, std::memory_order_acquire) != 0)
       continue;
     StepInkSliceOf(w, k, false);
-    w.stepped.fetch_add(1, std::memory_order_release);
+    flag.store(InkSteps::kStepped, std::memory_order_release);
   }
 }
 
+// Whether slices `*next` .. slices - 1 are all stepped, `*next` moved past
+// those found stepped.
+bool InkSlicesStepped(const InkSteps& w, int32_t* next) {
+  while (*next < w.slices &&
+         w.slice[size_t(*next)].flag.load(std::memory_order_acquire) == InkSteps::kStepped)
+    ++*next;
+  return *next == w.slices;
+}
+
 // The jobs of a point left painting behind (bristle_team::post_judged_jobs,
-// bands only: the point is over once each has painted): each steps the
-// point's slices no one has taken yet (a helper that wakes late finds them
-// stepped), then paints its band of the last point, whose dabs come before
-// any of this point's, then makes parts of this point's undo copies. Band 0
-// and slices are the calling thread's too, outside the team's jobs, and the
+// bands only: the point is over once each has painted): each steps its
+// slice of the point unless someone has taken it (a helper that wakes late
+// finds it stepped), then paints its band of the last point, whose dabs come
+// before any of this point's, then makes parts of this point's undo copies.
+// Band 0 and slices are the calling thread's too, outside the team's jobs, and the
 // copies' parts left when it comes to finish the point. The bands write
 // only the last point's tiles, whose undo was saved before this point's, so
 // none of them is a tile this point copies (and the last point is painted
@@ -1388,7 +1403,7 @@ void StepInkSlicesLeft(InkSteps& w, int32_t first) {
 void StepInkSliceBehind(void* user, int32_t job, int32_t) {
   InkSteps& w = *static_cast<InkSteps*>(user);
   if (job < 0 || job >= std::max(w.slices, w.last_bands)) return;
-  StepInkSlicesLeft(w, job % w.slices);
+  StepInkSlicesLeft(w, job % w.slices, false);
   if (job == 0) return;
   PaintLastBand(w, job);
   // (the point's undo copies, whose dabs wait for the next point: in parts,
@@ -1550,8 +1565,7 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
     w.next_copy.store(0, std::memory_order_relaxed);
     w.cut.store(false, std::memory_order_relaxed);
     for (int32_t k = 0; k < slices; ++k)
-      w.taken[size_t(k)].flag.store(0, std::memory_order_relaxed);
-    w.stepped.store(0, std::memory_order_relaxed);
+      w.slice[size_t(k)].flag.store(0, std::memory_order_relaxed);
     if (bristle_team::post_judged_jobs(std::max(slices, w.last_bands), &StepInkSliceBehind, &w,
                                        true)) {
       if (w.last_bands != 0) g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
@@ -1572,17 +1586,18 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
       // point's dabs to the next. A helper held off its processor in the
       // middle of a slice leaves the point to the calling thread to
       // finish.
-      StepInkSlicesLeft(w, 0);
+      StepInkSlicesLeft(w, 0, true);
       PaintLastBand(w, 0);
       const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-      for (int spins = 1; w.stepped.load(std::memory_order_acquire) < slices; ++spins) {
+      int32_t stepped = 0;
+      for (int spins = 1; !InkSlicesStepped(w, &stepped); ++spins) {
         bw::platform::spin_pause();
         if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) {
           FinishInkPosted();
           break;
         }
       }
-      for (int32_t k = 0; k < slices; ++k) UnionInto(&painted, w.painted[size_t(k)]);
+      for (int32_t k = 0; k < slices; ++k) UnionInto(&painted, w.slice[size_t(k)].painted);
       g_team_ink_steps.fetch_add(1, std::memory_order_relaxed);
       // (the batch keeps no more: its dabs are stepped)
       t_keeping = nullptr;
@@ -1608,7 +1623,7 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
   if (BatchBands(keep, slices, slices, cuts) != 0)
     g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
   for (int32_t k = 0; k < slices; ++k) {
-    UnionInto(&painted, work.painted[size_t(k)]);
+    UnionInto(&painted, work.slice[size_t(k)].painted);
     keep[k].Clear();
   }
   b.lists = 1;
