@@ -1490,8 +1490,14 @@ void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job
   // every context's)
   const KnownBox* known =
       p.known != nullptr && SameBristleRect(p.bounds, ctx->bounds) ? p.known : nullptr;
+  // With the stripes' lists a segment and its box go to the lists alone, and
+  // the point's arrays by segment number are read by no stripe: the segment
+  // is kept here instead. (At 8 threads a store there found its line gone
+  // from the member's cache since the last point, and cost about a third of
+  // the bristle's read.)
+  bristle_segment own;
   for (int32_t i = begin; i < end; ++i) {
-    bristle_segment& s = p.segments[size_t(i)];
+    bristle_segment& s = reaching != nullptr ? own : p.segments[size_t(i)];
     s = bristle_segment{};
     const KnownBox* boxed_as = known != nullptr ? known + i : nullptr;
     ctx->known_box = boxed_as;
@@ -1505,12 +1511,14 @@ void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job
       s.paints = false;
       continue;
     }
-    p.boxes[size_t(i)] = box;
     const int32_t lo = p.columns ? box.left : box.top, hi = p.columns ? box.right : box.bottom;
-    p.lo[size_t(i)] = lo;
-    p.hi[size_t(i)] = hi;
     union_int_rect(dirty, box);
-    if (reaching == nullptr) continue;
+    if (reaching == nullptr) {
+      p.boxes[size_t(i)] = box;
+      p.lo[size_t(i)] = lo;
+      p.hi[size_t(i)] = hi;
+      continue;
+    }
     // The stripes lo .. hi - 1 meets (starts rise; the first is INT32_MIN).
     int32_t k = int32_t(std::upper_bound(p.starts + 1, p.starts + p.stripes, lo) - p.starts) - 1;
     const StripeSegment painted{
