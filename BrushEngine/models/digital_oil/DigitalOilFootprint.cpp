@@ -415,7 +415,8 @@ void FinishKeptOilFill() {
 std::atomic<int64_t> g_team_oil_fills{0}, g_team_oil_pick_ups{0}, g_team_oil_edges_beside{0},
     g_team_oil_edges_waited{0}, g_team_oil_pick_ups_beside{0}, g_team_oil_fills_beside{0},
     g_team_oil_fills_overlapping{0}, g_team_oil_pick_ups_in_runs{0},
-    g_team_oil_tiles_saved_beside_runs{0}, g_team_oil_bands_ahead{0};
+    g_team_oil_tiles_saved_beside_runs{0}, g_team_oil_bands_ahead{0},
+    g_team_oil_fills_behind_fills{0};
 
 // Adds one to a count of the painting thread's own (which only it adds
 // to): a plain add rather than a locked one, which would first wait for
@@ -556,18 +557,23 @@ struct CDigitalOilTool::TeamFill {
     BuildTermsFromStates(own_states.data() + first, last - first, states_depth,
                          own_terms.data() + first);
   }
-  // The fill before, when its rows may still have been painting as this
-  // one was handed over: its number, rows, stripes and bands.
-  TeamFill* before = nullptr;
-  int64_t before_seq = 0;
-  int32_t before_top = 0, before_bottom = 0, before_stripe = 1, before_bands = 1;
+  // The fills before whose rows may still have been painting as this one
+  // was handed over, the newest first: their numbers, rows, stripes and
+  // bands.
+  struct Before {
+    TeamFill* fill = nullptr;
+    int64_t seq = 0;
+    int32_t top = 0, bottom = 0, stripe = 1, bands = 1;
+  };
+  std::array<Before, kOilRunFillsInFlight - 1> befores{};
+  int32_t before_count = 0;
 };
 
 namespace {
 std::atomic<int64_t> g_next_run_id{1};
 }  // namespace
 
-// The run's fills, three in turn: two whose rows may be in flight and one
+// The run's fills, in turn: those whose rows may be in flight and one
 // being made ready. The team takes the run as one posted point of a job a
 // band, each job taking its band of every fill handed over (one job more,
 // in front, paints nothing, as a posted fill's spare). The first fill's
@@ -577,7 +583,7 @@ std::atomic<int64_t> g_next_run_id{1};
 // (the painting thread only reads the picture along the edge), and the
 // states come back to the model's arrays when the run stops.
 struct CDigitalOilTool::FillRun {
-  static constexpr int32_t kFills = 3;
+  static constexpr int32_t kFills = kOilRunFillsInFlight + 1;
   std::array<TeamFill, kFills> fills;
   TeamFill& Fill(int64_t seq) { return fills[size_t(seq % kFills)]; }
   const TeamFill& Fill(int64_t seq) const { return fills[size_t(seq % kFills)]; }
@@ -690,33 +696,35 @@ bool TakeRunBand(OilBands& w, int32_t k, int64_t seq) {
 
 void PaintRunBand(OilBands& w, int32_t k);
 
-// Waits until the rows top .. bottom - 1 of the fill before w (where it
-// has them) are painted, painting a band of it that nobody has taken;
-// false when one of them failed (the painting thread paints it later, and
-// these rows after it).
+// Waits until the rows top .. bottom - 1 of the fills before w (where
+// they have them) are painted, painting a band of them that nobody has
+// taken; false when one of them failed (the painting thread paints it
+// later, and these rows after it). Each fill before is waited for itself:
+// rows of an older one need not lie under the newer one's.
 bool RowsBeforeDone(const OilBands& w, int32_t top, int32_t bottom) {
-  OilBands* p = w.before;
-  if (p == nullptr) return true;
-  const int32_t lo = std::max(top, w.before_top), hi = std::min(bottom, w.before_bottom);
-  if (lo >= hi) return true;
-  const uint64_t key = OilBandKey(w.before_seq);
-  for (int32_t s = lo / w.before_stripe; s <= (hi - 1) / w.before_stripe; ++s) {
-    // (band k of a fill is the stripe whose number is k modulo its bands)
-    const int32_t k = s % w.before_bands;
-    std::atomic<uint64_t>& word = p->band_words[size_t(k)].word;
-    for (int32_t spins = 1;; ++spins) {
-      const uint64_t seen = word.load(std::memory_order_acquire);
-      // (another number: the fill before is over, and its slot reused)
-      if ((seen & ~kBandBits) != key || (seen & kBandStates) == kBandPainted) break;
-      if ((seen & kBandStates) == kBandFailed) return false;
-      if ((seen & kBandStates) == kBandFree && TakeRunBand(*p, k, w.before_seq)) {
-        PaintRunBand(*p, k);
-        continue;
+  for (int32_t i = 0; i < w.before_count; ++i) {
+    const OilBands::Before& b = w.befores[size_t(i)];
+    const int32_t lo = std::max(top, b.top), hi = std::min(bottom, b.bottom);
+    if (lo >= hi) continue;
+    const uint64_t key = OilBandKey(b.seq);
+    for (int32_t s = lo / b.stripe; s <= (hi - 1) / b.stripe; ++s) {
+      // (band k of a fill is the stripe whose number is k modulo its bands)
+      const int32_t k = s % b.bands;
+      std::atomic<uint64_t>& word = b.fill->band_words[size_t(k)].word;
+      for (int32_t spins = 1;; ++spins) {
+        const uint64_t seen = word.load(std::memory_order_acquire);
+        // (another number: the fill before is over, and its slot reused)
+        if ((seen & ~kBandBits) != key || (seen & kBandStates) == kBandPainted) break;
+        if ((seen & kBandStates) == kBandFailed) return false;
+        if ((seen & kBandStates) == kBandFree && TakeRunBand(*b.fill, k, b.seq)) {
+          PaintRunBand(*b.fill, k);
+          continue;
+        }
+        if (spins % 1024 == 0)
+          std::this_thread::yield();
+        else
+          bw::platform::spin_pause();
       }
-      if (spins % 1024 == 0)
-        std::this_thread::yield();
-      else
-        bw::platform::spin_pause();
     }
   }
   return true;
@@ -823,7 +831,7 @@ void AwaitRunSlices(OilBands& w, int64_t seq, int32_t s0, int32_t s1) {
 
 // The tests' switch that holds each slice of a run's pick-up back before
 // it is made, so that a band reading bristles it did not wait for reads
-// those of a fill three before (on a line of its own, as OilLaneSwitch).
+// those of an older fill (on a line of its own, as OilLaneSwitch).
 struct alignas(64) OilSliceSwitch {
   std::atomic<bool> on{false};
 };
@@ -1222,7 +1230,8 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
   FillRun& r = *run_;
   // Everything the rows in flight read (their records, values, tiles and
   // terms) stays as it is: this fill's are its own. Its place among the
-  // run's three is that of a fill that is over (at most two are in flight).
+  // run's is that of a fill that is over (kOilRunFillsInFlight at most are
+  // in flight).
   TeamFill& w = r.Fill(r.next);
   if (w.own_terms.size() == 0 && !w.own_terms.assign_zeroed(kOilMaxBristles)) return false;
   if (running && w.own_states.size() == 0 && !w.own_states.assign_zeroed(kOilMaxBristles))
@@ -1283,16 +1292,19 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
   w.seq = r.next;
   w.run_id = r.id;
   w.seen_row = INT32_MIN;
-  w.before = nullptr;
-  if (running && r.done < r.next) {
-    TeamFill& p = r.Fill(r.next - 1);
-    w.before = &p;
-    w.before_seq = p.seq;
-    w.before_top = p.top;
-    w.before_bottom = p.bottom;
-    w.before_stripe = p.stripe;
-    w.before_bands = p.bands;
-  }
+  w.before_count = 0;
+  if (running)
+    for (int64_t seq = r.next - 1; seq >= std::max(r.done, r.next - kOilRunFillsInFlight + 1);
+         --seq) {
+      TeamFill& p = r.Fill(seq);
+      TeamFill::Before& b = w.befores[size_t(w.before_count++)];
+      b.fill = &p;
+      b.seq = p.seq;
+      b.top = p.top;
+      b.bottom = p.bottom;
+      b.stripe = p.stripe;
+      b.bands = p.bands;
+    }
   const int32_t lanes = running ? r.lanes : std::max(2, team - 1);
   // (the bristle states were streamed, PickUpBristles)
   bw::rip::end_streamed_stores();
@@ -1308,14 +1320,14 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
     r.published.store(uint64_t(r.next), std::memory_order_relaxed);
     r.finished.store(r.done, std::memory_order_relaxed);
     r.posted = bristle_team::post_judged_jobs(lanes + 1, &RunOilLane, &r, true);
-  } else if (r.next - r.done >= 2) {
-    // At most two fills in flight.
+  } else if (r.next - r.done >= kOilRunFillsInFlight) {
     FinishRunFill();
   }
   // (as the model's last fill: the next terms are built with its switches)
   fill_ = w.state;
   fill_.terms = terms_.data();
-  if (w.before != nullptr) CountOilFill(g_team_oil_fills_overlapping);
+  if (w.before_count > 0) CountOilFill(g_team_oil_fills_overlapping);
+  if (w.before_count > 1) CountOilFill(g_team_oil_fills_behind_fills);
   ++r.next;
   if (!r.posted) {
     // No team to take it: its rows are painted here.
@@ -1620,6 +1632,10 @@ int64_t digital_oil_fills_saving_tiles_beside_runs() {
 
 int64_t digital_oil_bands_ahead_of_pick_ups() {
   return g_team_oil_bands_ahead.load(std::memory_order_relaxed);
+}
+
+int64_t digital_oil_fills_behind_fills_in_flight() {
+  return g_team_oil_fills_behind_fills.load(std::memory_order_relaxed);
 }
 
 int64_t digital_oil_pick_ups_made_in_runs() {

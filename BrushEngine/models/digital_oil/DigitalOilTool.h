@@ -35,6 +35,9 @@ struct TilePicture;
 inline constexpr int32_t kOilMaxBristles = 1650;
 inline constexpr int32_t kOilProfileEntries = 100;
 inline constexpr int32_t kOilFootprintHistory = 16;
+// The fills of a run (CDigitalOilTool::FillRun) whose rows may be painting
+// at once, besides the one being made ready.
+inline constexpr int32_t kOilRunFillsInFlight = 4;
 
 // A stroke point as the model uses it: x, y in picture pixels, pressure
 // 0..1, tilt and bearing in radians.
@@ -239,9 +242,9 @@ class CDigitalOilTool : public CBitmapBrush {
   struct TeamFill;
   // The fills of a stroke's path over tiles saved before their rows, the
   // first of whose bristles were readied beside the rows of the fill
-  // before: the team keeps taking them, two at a time in flight, each
+  // before: the team keeps taking them, three at a time in flight, each
   // helper the same band of every fill (rows of the same stripes of the
-  // picture), a band waiting only for the rows of the fill before that
+  // picture), a band waiting only for the rows of the fills before that
   // lie under it and for the slices of its own fill's pick-up that its
   // rows read.
   struct FillRun;
@@ -471,10 +474,10 @@ class CDigitalOilTool : public CBitmapBrush {
   // record takes in the ring (NewRecord), and the record joins the recent
   // ones once the fill is set out, while its rows may still be painting:
   // a later fill's row reads a record's row only once it is painted. The
-  // ring holds three records more than are recent, so that the fills in
-  // flight and the one being made ready never write a record that one of
-  // them still reads.
-  static constexpr int32_t kHistorySlots = kOilFootprintHistory + 3;
+  // ring holds a record more than are recent for each fill in flight and
+  // the one being made ready, so that none of them writes a record that
+  // one of them still reads.
+  static constexpr int32_t kHistorySlots = kOilFootprintHistory + kOilRunFillsInFlight + 1;
   std::array<CFootprint, kHistorySlots> history_{};
   int32_t history_count_ = 0;
   // Where the newest record is: a footprint takes the oldest record's place
@@ -668,6 +671,9 @@ int64_t digital_oil_pick_ups_beside_fills();
 // before were still in flight (diagnostics, tests).
 int64_t digital_oil_fills_readied_beside_fills();
 int64_t digital_oil_fills_overlapping_fills();
+// Fills of a run handed over while more than one fill before them was
+// still in flight (diagnostics, tests).
+int64_t digital_oil_fills_behind_fills_in_flight();
 // Pick-ups a run's members made, and fills handed to a run that saved
 // tiles for undo (diagnostics, tests).
 int64_t digital_oil_pick_ups_made_in_runs();

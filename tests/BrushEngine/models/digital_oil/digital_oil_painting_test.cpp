@@ -644,6 +644,7 @@ TEST_F(DigitalOilPaintingTest, FootprintsPaintAsOnOneThreadOnAnyTeam) {
       const int64_t picked_beside = digital_oil_pick_ups_beside_fills();
       const int64_t readied_beside = digital_oil_fills_readied_beside_fills();
       const int64_t overlapping = digital_oil_fills_overlapping_fills();
+      const int64_t behind = digital_oil_fills_behind_fills_in_flight();
       const int64_t in_runs = digital_oil_pick_ups_made_in_runs();
       const int64_t saving = digital_oil_fills_saving_tiles_beside_runs();
       const int64_t ahead = digital_oil_bands_ahead_of_pick_ups();
@@ -655,6 +656,7 @@ TEST_F(DigitalOilPaintingTest, FootprintsPaintAsOnOneThreadOnAnyTeam) {
       EXPECT_EQ(digital_oil_pick_ups_beside_fills() > picked_beside, threads > 1);
       EXPECT_EQ(digital_oil_fills_readied_beside_fills() > readied_beside, threads > 1);
       EXPECT_EQ(digital_oil_fills_overlapping_fills() > overlapping, threads > 1);
+      EXPECT_EQ(digital_oil_fills_behind_fills_in_flight() > behind, threads > 1);
       EXPECT_EQ(digital_oil_pick_ups_made_in_runs() > in_runs, threads > 1);
       EXPECT_EQ(digital_oil_fills_saving_tiles_beside_runs() > saving, threads > 1);
       EXPECT_EQ(digital_oil_bands_ahead_of_pick_ups() > ahead, threads > 1);
