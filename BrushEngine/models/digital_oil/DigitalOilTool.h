@@ -46,7 +46,10 @@ using OilPoint = Point5;
 // The record of one deposit: per row of its box the span of pixels it
 // painted, its box (bottom and right exclusive), its new edge and the
 // stamp's direction. Later footprints skip the pixels it covers.
-class CFootprint {
+// The spans and the box, which every later fill's rows read, fill one cache
+// line, and the edge another: the edge is set while those rows paint, and
+// with records packed in the ring its stores took lines from their readers.
+class alignas(64) CFootprint {
  public:
   struct Span {
     int32_t row, first_x, last_x;
@@ -61,7 +64,8 @@ class CFootprint {
   std::vector<Span> spans;
   int32_t x_min = 0, x_max = 0, y_min = 0, y_max = 0;
   int32_t row_count = 0;
-  OilPoint edge_a{}, edge_b{}, direction{};
+  alignas(64) OilPoint edge_a{};
+  OilPoint edge_b{}, direction{};
 };
 
 // Geometry of the footprint fill.
