@@ -246,7 +246,7 @@ class CDigitalOilTool : public CBitmapBrush {
   struct TeamFill;
   // The fills of a stroke's path over tiles saved before their rows, the
   // first of whose bristles were readied beside the rows of the fill
-  // before: the team keeps taking them, three at a time in flight, each
+  // before: the team keeps taking them, kOilRunFillsInFlight at a time in flight, each
   // helper the same band of every fill (rows of the same stripes of the
   // picture), a band waiting only for the rows of the fills before that
   // lie under it and for the slices of its own fill's pick-up that its
