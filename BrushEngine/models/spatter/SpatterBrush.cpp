@@ -575,6 +575,10 @@ struct SpatterBatch {
   ThrowWork throw_work;
   size_t handed = 0;
   bool behind = false;
+  // The last segments, thrown by the calling thread while the helpers end
+  // the throw behind (ThrowKeptSegments).
+  ThrowWork tail_work;
+  ThrowShare tail_share;
   std::vector<KeptSegment> team_segments;
   std::vector<KeptDroplet> thrown;
   std::vector<KeptStreak> thrown_streaks;  // for streaks
@@ -767,6 +771,27 @@ void ThrowJob(void* user, int32_t job, int32_t) {
   }
 }
 
+// Sets up `w` to throw `segments` (those not yet handed on) into `count`
+// shares at `shares`, and hands them on.
+void SetUpThrowWork(SpatterBatch& b, std::span<const KeptSegment> segments, ThrowWork& w,
+                    ThrowShare* shares, size_t count) {
+  w.segments = segments;
+  w.shares = shares;
+  w.share_count = count;
+  w.streaks = b.streaks;
+  if (b.streaks) w.renderer = b.renderer;
+  w.width = b.shared.width;
+  w.height = b.shared.height;
+  w.thrown = b.thrown.data();
+  w.thrown_streaks = b.thrown_streaks.data();
+  b.handed = b.segments.size();
+}
+
+// Whether the thrown droplets' room holds every droplet kept so far.
+bool ThrownRoom(const SpatterBatch& b) {
+  return (b.streaks ? b.thrown_streaks.size() : b.thrown.size()) >= b.thrown_count;
+}
+
 // Sets up the throw of the segments not yet handed on, in `shares` jobs
 // (from a copy for a team: the next segments are kept where no helper has
 // read, as a team paints from copies of kept droplets), and hands them on.
@@ -783,24 +808,14 @@ void SetUpThrow(SpatterBatch& b, size_t shares, bool team) {
     segments = b.team_segments;
   }
   b.throw_shares.resize(shares);
-  ThrowWork& w = b.throw_work;
-  w.segments = segments;
-  w.shares = b.throw_shares.data();
-  w.share_count = shares;
-  w.streaks = b.streaks;
-  if (b.streaks) w.renderer = b.renderer;
-  w.width = b.shared.width;
-  w.height = b.shared.height;
-  w.thrown = b.thrown.data();
-  w.thrown_streaks = b.thrown_streaks.data();
-  b.handed = b.segments.size();
+  SetUpThrowWork(b, segments, b.throw_work, b.throw_shares.data(), shares);
 }
 
 // Notes a throw's droplets as NoteKeptBox notes kept ones, share after
 // share, so in throwing order: the same tiles in the same order, the same
 // bounds and area.
-void NoteThrow(SpatterBatch& b) {
-  for (const ThrowShare& share : b.throw_shares) {
+void NoteThrow(SpatterBatch& b, std::span<const ThrowShare> shares) {
+  for (const ThrowShare& share : shares) {
     for (const IntRect& tiles : share.tiles)
       if (!SameTileRange(tiles, b.last_tiles)) NoteNewTiles(b, tiles);
     if (share.area == 0) continue;
@@ -814,7 +829,7 @@ void FinishThrowBehind(SpatterBatch& b) {
   if (!b.behind) return;
   b.behind = false;
   bristle_team::finish_posted_jobs();
-  NoteThrow(b);
+  NoteThrow(b, b.throw_shares);
 }
 
 // Kept droplets a throw is left to the team for, while the stroke steps on.
@@ -846,20 +861,35 @@ void ThrowBehind(SpatterBatch& b) {
 }
 
 // Throws the batch's kept segments not handed on yet (by the team when they
-// are many) and notes their droplets, after those of the throw behind.
+// are many) and notes their droplets, after those of the throw behind. A
+// few left after a throw behind are thrown here while the helpers end it
+// (into their own run of the droplets, read by no helper), rather than
+// after waiting for it: the calling thread waited about as long as it then
+// threw alone.
 void ThrowKeptSegments(SpatterBatch& b, int32_t team) {
-  FinishThrowBehind(b);
   const size_t left = b.segments.size() - b.handed;
-  if (left == 0) return;
+  if (left == 0) {
+    FinishThrowBehind(b);
+    return;
+  }
   const size_t droplets = b.thrown_count - b.segments[b.handed].first;
   const bool teamed = team >= 2 && left >= 2 && droplets >= kTeamThrowDroplets;
+  if (!teamed && b.behind && ThrownRoom(b)) {
+    SetUpThrowWork(b, std::span<const KeptSegment>(b.segments).subspan(b.handed), b.tail_work,
+                   &b.tail_share, 1);
+    ThrowJob(&b.tail_work, 0, 0);
+    FinishThrowBehind(b);
+    NoteThrow(b, std::span<const ThrowShare>(&b.tail_share, 1));
+    return;
+  }
+  FinishThrowBehind(b);
   const size_t shares = teamed ? std::min(size_t(team), left) : 1;
   SetUpThrow(b, shares, teamed);
   if (teamed)
     bristle_team::run_judged_jobs(int32_t(shares), &ThrowJob, &b.throw_work);
   else
     ThrowJob(&b.throw_work, 0, 0);
-  NoteThrow(b);
+  NoteThrow(b, b.throw_shares);
 }
 
 // The grid cells a box reaches, in grid coordinates.
@@ -1300,19 +1330,22 @@ void PaintBatch() {
   SpatterBatch& b = Batch();
   b.open = false;
   set_kept_model_work(nullptr);
-  FinishThrowBehind(b);
   if (!Keeps(b) || b.target == nullptr) {
+    FinishThrowBehind(b);
     ClearBatch(b);
     return;
   }
   const int32_t team = bristle_team::sharing_team();
   const bool segments = !b.segments.empty();
+  // (the throw behind is finished by the throw of the segments left)
   if (segments) {
     ThrowKeptSegments(b, team);
     if (b.area == 0) {
       ClearBatch(b);
       return;
     }
+  } else {
+    FinishThrowBehind(b);
   }
   const IntRect damage = b.all;
   CBrush* const brush = b.brush;
