@@ -23,6 +23,9 @@
 //   passage (from one variant line to the next) timed apart, one counter a
 //   passage in milliseconds by its variant's name: which passages keep the
 //   script's speed-up down.
+// - BM_FirstStrokesPassageAlone/<passage>: one passage's painting replayed
+//   alone at 1 and 8 threads, without the brush switch and the category
+//   record each passage's playback above also pays.
 // - BM_FirstStrokesBrushSwitches: the shipped script's variant lines alone,
 //   played one after another: the cost of one brush switch ("ms/switch").
 // - BM_FirstStrokesImport: the shipped script's text read into records
@@ -392,6 +395,17 @@ struct Passage {
   std::string name;
   std::vector<uint8_t> records;
 };
+
+// A passage's name: the variant its variant line names (the last quoted
+// word), spaces as underscores.
+std::string PassageName(const std::string& line) {
+  const size_t end = line.find_last_of('"');
+  const size_t begin = end == std::string::npos ? end : line.find_last_of('"', end - 1);
+  std::string name = begin == std::string::npos ? line : line.substr(begin + 1, end - begin - 1);
+  for (char& c : name)
+    if (c == ' ') c = '_';
+  return name;
+}
 const std::vector<Passage>& FirstStrokesPassages() {
   static const std::vector<Passage> passages = [] {
     std::vector<Passage> out;
@@ -411,11 +425,7 @@ const std::vector<Passage>& FirstStrokesPassages() {
       if (line.rfind("save_as ", 0) == 0) continue;
       if (line.rfind("variant ", 0) == 0) {
         flush();
-        const size_t end = line.find_last_of('"');
-        const size_t begin = end == std::string::npos ? end : line.find_last_of('"', end - 1);
-        name = begin == std::string::npos ? line : line.substr(begin + 1, end - begin - 1);
-        for (char& c : name)
-          if (c == ' ') c = '_';
+        name = PassageName(line);
       }
       text += line + "\n";
     }
@@ -471,6 +481,90 @@ BENCHMARK(BM_FirstStrokesPassages)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// One passage's painting alone: its lines without its variant line,
+// replayed kReplays times an iteration on the document the passages before
+// it and the passage itself painted (played untimed first), at 1 and 8
+// threads. "ms" is one replay: the passage as BM_FirstStrokesPassages
+// times it, without the brush switch and the category record written at
+// the end of each of its playbacks (both the same at any thread count).
+// One row a passage, by its variant's name.
+constexpr int kReplays = 10;
+void FirstStrokesPassageAlone(benchmark::State& state, const std::string& name) {
+  const int kept = omp_get_max_threads();
+  Application& app = App();
+  const ShippedScript& script = FirstStrokes();
+  const std::vector<Passage>& passages = FirstStrokesPassages();
+  size_t at = 0;
+  while (at < passages.size() && passages[at].name != name) ++at;
+  static std::map<std::string, std::vector<uint8_t>> alone;
+  if (at < passages.size() && !alone.count(name)) {
+    const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+    std::ifstream in(here / "resources" / "scripts" / "first_strokes.txt");
+    std::string text;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("variant ", 0) == 0) {
+        inside = PassageName(line) == name;
+        continue;
+      }
+      if (inside && line.rfind("save_as ", 0) != 0) text += line + "\n";
+    }
+    alone[name] = Records(text);
+  }
+  const std::vector<uint8_t>& records = alone[name];
+  if (!app.started || script.new_document.empty() || at == passages.size() || records.empty()) {
+    state.SkipWithError("the application did not start or the shipped script did not import");
+    return;
+  }
+  omp_set_num_threads(int(state.range(0)));
+  if (!WarmFirstStrokes(script)) {
+    omp_set_num_threads(kept);
+    state.SkipWithError("the shipped script did not play");
+    return;
+  }
+  double seconds = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ok = Play(script.new_document);
+    for (size_t k = 0; ok && k <= at; ++k) ok = PlayInEventLoop(passages[k].records);
+    state.ResumeTiming();
+    for (int r = 0; ok && r < kReplays; ++r) {
+      const auto start = std::chrono::steady_clock::now();
+      ok = PlayInEventLoop(records);
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.PauseTiming();
+    ok = CloseDocuments() && ok;
+    state.ResumeTiming();
+    if (!ok) break;
+  }
+  omp_set_num_threads(kept);
+  if (!ok) {
+    state.SkipWithError("the shipped script did not play");
+    return;
+  }
+  const double n = double(std::max<int64_t>(1, int64_t(state.iterations())));
+  state.counters["ms"] = 1000.0 * seconds / (n * kReplays);
+}
+// Registered by the names of the script's passages, read from its text.
+const bool g_passages_alone = [] {
+  const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+  std::ifstream in(here / "resources" / "scripts" / "first_strokes.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("variant ", 0) != 0) continue;
+    const std::string name = PassageName(line);
+    benchmark::RegisterBenchmark(("BM_FirstStrokesPassageAlone/" + name).c_str(),
+                                 &FirstStrokesPassageAlone, name)
+        ->ArgNames({"threads"})
+        ->Arg(1)
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  return true;
+}();
 
 // The shipped script's brush switches alone (its variant lines, in their
 // order, on one document), after the untimed play that made the
