@@ -378,10 +378,16 @@ bool KeptClipped(const KeptInkDab& k, LayerSize size, QDRect* r) {
 struct alignas(64) KeptDabs {
   std::vector<KeptInkDab> dabs;
   // Each dab's rows (KeptReach), apart from the dabs: a band looks at every
-  // dab's rows and paints only the dabs that reach its own (four bytes a
-  // dab, as every band reads them from the processor that kept them).
+  // dab's rows and sets up only the parts that paint on its own (eight
+  // bytes a dab, as every band reads them from the processor that kept
+  // them). Each part's rows are those where some pixel lies within its
+  // ring, none for a part the dab does not have.
   struct Rows {
-    int16_t top, bottom;
+    int16_t ink_top, ink_bottom;
+    int16_t colour_top, colour_bottom;
+    bool Reach(int16_t top, int16_t bottom) const {
+      return std::max(ink_bottom, colour_bottom) > top && std::min(ink_top, colour_top) < bottom;
+    }
   };
   std::vector<Rows> rows;
   int32_t top = INT32_MAX, bottom = INT32_MIN;  // the rows the dabs may write
@@ -568,22 +574,56 @@ void KeptRows(const KeptInkDab& k, int32_t* top, int32_t* bottom) {
   KeptRows(k, KeptPixelRect(k), top, bottom);
 }
 
-// The rows its parts' pixel rectangles hold, unclipped, as KeptParts sets
-// them up (the colour's ring half a pixel wider; `r` its pixel rectangle,
+// Rows `*top` .. `*bottom` - 1 of a part's pixel rectangle, unclipped,
+// narrowed to those on which some pixel lies within its ring (`outer` its
+// outer radius, its pixels' centres `shift` past their corners, as
+// PaintHeldRow takes them): on the rows left out, Fade is 0 at every pixel.
+// The pixel rectangle's first row lies a whole radius from the centre, and
+// a ring's edge rows often reach no pixel's centre: about a fifth of the
+// parts the bands of a point set up painted nothing on their rows.
+inline void LiveRows(float centre_x, float centre_y, float outer, float shift, int16_t* top,
+                     int16_t* bottom) {
+  const float outer_squared = outer * outer;
+  // Fade's distance grows with each column's from the centre: every row's
+  // least is at the column nearest the centre, among those either side of
+  // it (one more below, for a rounding of centre_x - shift up to a whole
+  // column).
+  const int16_t x0 = FloorShort(centre_x - shift);
+  float dx = float(x0 - 1) + shift - centre_x;
+  for (int32_t x = x0; x <= x0 + 1; ++x) {
+    const float d = float(x) + shift - centre_x;
+    dx = std::fabs(d) < std::fabs(dx) ? d : dx;
+  }
+  const auto dead = [&](int16_t y) {
+    const float dy = float(y) + shift - centre_y;
+    return dx * dx + dy * dy > outer_squared;
+  };
+  int16_t t = *top, b = *bottom;
+  while (t < b && dead(t)) ++t;
+  while (b > t && dead(int16_t(b - 1))) --b;
+  *top = t;
+  *bottom = b;
+}
+
+// The rows each of its parts paints on, as KeptParts sets them up (the
+// colour's ring half a pixel wider; `r` its pixel rectangle,
 // KeptPixelRect): a band of other rows sets up none of its parts.
 KeptDabs::Rows KeptReach(const KeptInkDab& k, const QDRect& r) {
   const auto type = static_cast<LiquidInkType>(k.type);
-  int16_t top = INT16_MAX, bottom = INT16_MIN;
+  KeptDabs::Rows rows{INT16_MAX, INT16_MIN, INT16_MAX, INT16_MIN};
   if (type != LiquidInkType::kColorOnly) {
-    top = r.top;
-    bottom = r.bottom;
+    rows.ink_top = r.top;
+    rows.ink_bottom = r.bottom;
+    LiveRows(k.centre_x, k.centre_y, k.radius * (1.0f + k.softness), 0.0f, &rows.ink_top,
+             &rows.ink_bottom);
   }
   if (type == LiquidInkType::kInkPlusColor || type == LiquidInkType::kColorOnly) {
     const float outer = (k.radius + 0.5f) * (1.0f + k.softness);
-    top = std::min(top, FloorShort(k.centre_y - outer));
-    bottom = std::max(bottom, CeilShort(k.centre_y + outer));
+    rows.colour_top = FloorShort(k.centre_y - outer);
+    rows.colour_bottom = CeilShort(k.centre_y + outer);
+    LiveRows(k.centre_x, k.centre_y, outer, 0.5f, &rows.colour_top, &rows.colour_bottom);
   }
-  return {top, bottom};
+  return rows;
 }
 
 // The plane MaskRow reads, or null.
@@ -695,17 +735,19 @@ struct HeldPart {
 };
 
 // Sets up the part of radius `radius` of a kept dab (SetUpDab), clipped to
-// the layer of `size` and rows top .. bottom - 1; false when that is empty.
+// the layer of `size`, rows top .. bottom - 1 and the rows it paints on
+// (`live_top` .. `live_bottom` - 1, KeptReach); false when that is empty.
 bool SetUpHeldPart(const KeptInkDab& k, float radius, LayerSize size, int16_t top, int16_t bottom,
-                   HeldPart* p) {
+                   int16_t live_top, int16_t live_bottom, HeldPart* p) {
+  QDRect& r = p->r;
+  r.top = std::max(live_top, std::max<int16_t>(0, top));
+  r.bottom = std::min(live_bottom, std::min(size.height, bottom));
+  if (!(r.bottom > r.top)) return false;
   const float inner = std::max(0.0f, radius * (1.0f - k.softness));
   const float outer = radius * (1.0f + k.softness);
-  QDRect& r = p->r;
-  r.top = std::max(FloorShort(k.centre_y - outer), std::max<int16_t>(0, top));
   r.left = std::max<int16_t>(FloorShort(k.centre_x - outer), 0);
-  r.bottom = std::min(CeilShort(k.centre_y + outer), std::min(size.height, bottom));
   r.right = std::min(CeilShort(k.centre_x + outer), size.width);
-  if (!(r.bottom > r.top && r.right > r.left)) return false;
+  if (!(r.right > r.left)) return false;
   p->centre_x = k.centre_x;
   p->centre_y = k.centre_y;
   p->inner_radius = inner;
@@ -787,7 +829,11 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
   if (!shared) {
     // (the dabs reaching these rows found first, in every list, and their
     // lines asked for at once: they were kept on other processors)
-    thread_local std::vector<const KeptInkDab*> reaching;
+    struct Reaching {
+      const KeptInkDab* dab;
+      const KeptDabs::Rows* rows;
+    };
+    thread_local std::vector<Reaching> reaching;
     // (each list's rows asked for before any is read: every list is on
     // the lines of the processor that kept it)
     for (int32_t l = 0; l < count; ++l) __builtin_prefetch(lists[l].rows.data());
@@ -803,17 +849,18 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
       const KeptDabs::Rows* rows = list.rows.data();
       const KeptInkDab* kept = list.dabs.data();
       for (size_t j = 0, e = list.dabs.size(); j < e; ++j) {
-        reaching[n] = kept + j;
-        n += size_t(rows[j].bottom > top && rows[j].top < bottom);
+        reaching[n] = {kept + j, rows + j};
+        n += size_t(rows[j].Reach(top, bottom));
       }
     }
-    for (size_t i = 0; i < n; ++i) __builtin_prefetch(reaching[i]);
+    for (size_t i = 0; i < n; ++i) __builtin_prefetch(reaching[i].dab);
     for (size_t i = 0; i < n; ++i) {
-      const KeptInkDab& k = *reaching[i];
+      const KeptInkDab& k = *reaching[i].dab;
+      const KeptDabs::Rows& live = *reaching[i].rows;
       const auto type = static_cast<LiquidInkType>(k.type);
       HeldPart p;
       if (type != LiquidInkType::kColorOnly && planes[0] != nullptr &&
-          SetUpHeldPart(k, k.radius, size, top, bottom, &p)) {
+          SetUpHeldPart(k, k.radius, size, top, bottom, live.ink_top, live.ink_bottom, &p)) {
         p.amount = (type == LiquidInkType::kResist || k.resist != 0) ? -k.strength : k.strength;
         p.colour = 0;
         UnionInto(&boxes[0], p.r);
@@ -821,7 +868,9 @@ void PaintKeptBatch(PaintTarget* layer, const KeptDabs* lists, int32_t count, in
         parts[0].push_back(p);
       }
       if ((type == LiquidInkType::kInkPlusColor || type == LiquidInkType::kColorOnly) &&
-          planes[1] != nullptr && SetUpHeldPart(k, k.radius + 0.5f, size, top, bottom, &p)) {
+          planes[1] != nullptr &&
+          SetUpHeldPart(k, k.radius + 0.5f, size, top, bottom, live.colour_top, live.colour_bottom,
+                        &p)) {
         p.amount = k.opacity;
         p.colour = k.colour;
         UnionInto(&boxes[1], p.r);

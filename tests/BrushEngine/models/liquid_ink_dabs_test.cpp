@@ -289,17 +289,20 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
   }
   PaintTarget* canvas_target = canvas;
   // (a wide soft ring reaches rows well beyond a dab's centre rows: a band
-  // that left out a dab reaching its rows shows there)
+  // that left out a dab reaching its rows shows there; hard dabs of whole
+  // radii on whole rows and columns reach a pixel's centre with their
+  // ring's very edge, on the first row of their pixel rectangle)
   struct Case {
     int16_t type;
     Paths paths;
     float smoothness;
     bool masked = false;
   };
-  for (const Case& c : {Case{1, Paths::crossing, 0.5f}, Case{3, Paths::crossing, 0.5f},
-                        Case{7, Paths::crossing, 0.5f}, Case{1, Paths::short_apart, 0.5f},
-                        Case{1, Paths::crossing, 3.0f}, Case{1, Paths::level, 0.5f},
-                        Case{1, Paths::crossing, 0.5f, true}}) {
+  for (const Case& c :
+       {Case{1, Paths::crossing, 0.5f}, Case{3, Paths::crossing, 0.5f},
+        Case{7, Paths::crossing, 0.5f}, Case{1, Paths::short_apart, 0.5f},
+        Case{1, Paths::crossing, 3.0f}, Case{1, Paths::level, 0.5f}, Case{1, Paths::level, 0.0f},
+        Case{3, Paths::level, 0.0f}, Case{1, Paths::crossing, 0.5f, true}}) {
     SCOPED_TRACE(c.type);
     SCOPED_TRACE(int(c.paths));
     SCOPED_TRACE(c.smoothness);
