@@ -594,15 +594,21 @@ inline void LiveRows(float centre_x, float centre_y, float outer, float shift, i
     const float d = float(x) + shift - centre_x;
     dx = std::fabs(d) < std::fabs(dx) ? d : dx;
   }
-  const auto dead = [&](int16_t y) {
+  const auto dead = [&](int32_t y) {
     const float dy = float(y) + shift - centre_y;
-    return dx * dx + dy * dy > outer_squared;
+    return int32_t(dx * dx + dy * dy > outer_squared);
   };
-  int16_t t = *top, b = *bottom;
-  while (t < b && dead(t)) ++t;
-  while (b > t && dead(int16_t(b - 1))) --b;
-  *top = t;
-  *bottom = b;
+  // Two rows at each edge, tested without a branch (each edge's answer
+  // varies from dab to dab, and a loop's branches missed often): when any
+  // row reaches a pixel, no more than two at an edge reach none (the
+  // nearest column lies at most half a pixel from the centre), and a row
+  // kept that reaches none paints nothing either.
+  const int32_t t = *top, b = *bottom;
+  const int32_t t0 = dead(t), t1 = t0 & dead(t + 1);
+  const int32_t b0 = dead(b - 1), b1 = b0 & dead(b - 2);
+  const int32_t live_top = t + t0 + t1;
+  *top = int16_t(live_top);
+  *bottom = int16_t(std::max(live_top, b - b0 - b1));
 }
 
 // The rows each of its parts paints on, as KeptParts sets them up (the
