@@ -807,10 +807,11 @@ struct SegmentBoxJobs {
   KnownBox* known = nullptr;  // null, or one a record: each segment and box
 };
 
-void SegmentBoxSlice(void* user, int32_t begin, int32_t end, int32_t slice) {
+// Boxes bristles begin .. end - 1, slice `slice`: the union of their boxes.
+IntRect BoxSlice(const SegmentBoxJobs& jobs, int32_t begin, int32_t end, int32_t slice) {
   // A copy: the loop's stores could alias the jobs' record, which would
   // then be read again at every segment.
-  const SegmentBoxJobs w = *static_cast<const SegmentBoxJobs*>(user);
+  const SegmentBoxJobs w = jobs;
   if (w.prepare != nullptr) w.prepare(w.prepare_user, begin, end, slice);
   IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (int32_t i = begin; i < end; ++i) {
@@ -826,7 +827,12 @@ void SegmentBoxSlice(void* user, int32_t begin, int32_t end, int32_t slice) {
     w.rows[i] = box.top + (box.bottom - box.top) / 2;
     w.columns[i] = box.left + (box.right - box.left) / 2;
   }
-  w.unions[slice] = all;
+  return all;
+}
+
+void SegmentBoxSlice(void* user, int32_t begin, int32_t end, int32_t slice) {
+  const auto& w = *static_cast<const SegmentBoxJobs*>(user);
+  w.unions[slice] = BoxSlice(w, begin, end, slice);
 }
 
 }  // namespace
@@ -1813,6 +1819,18 @@ void ReadThenPaint(bristle_paint_context* const* contexts, int32_t count, bristl
 // The counters every member changes, and the flags the members wait on,
 // each have a line of their own: the waiters' reads would otherwise take
 // the line from the members still boxing at every change.
+//
+// So has each slice's own state, which its member writes as it boxes the
+// slice. On one line for all, the members taking their slices as the point
+// began took the line from each other one after another, and each member
+// waited at its add to a count of the slices boxed for the line to come
+// back (a store to a line of its own is not waited for).
+struct alignas(64) FoldedSlice {
+  std::atomic<bool> taken{false};
+  std::atomic<bool> boxed{false};  // `boxes` is set
+  IntRect boxes{0, 0, 0, 0};       // the union of the slice's boxes
+};
+
 struct FoldedPoint {
   InPlacePoint* point;
   bristle_paint_context* main;
@@ -1824,9 +1842,7 @@ struct FoldedPoint {
   // (written as the slices are boxed: on lines apart from what every
   // member reads to box them)
   alignas(64) bool locked_early;  // the calling thread's lock is its own slice's
-  std::array<IntRect, bw::platform::kMaxTeamThreads> unions;
-  std::array<std::atomic<bool>, bw::platform::kMaxTeamThreads> taken;
-  alignas(64) std::atomic<int32_t> boxed{0};
+  std::array<FoldedSlice, bw::platform::kMaxTeamThreads> slices;
   alignas(64) std::atomic<bool> plan_taken{false};
   std::atomic<bool> planned{false};
   // The calling thread locks ahead of the union and plans then: it would
@@ -1852,11 +1868,12 @@ bool BoxFolded(FoldedPoint& f, int32_t first,
   bool own = false;
   for (int32_t k = 0; k < f.stripes; ++k) {
     const int32_t slice = (first + k) % f.stripes;
-    if (k > 0 && f.taken[size_t(slice)].load(std::memory_order_relaxed)) continue;
-    if (f.taken[size_t(slice)].exchange(true, std::memory_order_acq_rel)) continue;
-    SegmentBoxSlice(&f.boxes, SliceBegin(f.count, f.stripes, slice),
-                    SliceBegin(f.count, f.stripes, slice + 1), slice);
-    f.boxed.fetch_add(1, std::memory_order_release);
+    FoldedSlice& state = f.slices[size_t(slice)];
+    if (k > 0 && state.taken.load(std::memory_order_relaxed)) continue;
+    if (state.taken.exchange(true, std::memory_order_acq_rel)) continue;
+    state.boxes = BoxSlice(f.boxes, SliceBegin(f.count, f.stripes, slice),
+                           SliceBegin(f.count, f.stripes, slice + 1), slice);
+    state.boxed.store(true, std::memory_order_release);
     if (k > 0) continue;
     own = true;
     if (after_first != nullptr) after_first(f, slice);
@@ -1882,13 +1899,19 @@ void WaitFolded(FoldedPoint& f, Done done, bool sleep) {
   }
 }
 
+bool AllBoxed(const FoldedPoint& f) {
+  for (int32_t k = 0; k < f.stripes; ++k)
+    if (!f.slices[size_t(k)].boxed.load(std::memory_order_acquire)) return false;
+  return true;
+}
+
 // Every slice's boxes, once all are boxed.
 IntRect FoldedUnion(FoldedPoint& f) {
   const int32_t slices = f.stripes;
   WaitFolded(
-      f, [&] { return f.boxed.load(std::memory_order_acquire) >= slices; }, false);
+      f, [&] { return AllBoxed(f); }, false);
   IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (int32_t k = 0; k < slices; ++k) union_int_rect(&all, f.unions[size_t(k)]);
+  for (int32_t k = 0; k < slices; ++k) union_int_rect(&all, f.slices[size_t(k)].boxes);
   return all;
 }
 
@@ -1918,7 +1941,7 @@ void PlanFolded(FoldedPoint& f, const IntRect& all) {
 
 // The calling thread's lock of the cells under its own slice's boxes.
 void LockEarly(FoldedPoint& f, int32_t slice) {
-  const IntRect& own = f.unions[size_t(slice)];
+  const IntRect& own = f.slices[size_t(slice)].boxes;
   if (own.right <= own.left || own.bottom <= own.top) {
     f.early.store(kEarlyNone, std::memory_order_release);
     return;
@@ -1942,7 +1965,7 @@ void LockEarly(FoldedPoint& f, int32_t slice) {
 bool ReadEarly(FoldedPoint& f, int32_t job, int32_t member) {
   if (!f.preplanned || f.early.load(std::memory_order_acquire) != kEarlyHeld) return false;
   f.early_readers.fetch_add(1, std::memory_order_seq_cst);
-  const QDRect own = LockRectOf(f.unions[size_t(job)]);
+  const QDRect own = LockRectOf(f.slices[size_t(job)].boxes);
   const IntRect widened = WidenedLockBox(own);
   const bool held = !f.relocking.load(std::memory_order_seq_cst) && own.right > own.left &&
                     locked_plane_tiles_cover(f.main->lock_request, clamped_qd_rect(widened));
@@ -2013,8 +2036,7 @@ bool AwaitAndReadEarly(FoldedPoint& f, int32_t job, int32_t member, bool own) {
   WaitFolded(
       f,
       [&] {
-        return (f.early.load(std::memory_order_acquire) != 0 &&
-                (own || f.boxed.load(std::memory_order_acquire) >= f.stripes)) ||
+        return (f.early.load(std::memory_order_acquire) != 0 && (own || AllBoxed(f))) ||
                f.locked.load(std::memory_order_acquire) != 0;
       },
       false);
@@ -2138,16 +2160,19 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
              record_size,
              main->segment_rows.data(),
              main->segment_columns.data(),
-             f.unions.data(),
+             nullptr,
              prepare,
              prepare_user,
              tw.known_boxes.data()};
   f.count = count;
   f.stripes = stripes;
   f.locked_early = false;
-  std::fill_n(f.unions.begin(), stripes, IntRect{});
-  for (int32_t k = 0; k < stripes; ++k) f.taken[size_t(k)].store(false, std::memory_order_relaxed);
-  f.boxed.store(0, std::memory_order_relaxed);
+  for (int32_t k = 0; k < stripes; ++k) {
+    FoldedSlice& slice = f.slices[size_t(k)];
+    slice.taken.store(false, std::memory_order_relaxed);
+    slice.boxed.store(false, std::memory_order_relaxed);
+    slice.boxes = IntRect{};
+  }
   f.plan_taken.store(false, std::memory_order_relaxed);
   f.planned.store(false, std::memory_order_relaxed);
   f.lock_ahead.store(false, std::memory_order_relaxed);
