@@ -551,11 +551,11 @@ struct CDigitalOilTool::TeamFill {
   static int32_t RunSlices(int32_t bristles) {
     return (bristles + kOilRunSliceBristles - 1) / kOilRunSliceBristles;
   }
-  // (and the slice's terms, which the fill's rows read on every member)
+  // (the member that paints a band makes the terms of the bristles its
+  // rows read from these, OilLaneFill: a state is half a term's size, so
+  // that a band takes half the lines from the members that made its slices)
   void PickUp(int32_t first, int32_t last) {
     self->PickUpStates(pick, states_before, first, last, own_states.data());
-    BuildTermsFromStates(own_states.data() + first, last - first, states_depth,
-                         own_terms.data() + first);
   }
   // The fills before whose rows may still have been painting as this one
   // was handed over, the newest first: their numbers, rows, stripes and
@@ -731,13 +731,16 @@ bool RowsBeforeDone(const OilBands& w, int32_t top, int32_t bottom) {
 }
 
 // A member's copy of a run's fill, with the terms its rows read made from
-// the fill's bristle states: one for each of the run's places, as a band of
-// the fill before may be painted from inside a band of the next one.
+// the fill's bristle states (of a fill whose pick-up the members make,
+// those of bristles built_first .. built_last - 1, made as its bands need
+// them): one for each of the run's places, as a band of the fill before
+// may be painted from inside a band of the next one.
 struct OilLaneFill {
   int64_t run_id = 0, seq = 0;
   CDigitalOilTool::FillState state;
   CDigitalOilTool::QuadFill q;
   std::vector<CDigitalOilTool::BristleTerms> terms;
+  int32_t built_first = 0, built_last = 0;
 };
 
 // The tests' switch, which every member reads at each band, on a line of
@@ -749,29 +752,49 @@ struct alignas(64) OilLaneSwitch {
 OilLaneSwitch g_lane_fills_fail;
 
 // The calling thread's copy of fill w, made when it first paints a band of
-// it; null when memory is short.
-const CDigitalOilTool::QuadFill* LaneFill(const OilBands& w) {
+// it, with the terms of bristles first .. last - 1 (of a fill whose pick-up
+// the members make: the made slices the band's rows read); null when
+// memory is short.
+const CDigitalOilTool::QuadFill* LaneFill(const OilBands& w, int32_t first, int32_t last) {
   if (g_lane_fills_fail.on.load(std::memory_order_relaxed)) return nullptr;
   thread_local std::array<OilLaneFill, CDigitalOilTool::FillRun::kFills> fills;
   OilLaneFill& l = fills[size_t(w.seq % CDigitalOilTool::FillRun::kFills)];
   if (l.run_id != w.run_id || l.seq != w.seq) {
     l.run_id = l.seq = 0;
-    // (a fill that picked up on the team has its terms made with its states)
-    if (!w.lane_pick_up) {
-      try {
-        if (l.terms.size() < size_t(w.state_count)) l.terms.resize(size_t(w.state_count));
-      } catch (const std::bad_alloc&) {
-        return nullptr;
-      }
+    const int32_t count = std::max(w.state_count, w.bristles);
+    try {
+      if (l.terms.size() < size_t(count)) l.terms.resize(size_t(count));
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    if (!w.lane_pick_up)
       CDigitalOilTool::BuildTermsFromStates(w.own_states.data(), w.state_count, w.states_depth,
                                             l.terms.data());
-    }
+    l.built_first = l.built_last = 0;
     l.state = w.state;
-    l.state.terms = w.lane_pick_up ? w.own_terms.data() : l.terms.data();
+    l.state.terms = l.terms.data();
     l.q = w.q;
     l.q.fill = &l.state;
     l.run_id = w.run_id;
     l.seq = w.seq;
+  }
+  if (w.lane_pick_up && first < last) {
+    // (what is built already is kept where the two ranges meet)
+    auto build = [&](int32_t from, int32_t to) {
+      if (from < to)
+        CDigitalOilTool::BuildTermsFromStates(w.own_states.data() + from, to - from, w.states_depth,
+                                              l.terms.data() + from);
+    };
+    if (last < l.built_first || first > l.built_last || l.built_first == l.built_last) {
+      build(first, last);
+      l.built_first = first;
+      l.built_last = last;
+    } else {
+      build(first, l.built_first);
+      build(l.built_last, last);
+      l.built_first = std::min(first, l.built_first);
+      l.built_last = std::max(last, l.built_last);
+    }
   }
   return &l.q;
 }
@@ -864,6 +887,8 @@ void MakeRunSlice(OilBands& w, int32_t s) {
 void PaintRunBand(OilBands& w, int32_t k) {
   const auto [top, bottom] = w.Band(k);
   uint64_t ahead = 0;
+  // (the bristles of the slices the rows read)
+  int32_t first = 0, last = 0;
   if (w.lane_pick_up) {
     CopyRunTiles(w);
     const int32_t last_slice = OilBands::RunSlices(w.bristles) - 1;
@@ -873,10 +898,13 @@ void PaintRunBand(OilBands& w, int32_t k) {
       const int32_t s1 = std::clamp(hi / kOilRunSliceBristles, s0, last_slice);
       AwaitRunSlices(w, w.seq, s0, s1);
       if (s0 > 0 || s1 < last_slice) ahead = kBandAhead;
+      first = s0 * kOilRunSliceBristles;
+      last = std::min(w.bristles, (s1 + 1) * kOilRunSliceBristles);
     }
   }
   const CDigitalOilTool::QuadFill* q = nullptr;
-  const bool painted = RowsBeforeDone(w, top, bottom) && (q = LaneFill(w)) != nullptr &&
+  const bool painted = RowsBeforeDone(w, top, bottom) &&
+                       (q = LaneFill(w, first, last)) != nullptr &&
                        w.self->FillQuadRows(*q, top, bottom);
   w.band_words[size_t(k)].word.store(
       OilBandKey(w.seq) | (painted ? kBandPainted : kBandFailed) | ahead,
@@ -1493,8 +1521,7 @@ void CDigitalOilTool::FinishRunFill() {
   // no band read are made here unless a member of the next fill took them.
   if (w.lane_pick_up) AwaitRunSlices(w, w.seq, 0, TeamFill::RunSlices(w.bristles) - 1);
   // Bands that failed, in order of the fills, as the rows of one thread
-  // (with the terms made here, unless the fill's pick-up made them: no
-  // member reads the fill any more).
+  // (with the terms made here: no member reads the fill any more).
   bool terms_made = false;
   int64_t ahead = 0;
   for (int32_t k = 0; k < w.bands; ++k) {
@@ -1502,9 +1529,8 @@ void CDigitalOilTool::FinishRunFill() {
     ahead += (seen & kBandAhead) != 0 ? 1 : 0;
     if ((seen & kBandStates) == kBandFailed) {
       if (!terms_made) {
-        if (!w.lane_pick_up)
-          BuildTermsFromStates(w.own_states.data(), w.state_count, w.states_depth,
-                               w.own_terms.data());
+        BuildTermsFromStates(w.own_states.data(), w.lane_pick_up ? w.bristles : w.state_count,
+                             w.states_depth, w.own_terms.data());
         w.state.terms = w.own_terms.data();
         terms_made = true;
       }
