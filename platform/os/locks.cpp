@@ -1,6 +1,6 @@
 #include "platform/os/locks.h"
 
-#include <unistd.h>
+#include <omp.h>
 
 #include <atomic>
 #include <cstdio>
@@ -20,13 +20,14 @@ thread_local uint32_t t_held[kMaxSets] = {};
 // a busy machine; the next waiter then queues behind the wake-up as well.
 // A thread that finds a section taken spins for about as long as the
 // longest hold (some tens of microseconds) before it sleeps, asking again
-// every few pauses, unless it is alone on its processor, where the holder
+// every few pauses, unless the program has one processor, where the holder
 // cannot run while it spins.
 constexpr int kSpinsBeforeSleeping = 2048;
 constexpr int kPausesBetweenTries = 8;
 
 bool spinning_may_help() {
-  static const bool more_than_one = ::sysconf(_SC_NPROCESSORS_ONLN) > 1;
+  // (the processors the program may run on, as the painting team counts them)
+  static const bool more_than_one = omp_get_num_procs() > 1;
   return more_than_one;
 }
 
