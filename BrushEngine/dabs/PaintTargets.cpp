@@ -1272,20 +1272,24 @@ enum class RunEnd : uint8_t { kSegment, kHandOn, kNow };
 
 void PaintRun(RunEnd end = RunEnd::kNow) {
   if (g_run.painting) return;
-  // While the stream painting behind is full, the next run grows: it is
-  // handed on when there is room, in fewer and larger pieces.
-  if (end == RunEnd::kSegment && g_stream.open && g_run.behind_depth > 0 && !StreamHasRoom() &&
-      g_run.dabs.size() < size_t(kDabRunLimit) / 2 && g_run.held.size() < HeldTileLimit() / 2)
-    return;
   // Painting behind with a team, a segment's run too small to pay for the
   // team grows with the next segments' dabs (a stroke of small or sparse
   // dabs places a few a segment): it is painted once it pays, at a limit,
   // or when anything else addresses a picture or the stroke ends
   // (finish_painting_behind).
-  if (end == RunEnd::kSegment && g_run.behind_depth > 0 && g_run.mode == kDabRunsOn &&
-      omp_get_max_threads() > 1 && g_run.dabs.size() < size_t(kDabRunLimit) / 2 &&
-      g_run.held.size() < HeldTileLimit() / 2 && g_run.kept_work < kTeamWork)
+  const bool growing = end == RunEnd::kSegment && g_run.behind_depth > 0 &&
+                       g_run.dabs.size() < size_t(kDabRunLimit) / 2 &&
+                       g_run.held.size() < HeldTileLimit() / 2;
+  if (growing && g_run.mode == kDabRunsOn && g_run.kept_work < kTeamWork &&
+      omp_get_max_threads() > 1)
     return;
+  // While the stream painting behind is full, the next run grows too: it is
+  // handed on when there is room, in fewer and larger pieces. Asked only
+  // when the check above keeps nothing back: whether there is room reads
+  // every helper's count of painted runs, lines the helpers keep writing,
+  // and those reads were most of what a segment's end cost the placing
+  // thread.
+  if (growing && g_stream.open && !StreamHasRoom()) return;
   // A run painted here comes after those painting behind; one handed on
   // joins them. One that must be on the picture now joins an open stream
   // too, whose painters are at work and take their rows of it with the
