@@ -339,6 +339,37 @@ bool WarmFirstStrokes(const ShippedScript& script) {
   return warmed;
 }
 
+// Seconds since `start`.
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// At range(0) threads, after the warming play: each iteration makes a new
+// document of the shipped script, plays `untimed` and then `timed` on it
+// and closes it, only `timed` in the time. False, with the row skipped,
+// when a play failed.
+template <class Untimed, class Timed>
+bool PlayOnNewDocuments(benchmark::State& state, const ShippedScript& script,
+                        const Untimed& untimed, const Timed& timed) {
+  const int kept = omp_get_max_threads();
+  omp_set_num_threads(int(state.range(0)));
+  bool ok = WarmFirstStrokes(script);
+  if (ok)
+    for (auto _ : state) {
+      state.PauseTiming();
+      ok = Play(script.new_document) && untimed();
+      state.ResumeTiming();
+      ok = ok && timed();
+      state.PauseTiming();
+      ok = CloseDocuments() && ok;
+      state.ResumeTiming();
+      if (!ok) break;
+    }
+  omp_set_num_threads(kept);
+  if (!ok) state.SkipWithError("the shipped script did not play");
+  return ok;
+}
+
 void BM_FirstStrokesThreads(benchmark::State& state) {
   const int kept = omp_get_max_threads();
   const int threads = int(state.range(0));
@@ -436,7 +467,6 @@ const std::vector<Passage>& FirstStrokesPassages() {
 }
 
 void BM_FirstStrokesPassages(benchmark::State& state) {
-  const int kept = omp_get_max_threads();
   Application& app = App();
   const ShippedScript& script = FirstStrokes();
   const std::vector<Passage>& passages = FirstStrokesPassages();
@@ -444,33 +474,19 @@ void BM_FirstStrokesPassages(benchmark::State& state) {
     state.SkipWithError("the application did not start or the shipped script did not import");
     return;
   }
-  omp_set_num_threads(int(state.range(0)));
-  if (!WarmFirstStrokes(script)) {
-    omp_set_num_threads(kept);
-    state.SkipWithError("the shipped script did not play");
-    return;
-  }
   std::vector<double> seconds(passages.size(), 0.0);
-  bool ok = true;
-  for (auto _ : state) {
-    state.PauseTiming();
-    ok = Play(script.new_document);
-    state.ResumeTiming();
-    for (size_t k = 0; ok && k < passages.size(); ++k) {
-      const auto start = std::chrono::steady_clock::now();
-      ok = PlayInEventLoop(passages[k].records);
-      seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    state.PauseTiming();
-    ok = CloseDocuments() && ok;
-    state.ResumeTiming();
-    if (!ok) break;
-  }
-  omp_set_num_threads(kept);
-  if (!ok) {
-    state.SkipWithError("the shipped script did not play");
-    return;
-  }
+  const bool played = PlayOnNewDocuments(
+      state, script, [] { return true; },
+      [&] {
+        bool ok = true;
+        for (size_t k = 0; ok && k < passages.size(); ++k) {
+          const auto start = std::chrono::steady_clock::now();
+          ok = PlayInEventLoop(passages[k].records);
+          seconds[k] += Since(start);
+        }
+        return ok;
+      });
+  if (!played) return;
   const double n = double(std::max<int64_t>(1, int64_t(state.iterations())));
   for (size_t k = 0; k < passages.size(); ++k)
     state.counters[passages[k].name] += 1000.0 * seconds[k] / n;
@@ -491,7 +507,6 @@ BENCHMARK(BM_FirstStrokesPassages)
 // One row a passage, by its variant's name.
 constexpr int kReplays = 10;
 void FirstStrokesPassageAlone(benchmark::State& state, const std::string& name) {
-  const int kept = omp_get_max_threads();
   Application& app = App();
   const ShippedScript& script = FirstStrokes();
   const std::vector<Passage>& passages = FirstStrokesPassages();
@@ -517,34 +532,24 @@ void FirstStrokesPassageAlone(benchmark::State& state, const std::string& name) 
     state.SkipWithError("the application did not start or the shipped script did not import");
     return;
   }
-  omp_set_num_threads(int(state.range(0)));
-  if (!WarmFirstStrokes(script)) {
-    omp_set_num_threads(kept);
-    state.SkipWithError("the shipped script did not play");
-    return;
-  }
   double seconds = 0;
-  bool ok = true;
-  for (auto _ : state) {
-    state.PauseTiming();
-    ok = Play(script.new_document);
-    for (size_t k = 0; ok && k <= at; ++k) ok = PlayInEventLoop(passages[k].records);
-    state.ResumeTiming();
-    for (int r = 0; ok && r < kReplays; ++r) {
-      const auto start = std::chrono::steady_clock::now();
-      ok = PlayInEventLoop(records);
-      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    state.PauseTiming();
-    ok = CloseDocuments() && ok;
-    state.ResumeTiming();
-    if (!ok) break;
-  }
-  omp_set_num_threads(kept);
-  if (!ok) {
-    state.SkipWithError("the shipped script did not play");
-    return;
-  }
+  const bool played = PlayOnNewDocuments(
+      state, script,
+      [&] {
+        bool ok = true;
+        for (size_t k = 0; ok && k <= at; ++k) ok = PlayInEventLoop(passages[k].records);
+        return ok;
+      },
+      [&] {
+        bool ok = true;
+        for (int r = 0; ok && r < kReplays; ++r) {
+          const auto start = std::chrono::steady_clock::now();
+          ok = PlayInEventLoop(records);
+          seconds += Since(start);
+        }
+        return ok;
+      });
+  if (!played) return;
   const double n = double(std::max<int64_t>(1, int64_t(state.iterations())));
   state.counters["ms"] = 1000.0 * seconds / (n * kReplays);
 }
