@@ -179,29 +179,3 @@ uint32_t pack_color_white_amount(uint32_t* out, int32_t w, int32_t r, int32_t g,
   *out = color_white_amount_word(w, r, g, b);
   return *out;
 }
-
-uint32_t blend_pixel_with_coverage(uint32_t paint, uint32_t pixel, uint16_t coverage) {
-  const int32_t c = coverage;
-  const int32_t k = (c - (c >> 8)) >> 8;
-  const int32_t w = int32_t(pixel >> 24);
-  if (w == 255) return (paint & 0x00FFFFFFu) | (uint32_t(255 - k) << 24);
-
-  int32_t vr = Red(pixel), vg = Green(pixel), vb = Blue(pixel);
-  if (w != 0) {
-    vr = ShownChannel(vr, w);
-    vg = ShownChannel(vg, w);
-    vb = ShownChannel(vb, w);
-  }
-  const int32_t w2 = w == 0 ? 0 : 255 - k - (((255 - k) * (255 - w) * 257 + 0x8000) >> 16);
-  // Products reach 255 * 65535 and are floored by an arithmetic shift.
-  auto mix = [c](int32_t v, int32_t p) { return v + (((p - v) * c + 0x8000) >> 16); };
-  const int32_t nr = mix(vr, Red(paint));
-  const int32_t ng = mix(vg, Green(paint));
-  const int32_t nb = mix(vb, Blue(paint));
-
-  uint32_t result = (w2 != 0 && w2 != 255) ? EncodeWhite(w2, nr, ng, nb)
-                                           : (uint32_t(w2 & 0xFF) << 24) | PackChannels(nr, ng, nb);
-  if ((paint & 0x00FFFFFFu) == (pixel & 0x00FFFFFFu))
-    result = (result & 0xFF000000u) | (pixel & 0x00FFFFFFu);
-  return result;
-}

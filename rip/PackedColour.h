@@ -139,8 +139,36 @@ inline bool add_color_white_amount(uint32_t word, int32_t coverage, uint16_t* w,
 }
 
 // Paints the plain colour paint (bits 24-31 ignored) onto the white-amount
-// word pixel with a 16-bit coverage, giving a white-amount word.
-uint32_t blend_pixel_with_coverage(uint32_t paint, uint32_t pixel, uint16_t coverage);
+// word pixel with a 16-bit coverage, giving a white-amount word. Inline
+// because the ink brushes call it for every pixel they colour.
+inline uint32_t blend_pixel_with_coverage(uint32_t paint, uint32_t pixel, uint16_t coverage) {
+  using namespace packed_colour_detail;
+  const int32_t c = coverage;
+  const int32_t k = (c - (c >> 8)) >> 8;
+  const int32_t w = int32_t(pixel >> 24);
+  if (w == 255) return (paint & 0x00FFFFFFu) | (uint32_t(255 - k) << 24);
+
+  int32_t vr = int32_t((pixel >> 16) & 0xFF);
+  int32_t vg = int32_t((pixel >> 8) & 0xFF);
+  int32_t vb = int32_t(pixel & 0xFF);
+  if (w != 0) {
+    vr = ShownChannel(vr, w);
+    vg = ShownChannel(vg, w);
+    vb = ShownChannel(vb, w);
+  }
+  const int32_t w2 = w == 0 ? 0 : 255 - k - (((255 - k) * (255 - w) * 257 + 0x8000) >> 16);
+  // Products reach 255 * 65535 and are floored by an arithmetic shift.
+  auto mix = [c](int32_t v, int32_t p) { return v + (((p - v) * c + 0x8000) >> 16); };
+  const int32_t nr = mix(vr, int32_t((paint >> 16) & 0xFF));
+  const int32_t ng = mix(vg, int32_t((paint >> 8) & 0xFF));
+  const int32_t nb = mix(vb, int32_t(paint & 0xFF));
+
+  uint32_t result = (w2 != 0 && w2 != 255) ? EncodeWhite(w2, nr, ng, nb)
+                                           : (uint32_t(w2 & 0xFF) << 24) | PackChannels(nr, ng, nb);
+  if ((paint & 0x00FFFFFFu) == (pixel & 0x00FFFFFFu))
+    result = (result & 0xFF000000u) | (pixel & 0x00FFFFFFu);
+  return result;
+}
 
 // --- Packed 10-bit densities -------------------------------------------------
 // Three densities of 0..1023 in one word: red in bits 20-29, green 10-19,
