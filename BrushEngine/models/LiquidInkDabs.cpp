@@ -451,6 +451,14 @@ struct InkBatch {
   // else reads or writes a picture paints them first (FinishInkBehind).
   bool behind_allowed = false;
   int32_t pending_set = 0, pending_count = 0;
+  // The pending lists' row bands for the next point's team (`pending_bands`
+  // of them for a team of `pending_most` slices, their rows in
+  // `pending_cuts`), cut by the calling thread once they are stepped, while
+  // the helpers still paint: `pending_cut` whether they are the pending
+  // lists' own.
+  bool pending_cut = false;
+  int32_t pending_most = 0, pending_bands = 0;
+  std::array<int16_t, bw::platform::kMaxTeamThreads + 1> pending_cuts{};
   // The team's point is posted (`behind`): it paints the lists of the set
   // `painting_set` (`painting_count` of them) while it steps the pending
   // ones, and the batch keeps nothing more (`stepped`).
@@ -1523,6 +1531,7 @@ void FinishInkBehind() {
     KeptDabs* const lists = b.Pending();
     const int32_t count = b.pending_count;
     b.pending_count = 0;
+    b.pending_cut = false;
     PaintSteppedPoint(b.layer, lists, count);
     for (int32_t k = 0; k < count; ++k) lists[k].Clear();
   }
@@ -1611,14 +1620,20 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
     w.layer = b.layer;
     w.last = b.Pending();
     w.last_count = b.pending_count;
-    w.last_bands = w.last_count > 0
-                       ? CountBatchBands(w.last, w.last_count, slices, &w.last_top, &w.last_bottom)
-                       : 0;
+    const bool precut = w.last_count > 0 && b.pending_cut && b.pending_most == slices;
+    if (precut) {
+      w.last_bands = b.pending_bands;
+      w.cuts = b.pending_cuts;
+    } else {
+      w.last_bands = w.last_count > 0 ? CountBatchBands(w.last, w.last_count, slices, &w.last_top,
+                                                        &w.last_bottom)
+                                      : 0;
+    }
     w.fresh = b.fresh.data();
     w.fresh_count = int32_t(b.fresh.size());
     w.next_fresh.store(0, std::memory_order_relaxed);
     w.next_copy.store(0, std::memory_order_relaxed);
-    w.cut.store(false, std::memory_order_relaxed);
+    w.cut.store(precut, std::memory_order_relaxed);
     for (int32_t k = 0; k < slices; ++k)
       w.slice[size_t(k)].flag.store(0, std::memory_order_relaxed);
     if (bristle_team::post_judged_jobs(std::max(slices, w.last_bands), &StepInkSliceBehind, &w,
@@ -1628,13 +1643,17 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
       b.painting_count = b.pending_count;
       b.pending_set = b.keep_set;
       b.pending_count = slices;
+      b.pending_cut = false;
       b.behind = true;
       b.stepped = true;
-      // (the bands' cuts, while the helpers wake and step their slices)
-      if (w.last_bands != 0)
-        CutWeighedBands(w.last, w.last_count, w.last_top, w.last_bottom, w.last_bands,
-                        w.cuts.data(), kCallerBandSixteenths);
-      w.cut.store(true, std::memory_order_release);
+      // (the bands' cuts, while the helpers wake and step their slices,
+      // unless the last point made them)
+      if (!precut) {
+        if (w.last_bands != 0)
+          CutWeighedBands(w.last, w.last_count, w.last_top, w.last_bottom, w.last_bands,
+                          w.cuts.data(), kCallerBandSixteenths);
+        w.cut.store(true, std::memory_order_release);
+      }
       // The calling thread steps slices beside the helpers, paints band 0
       // of the last point, and once all are stepped (`step` and `user`
       // are the caller's) leaves the other bands painting behind and this
@@ -1653,6 +1672,17 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
         }
       }
       for (int32_t k = 0; k < slices; ++k) UnionInto(&painted, w.slice[size_t(k)].painted);
+      // The next point's cuts of this point's bands, made now, while the
+      // helpers paint: cut once the next point is posted, the helpers done
+      // with their slices waited for them (a twentieth of their samples
+      // in a profile of the ink passage at 8 threads).
+      int32_t top, bottom;
+      b.pending_bands = CountBatchBands(b.Pending(), slices, slices, &top, &bottom);
+      if (b.pending_bands != 0)
+        CutWeighedBands(b.Pending(), slices, top, bottom, b.pending_bands, b.pending_cuts.data(),
+                        kCallerBandSixteenths);
+      b.pending_most = slices;
+      b.pending_cut = true;
       g_team_ink_steps.fetch_add(1, std::memory_order_relaxed);
       // (the batch keeps no more: its dabs are stepped)
       t_keeping = nullptr;
