@@ -1150,16 +1150,23 @@ QDRect paint_liquid_ink_dab(PaintTarget* layer, float cx, float cy, float radius
                          10.0f * opacity);
 }
 
-void step_liquid_ink_segment(PaintTarget* layer, liquid_ink_bristle_state* st,
+void step_liquid_ink_segment(PaintTarget* layer, liquid_ink_bristle_state* state,
                              const int32_t point[8], const stroke_point* record,
                              const liquid_ink_bristle* bristle, float opacity_from,
                              float opacity_to, float spacing, EnginePixel colour, QDRect* out) {
   QDRect painted = kEmptyInkRect;
   const brush_variant* v = engine_current_variant();
-  if (layer == nullptr || st == nullptr || point == nullptr || bristle == nullptr || v == nullptr) {
+  if (layer == nullptr || state == nullptr || point == nullptr || bristle == nullptr ||
+      v == nullptr) {
     if (out) *out = painted;
     return;
   }
+  // The path state is stepped in a copy and stored once: the bristles'
+  // states lie side by side, a few to a cache line, and the team's members
+  // step neighbouring bristles at once; read and written at every dab, the
+  // lines they share went back and forth between them.
+  liquid_ink_bristle_state local = *state;
+  liquid_ink_bristle_state* const st = &local;
   engine_painting_state& e = engine_state();
   // No feature size is the finest that paints: every dab as small as a dab
   // can be and still reach a pixel wherever it lands. A tenth of a pixel,
@@ -1231,6 +1238,7 @@ void step_liquid_ink_segment(PaintTarget* layer, liquid_ink_bristle_state* st,
   st->x = nx;
   st->y = ny;
   st->fourth = nf;
+  *state = local;
   if (out) *out = painted;
 }
 
