@@ -1813,8 +1813,8 @@ void ReadThenPaint(bristle_paint_context* const* contexts, int32_t count, bristl
 // early lock (`relocking`); the reads took the picture as it was before
 // the point, as any read does, since no stripe begins before every read
 // is done. The calling thread plans the next point's stripes from this
-// point's centres once it has returned from the point, beside the stripes
-// left painting.
+// point's centres once it has read its own slice, while the helpers still
+// read theirs.
 //
 // The counters every member changes, and the flags the members wait on,
 // each have a line of their own: the waiters' reads would otherwise take
@@ -1837,8 +1837,9 @@ struct FoldedPoint {
   ThreadWrites* plan;
   SegmentBoxJobs boxes;
   int32_t count, stripes;
-  bool preplanned = false;  // the stripes were planned before the post
-  IntRect all{0, 0, 0, 0};  // every slice's boxes, once locked
+  bool preplanned = false;    // the stripes were planned before the post
+  bool next_planned = false;  // PlanNext is done
+  IntRect all{0, 0, 0, 0};    // every slice's boxes, once locked
   // (written as the slices are boxed: on lines apart from what every
   // member reads to box them)
   alignas(64) bool locked_early;  // the calling thread's lock is its own slice's
@@ -1981,8 +1982,11 @@ bool ReadEarly(FoldedPoint& f, int32_t job, int32_t member) {
 }
 
 // The next point's stripes, from this point's centres: planned by the
-// calling thread once it has returned from the point, while its stripes
-// may still be painting (they read none of what the plan writes).
+// calling thread once every slice is boxed and its own is read, while the
+// other reads and then the stripes go on (they read none of what the plan
+// writes). Planned after the return, as it was, the plan was a step of its
+// own between two points of a small brush, whose stripes have mostly
+// ended by the time the calling thread returns.
 void PlanNext(FoldedPoint& f) {
   ThreadWrites& tw = *f.plan;
   tw.next_stripes = 0;
@@ -2051,18 +2055,20 @@ void RunFoldedJob(void* user, int32_t job, int32_t member) {
     if (locks) {
       const bool read = own && ReadEarly(f, job, member);
       LockFolded(f);
-      if (read) return;
-    } else {
-      if (f.preplanned && AwaitAndReadEarly(f, job, member, own)) return;
-      // (a plan taken here is done before the calling thread's lock, which
-      // waits for it, is published)
-      if (member != 0 && !f.lock_ahead.load(std::memory_order_relaxed) &&
-          !f.plan_taken.load(std::memory_order_relaxed) &&
-          !f.plan_taken.exchange(true, std::memory_order_acq_rel))
-        PlanFolded(f, FoldedUnion(f));
-      WaitFolded(
-          f, [&] { return f.locked.load(std::memory_order_acquire) != 0; }, true);
+      if (!read) RunInPlaceJob(f.point, job, member);
+      PlanNext(f);
+      f.next_planned = true;
+      return;
     }
+    if (f.preplanned && AwaitAndReadEarly(f, job, member, own)) return;
+    // (a plan taken here is done before the calling thread's lock, which
+    // waits for it, is published)
+    if (member != 0 && !f.lock_ahead.load(std::memory_order_relaxed) &&
+        !f.plan_taken.load(std::memory_order_relaxed) &&
+        !f.plan_taken.exchange(true, std::memory_order_acq_rel))
+      PlanFolded(f, FoldedUnion(f));
+    WaitFolded(
+        f, [&] { return f.locked.load(std::memory_order_acquire) != 0; }, true);
   }
   RunInPlaceJob(f.point, job, member);
 }
@@ -2181,6 +2187,7 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
   f.early.store(0, std::memory_order_relaxed);
   f.early_readers.store(0, std::memory_order_relaxed);
   f.relocking.store(false, std::memory_order_relaxed);
+  f.next_planned = false;
   f.preplanned = tw.next_stripes == stripes && tw.next_for == main;
   tw.next_stripes = 0;
   if (f.preplanned) {
@@ -2200,7 +2207,7 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
     bristle_team::run_point(stripes, &RunFoldedJob, &f, count, chosen.threads);
   if (dirty != nullptr)
     for (int32_t k = 0; k < stripes; ++k) union_int_rect(dirty, b.rects[size_t(k)]);
-  PlanNext(f);
+  if (!f.next_planned) PlanNext(f);
   if (left) {
     g_left_behind = {&tw, main, count, chosen.threads, NowNs() - start};
     return true;
