@@ -799,12 +799,13 @@ struct SegmentBoxJobs {
   const bristle_paint_context* context = nullptr;
   const unsigned char* records = nullptr;
   size_t record_size = 0;
-  int32_t* rows = nullptr;
+  int32_t* rows = nullptr;  // record `noted_from + k`'s in rows[k], as columns
   int32_t* columns = nullptr;
   IntRect* unions = nullptr;  // one a slice
   bristle_slice_proc_t prepare = nullptr;
   void* prepare_user = nullptr;
   KnownBox* known = nullptr;  // null, or one a record: each segment and box
+  int32_t noted_from = 0;
 };
 
 // Boxes bristles begin .. end - 1, slice `slice`: the union of their boxes.
@@ -819,13 +820,14 @@ IntRect BoxSlice(const SegmentBoxJobs& jobs, int32_t begin, int32_t end, int32_t
     std::memcpy(seg, w.records + size_t(i) * w.record_size, sizeof seg);
     const IntRect box = segment_box(w.context, seg[0], seg[1], seg[2], seg[3]);
     if (w.known != nullptr) w.known[i] = {seg[0], seg[1], seg[2], seg[3], box};
+    const size_t noted = size_t(i - w.noted_from);
     if (box.right <= box.left) {
-      w.rows[i] = w.columns[i] = INT32_MIN;
+      w.rows[noted] = w.columns[noted] = INT32_MIN;
       continue;
     }
     union_int_rect(&all, box);
-    w.rows[i] = box.top + (box.bottom - box.top) / 2;
-    w.columns[i] = box.left + (box.right - box.left) / 2;
+    w.rows[noted] = box.top + (box.bottom - box.top) / 2;
+    w.columns[noted] = box.left + (box.right - box.left) / 2;
   }
   return all;
 }
@@ -1081,6 +1083,9 @@ struct alignas(64) ThreadWrites {
   std::vector<int32_t> stripe_starts, stripe_counts;
   std::vector<StripeList> stripe_reaching;
   std::vector<KnownBox> known_boxes;  // each record's, as its point was boxed
+  // A boxed point's rows and columns as each slice notes them, on stretches
+  // of the slices' own (FoldedCentres).
+  std::vector<int32_t> slice_centres;
   // The stripes a boxed point planned, from its own centres, for the next
   // point of the same context and stripe count (BoxLockAndRead), whose
   // reads then need not wait for a plan of their own: `next_stripes` 0
@@ -1837,9 +1842,11 @@ struct FoldedPoint {
   ThreadWrites* plan;
   SegmentBoxJobs boxes;
   int32_t count, stripes;
-  bool preplanned = false;    // the stripes were planned before the post
-  bool next_planned = false;  // PlanNext is done
-  IntRect all{0, 0, 0, 0};    // every slice's boxes, once locked
+  bool preplanned = false;     // the stripes were planned before the post
+  bool next_planned = false;   // PlanNext is done
+  int32_t* centres = nullptr;  // each slice's stretch of slice_centres
+  int32_t centres_stride = 0;
+  IntRect all{0, 0, 0, 0};  // every slice's boxes, once locked
   // (written as the slices are boxed: on lines apart from what every
   // member reads to box them)
   alignas(64) bool locked_early;  // the calling thread's lock is its own slice's
@@ -1872,8 +1879,12 @@ bool BoxFolded(FoldedPoint& f, int32_t first,
     FoldedSlice& state = f.slices[size_t(slice)];
     if (k > 0 && state.taken.load(std::memory_order_relaxed)) continue;
     if (state.taken.exchange(true, std::memory_order_acq_rel)) continue;
-    state.boxes = BoxSlice(f.boxes, SliceBegin(f.count, f.stripes, slice),
-                           SliceBegin(f.count, f.stripes, slice + 1), slice);
+    SegmentBoxJobs jobs = f.boxes;
+    const int32_t begin = SliceBegin(f.count, f.stripes, slice);
+    jobs.rows = f.centres + size_t(slice) * size_t(f.centres_stride);
+    jobs.columns = jobs.rows + f.centres_stride / 2;
+    jobs.noted_from = begin;
+    state.boxes = BoxSlice(jobs, begin, SliceBegin(f.count, f.stripes, slice + 1), slice);
     state.boxed.store(true, std::memory_order_release);
     if (k > 0) continue;
     own = true;
@@ -1926,10 +1937,41 @@ bool FirstAfterLast(const std::vector<int32_t>& centres) {
   return first != centres.end() && *first > *last;
 }
 
+// Each slice notes its rows and columns on a stretch of its own, this many
+// values longer than the slice's rows and columns: noted into the first
+// context's whole arrays, neighbouring slices' members stored to the same
+// lines at the slices' edges, and each member's stores ran on into the
+// next member's lines (the hardware's prefetch ahead of a run of stores),
+// so that every member's boxing waited for lines the others held. (At 8
+// threads a helper's slice of 24 bristles was boxed about 800 cycles
+// sooner with its rows and columns on lines of its own.)
+constexpr int32_t kFoldedCentresGap = 256;
+
+int32_t FoldedCentresStride(int32_t count, int32_t slices) {
+  const int32_t longest = (count + slices - 1) / slices;
+  return 2 * (longest + kFoldedCentresGap);
+}
+
+// The rows and columns every slice noted, into the first context's arrays
+// by bristle (once every slice is boxed; by the thread that plans).
+void GatherCentres(FoldedPoint& f) {
+  int32_t* rows = f.main->segment_rows.data();
+  int32_t* columns = f.main->segment_columns.data();
+  for (int32_t k = 0; k < f.stripes; ++k) {
+    const int32_t begin = SliceBegin(f.count, f.stripes, k);
+    const int32_t end = SliceBegin(f.count, f.stripes, k + 1);
+    const int32_t* own = f.centres + size_t(k) * size_t(f.centres_stride);
+    std::copy(own, own + (end - begin), rows + begin);
+    std::copy(own + f.centres_stride / 2, own + f.centres_stride / 2 + (end - begin),
+              columns + begin);
+  }
+}
+
 // The stripes of the point, planned by whichever thread took the plan.
 void PlanFolded(FoldedPoint& f, const IntRect& all) {
   bool columns = true;
   ThreadWrites& tw = *f.plan;
+  GatherCentres(f);
   if (PlanStripes(*f.main, LockRectOf(all), f.count, f.stripes, tw.stripe_counts, tw.stripe_starts,
                   &columns)) {
     f.point->starts = tw.stripe_starts.data();
@@ -1997,11 +2039,12 @@ void PlanNext(FoldedPoint& f) {
     tw.next_starts = tw.stripe_starts;
     columns = f.point->columns;
     tw.next_reversed = f.point->reversed;
-  } else if (PlanStripes(*f.main, LockRectOf(f.all), f.count, f.stripes, tw.next_counts,
-                         tw.next_starts, &columns)) {
-    tw.next_reversed = FirstAfterLast(columns ? f.main->segment_columns : f.main->segment_rows);
   } else {
-    return;
+    GatherCentres(f);
+    if (!PlanStripes(*f.main, LockRectOf(f.all), f.count, f.stripes, tw.next_counts, tw.next_starts,
+                     &columns))
+      return;
+    tw.next_reversed = FirstAfterLast(columns ? f.main->segment_columns : f.main->segment_rows);
   }
   tw.next_columns = columns;
   tw.next_for = f.main;
@@ -2128,11 +2171,15 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
   fit(tw.reach_lo);
   fit(tw.reach_hi);
   fit(tw.known_boxes);
-  // (every slice writes each of its records' row and column: filled here
-  // first, the lines the helpers wrote at the last point would all come to
-  // the calling thread before the post, and back again)
+  // (the slices note their records' rows and columns on stretches of their
+  // own, which the plan copies into these; filled here first, the lines the
+  // helpers wrote at the last point would all come to the calling thread
+  // before the post, and back again)
   main->segment_rows.resize(size_t(count));
   main->segment_columns.resize(size_t(count));
+  const int32_t centres_stride = FoldedCentresStride(count, stripes);
+  const size_t centres = size_t(stripes) * size_t(centres_stride);
+  if (tw.slice_centres.size() < centres) tw.slice_centres.resize(centres);
   const size_t lists = size_t(stripes) * size_t(stripes);
   if (tw.stripe_reaching.size() < lists) tw.stripe_reaching.resize(lists);
   BoxedPoint& b = OwnBoxedPoint();
@@ -2164,14 +2211,16 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
   f.boxes = {main,
              static_cast<const unsigned char*>(records),
              record_size,
-             main->segment_rows.data(),
-             main->segment_columns.data(),
+             nullptr,
+             nullptr,
              nullptr,
              prepare,
              prepare_user,
              tw.known_boxes.data()};
   f.count = count;
   f.stripes = stripes;
+  f.centres = tw.slice_centres.data();
+  f.centres_stride = centres_stride;
   f.locked_early = false;
   for (int32_t k = 0; k < stripes; ++k) {
     FoldedSlice& slice = f.slices[size_t(k)];

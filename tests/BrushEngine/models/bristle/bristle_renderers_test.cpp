@@ -458,6 +458,7 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
     const std::vector<bristle_paint_context*>& pointers = TeamContexts();
     const int saved = omp_get_max_threads();
     std::vector<uint32_t> expected;
+    std::vector<int32_t> expected_rows, expected_columns;
     IntRect expected_rect = Empty();
     // First the recorded writes on one thread, then the painting in place,
     // after the lock or with it (the boxes then worked out by the reading
@@ -481,6 +482,9 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
       // A picture to pick up from: stripes of colour.
       NewStripedLayer(180, 7, 0x010203u);
       IntRect dirty = Empty();
+      // (what the last run noted is no help: the point notes every one)
+      pointers[0]->segment_rows.assign(kSegments, -7);
+      pointers[0]->segment_columns.assign(kSegments, -7);
       if (run.with_lock) {
         lock_and_paint_bristles_reading_first(pointers.data(), threads, point.segs.data(),
                                               kSegments, 4 * sizeof(float), nullptr, nullptr,
@@ -499,8 +503,15 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
       if (threads == 0) {
         expected = picture;
         expected_rect = dirty;
+        expected_rows = pointers[0]->segment_rows;
+        expected_columns = pointers[0]->segment_columns;
         continue;
       }
+      // The team's slices note the rows and columns apart: the first
+      // context holds every bristle's once the point is painted, as the lock
+      // notes them.
+      EXPECT_EQ(pointers[0]->segment_rows, expected_rows);
+      EXPECT_EQ(pointers[0]->segment_columns, expected_columns);
       EXPECT_TRUE(point.ReadOnceEach());
       EXPECT_EQ(picture, expected);
       EXPECT_EQ(dirty.left, expected_rect.left);
