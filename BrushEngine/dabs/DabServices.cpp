@@ -44,20 +44,35 @@ int32_t DsWrap(int32_t a, int32_t b) {
   return r < 0 ? r + b : r;
 }
 
-// The grain texture and the stroke layer's origin, as the host gives them
-// now.
+void TakeGrain(const GrainTexture& from, ScopedGrainOffset* out) {
+  out->texture = from.pixels;
+  out->width = from.width;
+  out->height = from.height;
+  out->stride = from.stride;
+  out->left = from.left;
+  out->top = from.top;
+}
+
 void HostGrain(ScopedGrainOffset* out) {
-  const engine_host_globals& g = engine_state().globals;
-  out->width = DsGet(g.grain_width);
-  out->height = DsGet(g.grain_height);
-  out->stride = DsGet(g.grain_row_bytes);
-  out->texture = g.grain_pixels && *g.grain_pixels ? **g.grain_pixels : nullptr;
-  const PaintTarget* layer = engine_stroke_layer();
-  out->left = layer ? layer->target_facts().origin_h : 0;
-  out->top = layer ? layer->target_facts().origin_v : 0;
+  TakeGrain(host_grain_texture(), out);
 }
 
 }  // namespace
+
+GrainTexture host_grain_texture() {
+  const engine_host_globals& g = engine_state().globals;
+  GrainTexture t;
+  t.width = DsGet(g.grain_width);
+  t.height = DsGet(g.grain_height);
+  t.stride = DsGet(g.grain_row_bytes);
+  t.pixels = g.grain_pixels && *g.grain_pixels ? **g.grain_pixels : nullptr;
+  if (const PaintTarget* layer = engine_stroke_layer()) {
+    const TargetFacts facts = layer->target_facts();
+    t.left = facts.origin_h;
+    t.top = facts.origin_v;
+  }
+  return t;
+}
 
 const uint8_t* grain_row(int16_t x, int16_t y, int16_t count) {
   // Inside a scope nothing of the host's is read: the placing thread
@@ -98,9 +113,12 @@ const uint8_t* grain_row(int16_t x, int16_t y, int16_t count) {
   return buffer.data();
 }
 
-GrainOffsetScope::GrainOffsetScope(int16_t x, int16_t y) {
+GrainOffsetScope::GrainOffsetScope(int16_t x, int16_t y)
+    : GrainOffsetScope(host_grain_texture(), x, y) {}
+
+GrainOffsetScope::GrainOffsetScope(const GrainTexture& texture, int16_t x, int16_t y) {
   ScopedGrainOffset scoped;
-  HostGrain(&scoped);
+  TakeGrain(texture, &scoped);
   scoped.on = true;
   scoped.x = x;
   scoped.y = y;

@@ -16,16 +16,29 @@
 // for a count of 0 or less, or on a thread without a team slot.
 const uint8_t* grain_row(int16_t x, int16_t y, int16_t count);
 
+// The paper-grain texture as the host gives it now, and the stroke layer's
+// origin its rows are read from.
+struct GrainTexture {
+  const uint8_t* pixels = nullptr;
+  int32_t width = 0, height = 0, stride = 0;
+  int32_t left = 0, top = 0;
+};
+GrainTexture host_grain_texture();
+
 // The grain offset the calling thread's grain rows read while the scope
 // lasts, in place of the host's: a dab run painted by helpers behind the
 // placing keeps the offset its dabs were kept with while the main thread
 // chooses the next dabs' (choose_grain_offset). The texture and the stroke
-// layer's origin are read once, when the scope begins: the rows of a scope
-// read nothing of the host's, whose variables beside the texture's the
-// placing thread rewrites at every dab. Scopes do not nest.
+// layer's origin are read once, when the scope begins, or given: the rows
+// of a scope read nothing of the host's, whose variables beside the
+// texture's the placing thread rewrites at every dab. Scopes do not nest.
 class GrainOffsetScope {
  public:
   GrainOffsetScope(int16_t x, int16_t y);
+  // A scope that reads none of the host's variables at all: a helper that
+  // read the texture's line at each band it began had the placing thread's
+  // next write to that line wait for it to be taken back.
+  GrainOffsetScope(const GrainTexture& texture, int16_t x, int16_t y);
   ~GrainOffsetScope();
   GrainOffsetScope(const GrainOffsetScope&) = delete;
   GrainOffsetScope& operator=(const GrainOffsetScope&) = delete;

@@ -505,6 +505,7 @@ struct alignas(64) BehindRun {
   row_proc_t depth_row = nullptr;
   merge_proc_t depth_merge = nullptr;
   int16_t grain_x = 0, grain_y = 0;  // the grain offset its grain rows read
+  GrainTexture grain;                // and the texture, as the main thread read it
   int32_t top = 0, bottom = 0;       // its rows
   int16_t width = 0, height = 0;     // its target's size, as the rows clip to it
   std::vector<KeptDab> dabs;
@@ -532,6 +533,9 @@ struct BandWork {
   const std::vector<DeferredTileCopy>* copies = nullptr;
   const std::vector<TileFill>* fills = nullptr;  // likewise the tiles to fill
   int16_t grain_x = 0, grain_y = 0;              // the grain offset the grain rows read
+  // The texture they read it from, as the main thread read it when the run
+  // was painted or handed on (the bands read nothing of the host's).
+  GrainTexture grain{};
 };
 
 struct DabRun {
@@ -938,7 +942,7 @@ void PaintBand(const BandWork& work, const Band& band) {
   std::vector<uint64_t>& buffer = g_run.band_pens[size_t(slot)].words;
   const RowMergeScope merge(work.merge, work.depth_merge);
   const RowPictureScope picture(work.target, work.width, work.height);
-  const GrainOffsetScope grain(work.grain_x, work.grain_y);
+  const GrainOffsetScope grain(work.grain, work.grain_x, work.grain_y);
   const MergeSpanScope spans;
   const DabWalkStripes stripes(band.owner, band.of);
   // The views are read where they are: the row procedures' calls are
@@ -987,7 +991,7 @@ bool PaintClaimed(Stream& s, int32_t owner, int64_t k) {
   CopyOwnerRows(r.copies, r.fills, owner, s.owners);
   const BandWork work{r.target, r.row,    r.merge,   r.depth_row, r.depth_merge,
                       &r.dabs,  &r.views, nullptr,   r.width,     r.height,
-                      nullptr,  nullptr,  r.grain_x, r.grain_y};
+                      nullptr,  nullptr,  r.grain_x, r.grain_y,   r.grain};
   PaintBand(work, Band{r.top, r.bottom, owner, s.owners});
   j.done.store(k + 1, std::memory_order_release);
   return true;
@@ -1184,7 +1188,8 @@ void HoldCarriedCells(CarriedCells* carried) {
 // painting, opening the stream when it is closed; paints with the helpers
 // while the stream is full. False, with nothing moved, when the helpers
 // cannot take it.
-bool PaintBehind(int32_t top, int32_t bottom, int32_t team, int16_t width, int16_t height) {
+bool PaintBehind(int32_t top, int32_t bottom, int32_t team, int16_t width, int16_t height,
+                 const GrainTexture& grain) {
   Stream& s = g_stream;
   if (!s.open) {
     s.jobs = std::min(team, bw::platform::kMaxTeamThreads);
@@ -1214,6 +1219,7 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team, int16_t width, int16
   r.depth_merge = g_run.depth_merge;
   r.grain_x = g_run.grain_x;
   r.grain_y = g_run.grain_y;
+  r.grain = grain;
   r.top = top;
   r.bottom = bottom;
   r.width = width;
@@ -1359,15 +1365,17 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
       StripeRows(top, bottom, team * kBandsPerThread, &bands);
     if (g_run.band_pens.size() < size_t(bw::platform::kMaxTeamThreads))
       g_run.band_pens.resize(size_t(bw::platform::kMaxTeamThreads));
-    // The target's size, read here once for every band of the run.
+    // The target's size and the grain texture, read here once for every
+    // band of the run.
     int16_t width = 0;
     const int16_t height = row_picture_size(g_run.target, &width);
+    const GrainTexture grain = host_grain_texture();
     // Painted behind the placing of the next dabs: handed to the stream,
     // whose helpers each paint their rows of it after their rows of the
     // runs before; the stream closes when a run is painted at once or
     // anything else addresses a picture.
     if (!serial && may_go_behind) {
-      if (PaintBehind(top, bottom, team, width, height)) {
+      if (PaintBehind(top, bottom, team, width, height, grain)) {
         if (end == RunEnd::kNow) FinishBehind();
         g_run.stretch_behind = true;
         e.row_proc = row;
@@ -1412,7 +1420,8 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
                              team_copies ? &g_run.copies : nullptr,
                              team_copies ? &g_run.fills : nullptr,
                              g_run.grain_x,
-                             g_run.grain_y};
+                             g_run.grain_y,
+                             grain};
     if (threads > 1) {
       bristle_team::run_judged_jobs(count, &PaintBandJob, const_cast<BandWork*>(&band_work));
       if (team_copies) {

@@ -121,6 +121,24 @@ TEST_F(DabServicesTest, GrainRowsInsideAScopeReadWhatTheScopeBeganWith) {
   EXPECT_EQ(grain_row(0, 0, 1)[0], uint8_t(5 * 16 + 15));
 }
 
+// A scope given a texture reads that one and the layer origin it was taken
+// with, not the host's as they are when the scope begins.
+TEST_F(DabServicesTest, GrainRowsInsideAScopeGivenATextureReadThatTexture) {
+  layer_->origin_h = 2;
+  const GrainTexture taken = host_grain_texture();
+  uint8_t other[kGrainWidth * kGrainHeight] = {};
+  texture_ptr_ = other;
+  grain_width_ = 4;
+  layer_->origin_h = 6;
+  {
+    const GrainOffsetScope scope(taken, 3, 2);
+    EXPECT_EQ(grain_row(1, 1, 1)[0], uint8_t(3 * 16 + 6));
+    EXPECT_EQ(grain_row(-6, 0, 2)[1], uint8_t(2 * 16 + 0));
+  }
+  texture_ptr_ = texture_;
+  grain_width_ = kGrainWidth;
+}
+
 TEST_F(DabServicesTest, GrainRowsAreTheSameOnEveryThread) {
   const std::vector<uint8_t> one(grain_row(3, 4, 300), grain_row(3, 4, 300) + 300);
   std::vector<std::vector<uint8_t>> rows(4);
