@@ -925,6 +925,32 @@ void AwaitRunFill(CDigitalOilTool::FillRun& r, uint64_t seen) {
   }
 }
 
+// Asks for the lines of fill w that the member of band k reads first and
+// the painting thread wrote as it handed the fill over (its values and
+// rows, its pick-up's reads, its held tiles), and for band k's word: the
+// members paint behind the newest fill, so that these come in beside the
+// band of the fill before rather than one after the other once the band
+// starts.
+void PrefetchRunFill(const OilBands& w, int32_t k) {
+  auto lines = [](const void* from, const void* to) {
+    for (auto* p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += 64)
+      __builtin_prefetch(p, 0, 2);
+  };
+  auto all = [&](const auto& v) { lines(v.data(), v.data() + v.size()); };
+  lines(&w, &w.next_part);
+  lines(&w.parts_done, &w.parts_done + 1);
+  lines(&w.seen_row, &w.band_words);
+  lines(&w.lane_pick_up, &w.slice_words);
+  lines(&w.befores, &w.before_count + 1);
+  all(w.pick.read_of);
+  all(w.pick.reads);
+  all(w.colour_grid.held);
+  all(w.colour_grid.ok);
+  all(w.depth_grid.held);
+  all(w.depth_grid.ok);
+  __builtin_prefetch(&w.band_words[size_t(k)].word, 1, 3);
+}
+
 // A job of a run's point: job j > 0 paints band j - 1 of every fill
 // handed over (when the fill has it and nobody took it first), until the
 // run stops.
@@ -938,7 +964,11 @@ void RunOilLane(void* user, int32_t job, int32_t) {
     const uint64_t published = r.published.load(std::memory_order_acquire);
     if (seq < int64_t(published & ~kRunStop)) {
       OilBands& w = r.Fill(seq);
-      if (TakeRunBand(w, lane, seq)) PaintRunBand(w, lane);
+      if (TakeRunBand(w, lane, seq)) {
+        // (the fill after stays in flight while a band of this one is taken)
+        if (seq + 1 < int64_t(published & ~kRunStop)) PrefetchRunFill(r.Fill(seq + 1), lane);
+        PaintRunBand(w, lane);
+      }
       ++seq;
       continue;
     }
