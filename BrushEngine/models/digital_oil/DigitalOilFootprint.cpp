@@ -753,8 +753,8 @@ OilLaneSwitch g_lane_fills_fail;
 
 // The calling thread's copy of fill w, made when it first paints a band of
 // it, with the terms of bristles first .. last - 1 (of a fill whose pick-up
-// the members make: the made slices the band's rows read); null when
-// memory is short.
+// the members make: those the band's rows read, of the made slices); null
+// when memory is short.
 const CDigitalOilTool::QuadFill* LaneFill(const OilBands& w, int32_t first, int32_t last) {
   if (g_lane_fills_fail.on.load(std::memory_order_relaxed)) return nullptr;
   thread_local std::array<OilLaneFill, CDigitalOilTool::FillRun::kFills> fills;
@@ -887,7 +887,8 @@ void MakeRunSlice(OilBands& w, int32_t s) {
 void PaintRunBand(OilBands& w, int32_t k) {
   const auto [top, bottom] = w.Band(k);
   uint64_t ahead = 0;
-  // (the bristles of the slices the rows read)
+  // (the bristles the rows read, of the slices waited for: their terms are
+  // made for the band)
   int32_t first = 0, last = 0;
   if (w.lane_pick_up) {
     CopyRunTiles(w);
@@ -898,8 +899,8 @@ void PaintRunBand(OilBands& w, int32_t k) {
       const int32_t s1 = std::clamp(hi / kOilRunSliceBristles, s0, last_slice);
       AwaitRunSlices(w, w.seq, s0, s1);
       if (s0 > 0 || s1 < last_slice) ahead = kBandAhead;
-      first = s0 * kOilRunSliceBristles;
-      last = std::min(w.bristles, (s1 + 1) * kOilRunSliceBristles);
+      first = std::max(lo, s0 * kOilRunSliceBristles);
+      last = std::min({hi + 1, w.bristles, (s1 + 1) * kOilRunSliceBristles});
     }
   }
   const CDigitalOilTool::QuadFill* q = nullptr;
