@@ -59,8 +59,10 @@ struct OilScene {
 // The painted span pixels of the last footprint.
 int64_t FootprintPixels(const CFootprint& f) {
   int64_t n = 0;
-  for (const CFootprint::Span& s : f.spans)
+  for (int32_t i = 0; i < f.row_count; ++i) {
+    const CFootprint::Span& s = f.RowSpan(i);
     n += s.last_x >= s.first_x ? s.last_x - s.first_x + 1 : 0;
+  }
   return n;
 }
 

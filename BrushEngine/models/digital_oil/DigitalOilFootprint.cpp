@@ -69,19 +69,25 @@ void CFootprint::SetRows(int32_t x_lo, int32_t x_hi, int32_t y_lo, int32_t y_hi)
   y_min = y_lo;
   y_max = y_hi;
   row_count = std::max(0, y_hi - y_lo);
-  spans.assign(size_t(row_count), Span{INT32_MIN, 0, -1});
+  // (up to three spans in front to the line's start, and three for the
+  // line's start in the allocation)
+  constexpr Span kEmpty{INT32_MIN, 0, -1};
+  if (spans.size() < size_t(row_count) + 6) spans.resize(size_t(row_count) + 6, kEmpty);
+  const auto address = reinterpret_cast<uintptr_t>(spans.data());
+  first_span = int32_t((64 - address % 64) % 64 / sizeof(Span)) + (y_lo & 3);
+  std::fill_n(spans.begin() + first_span, row_count, kEmpty);
   edge_a = edge_b = direction = OilPoint{};
 }
 
 void CFootprint::SetSpan(int32_t i, int32_t row, int32_t first_x, int32_t last_x) {
   if (i < 0 || i >= row_count) return;
-  spans[size_t(i)] = Span{row, first_x, last_x};
+  spans[size_t(first_span) + size_t(i)] = Span{row, first_x, last_x};
 }
 
 bool CFootprint::Covers(int32_t x, int32_t y) const {
   const int32_t i = y - y_min;
   if (i < 0 || i >= row_count) return false;
-  const Span& s = spans[size_t(i)];
+  const Span& s = RowSpan(i);
   return s.row == y && s.first_x <= x && x <= s.last_x;
 }
 
@@ -1125,7 +1131,7 @@ int32_t oil_covered_spans(const std::array<CFootprint, kSlots>& history, int32_t
   for (int32_t h = 0; h < count; ++h) {
     const CFootprint& f = history[(size_t(head) + size_t(h)) % kSlots];
     if (F < f.y_min || F >= f.y_max) continue;
-    const CFootprint::Span& s = f.spans[size_t(F - f.y_min)];
+    const CFootprint::Span& s = f.RowSpan(F - f.y_min);
     if (s.row != F || s.first_x > s.last_x) continue;
     covered[covering++] = {std::max(s.first_x, f.x_min), std::min(s.last_x, f.x_max - 1)};
   }

@@ -51,19 +51,26 @@ using OilPoint = Point5;
 // with records packed in the ring its stores took lines from their readers.
 class alignas(64) CFootprint {
  public:
-  struct Span {
+  // Four spans to a cache line, those of picture rows 4k .. 4k + 3 on one:
+  // a fill's rows go in stripes of about four rows, fill after fill to the
+  // same member, which then shares no line of spans with another.
+  struct alignas(16) Span {
     int32_t row, first_x, last_x;
   };
   // Clears the spans and the points; one empty span per row of the box.
   void SetRows(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max);
   // Row i of the box (0 .. row_count - 1); other indexes are ignored.
   void SetSpan(int32_t i, int32_t row, int32_t first_x, int32_t last_x);
+  // The span of row i of the box (0 .. row_count - 1).
+  const Span& RowSpan(int32_t i) const { return spans[size_t(first_span) + size_t(i)]; }
   bool Covers(int32_t x, int32_t y) const;
   void SetEdge(const OilPoint& a, const OilPoint& b, const OilPoint& direction);
 
   std::vector<Span> spans;
   int32_t x_min = 0, x_max = 0, y_min = 0, y_max = 0;
   int32_t row_count = 0;
+  // Where row 0's span is in `spans`.
+  int32_t first_span = 0;
   alignas(64) OilPoint edge_a{};
   OilPoint edge_b{}, direction{};
 };

@@ -184,7 +184,9 @@ TEST_F(DigitalOilPaintingTest, ZeroOpacityPaintsNothingAndRecordsNothing) {
     Begin(*oil, 100.0f, 150.0f);
     for (float x = 103.0f; x < 300.0f; x += 3.0f) {
       To(*oil, x, 150.0f);
-      for (const auto& span : oil->footprint().spans) ASSERT_GT(span.first_x, span.last_x);
+      const CFootprint& f = oil->footprint();
+      for (int32_t i = 0; i < f.row_count; ++i)
+        ASSERT_GT(f.RowSpan(i).first_x, f.RowSpan(i).last_x);
     }
     End(*oil);
     EXPECT_GT(oil->stamp_count(), 5);
@@ -266,9 +268,10 @@ TEST_F(DigitalOilPaintingTest, FootprintRecordsItsFirstRow) {
   oil->DepositEdge(OilPoint{100, 110}, OilPoint{200, 110}, &r);
   const CFootprint& first = oil->footprint();
   ASSERT_GT(first.row_count, 2);
-  ASSERT_EQ(first.spans[0].row, first.y_min);
-  ASSERT_LE(first.spans[0].first_x, first.spans[0].last_x);
-  const int32_t y = first.y_min, x = (first.spans[0].first_x + first.spans[0].last_x) / 2;
+  const CFootprint::Span& top = first.RowSpan(0);
+  ASSERT_EQ(top.row, first.y_min);
+  ASSERT_LE(top.first_x, top.last_x);
+  const int32_t y = first.y_min, x = (top.first_x + top.last_x) / 2;
   const uint32_t once = Pixel(int16_t(x), int16_t(y));
   EXPECT_NE(once, 0x00FFFFFFu);
   // The same sweep again with the overlap check leaves that row alone.
