@@ -1836,6 +1836,15 @@ struct alignas(64) FoldedSlice {
   IntRect boxes{0, 0, 0, 0};       // the union of the slice's boxes
 };
 
+// Whether a job reads its slice on the early lock: set and cleared by the
+// member that runs the job, on a line of its own that no other member
+// touches unless the lock is made again. Counted in one number for all,
+// each reader's add and its take-away waited for the line to come from the
+// reader before it, at the start of its read and at its end.
+struct alignas(64) EarlyRead {
+  std::atomic<bool> reading{false};
+};
+
 struct FoldedPoint {
   InPlacePoint* point;
   bristle_paint_context* main;
@@ -1862,8 +1871,8 @@ struct FoldedPoint {
   // The early lock: 0 while it is made, kEarlyHeld once its cells are held,
   // kEarlyNone when the calling thread made none; the reads on it.
   alignas(64) std::atomic<int32_t> early{0};
-  alignas(64) std::atomic<int32_t> early_readers{0};
-  std::atomic<bool> relocking{false};
+  alignas(64) std::atomic<bool> relocking{false};
+  std::array<EarlyRead, bw::platform::kMaxTeamThreads> early_reads;
 };
 
 constexpr int32_t kEarlyHeld = 1;
@@ -2007,7 +2016,8 @@ void LockEarly(FoldedPoint& f, int32_t slice) {
 // again.
 bool ReadEarly(FoldedPoint& f, int32_t job, int32_t member) {
   if (!f.preplanned || f.early.load(std::memory_order_acquire) != kEarlyHeld) return false;
-  f.early_readers.fetch_add(1, std::memory_order_seq_cst);
+  std::atomic<bool>& reading = f.early_reads[size_t(job)].reading;
+  reading.store(true, std::memory_order_seq_cst);
   const QDRect own = LockRectOf(f.slices[size_t(job)].boxes);
   const IntRect widened = WidenedLockBox(own);
   const bool held = !f.relocking.load(std::memory_order_seq_cst) && own.right > own.left &&
@@ -2019,7 +2029,7 @@ bool ReadEarly(FoldedPoint& f, int32_t job, int32_t member) {
     InPlaceJob(p, ctx, job, widened);
     ctx->point_rule = nullptr;
   }
-  f.early_readers.fetch_sub(1, std::memory_order_release);
+  reading.store(false, std::memory_order_release);
   return held;
 }
 
@@ -2057,8 +2067,10 @@ void LockFolded(FoldedPoint& f) {
   const QDRect whole = LockRectOf(all);
   if (!f.locked_early || !locked_plane_tiles_cover(f.main->lock_request, whole)) {
     f.relocking.store(true, std::memory_order_seq_cst);
-    WaitFolded(
-        f, [&] { return f.early_readers.load(std::memory_order_seq_cst) == 0; }, false);
+    for (int32_t k = 0; k < f.stripes; ++k)
+      WaitFolded(
+          f, [&] { return !f.early_reads[size_t(k)].reading.load(std::memory_order_seq_cst); },
+          false);
     if (f.locked_early) unlock_bristle_tiles(f.main);
     // The helpers hold no tiles while they wait here (as above).
     const bw::rip::HelpersHoldNoTiles alone;
@@ -2234,8 +2246,10 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
   f.locked.store(0, std::memory_order_relaxed);
   f.sleepers.store(0, std::memory_order_relaxed);
   f.early.store(0, std::memory_order_relaxed);
-  f.early_readers.store(0, std::memory_order_relaxed);
-  f.relocking.store(false, std::memory_order_relaxed);
+  // (stored only when set, so that the helpers keep their copies of its
+  // line; the early reads' flags are clear, each read clearing its own)
+  if (f.relocking.load(std::memory_order_relaxed))
+    f.relocking.store(false, std::memory_order_relaxed);
   f.next_planned = false;
   f.preplanned = tw.next_stripes == stripes && tw.next_for == main;
   tw.next_stripes = 0;
