@@ -694,7 +694,13 @@ void FinishPosted() {
   if (g_posted_point == 0) return;
   Team& t = TheTeam();
   const int64_t start = g_paced_behind.pending ? NowNs() : 0;
-  Finish(t, g_posted_point, g_posted_jobs, nullptr);
+  // A point left behind has mostly ended by now. A job done was taken, so
+  // when every one is done there is none to take and none to wait for, and
+  // one look at the claims ends the point, instead of a look for a job to
+  // take in each half and a wait after each.
+  int32_t next = 0;
+  if (!JobsDone(t, g_posted_point, 0, g_posted_jobs, &next))
+    Finish(t, g_posted_point, g_posted_jobs, nullptr);
   if (g_paced_behind.pending) {
     g_paced_behind.pending = false;
     t.pace.note_team_point(g_paced_behind.work, g_paced_behind.own_ns,

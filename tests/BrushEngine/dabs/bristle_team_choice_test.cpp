@@ -418,7 +418,9 @@ TEST(BristleTeam, APostReachesHelpersWatchingSleepingOrFallingAsleep) {
 // Posted points, with their applying half and painting alone, back to
 // back: every job of each runs once, before finish_posted_jobs returns; a
 // point that only paints runs no job to apply, and a helper still in the
-// one before takes no job of the next.
+// one before takes no job of the next. Every other point is finished only
+// once its bands are painted, as a point left behind mostly is, so that
+// the finish finds its painting over and its applying still going.
 TEST(BristleTeam, PostedPointsThatOnlyPaintRunEachBandOnceAndNothingElse) {
   bristle_team::use_helpers_always_for_tests(true);
   struct Point {
@@ -442,6 +444,12 @@ TEST(BristleTeam, PostedPointsThatOnlyPaintRunEachBandOnceAndNothingElse) {
       if (!bristle_team::post_judged_jobs(bands, job, &p, paint_only)) {
         GTEST_SKIP() << "no helpers";
       }
+      // (A point of one band, or on one processor, wakes no helper: its
+      // bands are painted at the finish, and not waited for past a second.)
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      while (k % 2 == 1 && bands > 1 && p.painted.load() < bands &&
+             std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
       bristle_team::finish_posted_jobs();
       for (int32_t j = 0; j < 2 * bands; ++j)
         ASSERT_EQ(p.runs[size_t(j)].load(), paint_only && j >= bands ? 0 : 1)
