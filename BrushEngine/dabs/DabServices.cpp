@@ -26,9 +26,7 @@ uint32_t g_ds_last_clone_jitter_tick = 0;
 struct ScopedGrainOffset {
   bool on = false;
   int16_t x = 0, y = 0;
-  const uint8_t* texture = nullptr;
-  int32_t width = 0, height = 0, stride = 0;
-  int32_t left = 0, top = 0;
+  GrainTexture texture;
 };
 thread_local ScopedGrainOffset t_scoped_grain;
 
@@ -42,19 +40,6 @@ void DsPut(int16_t* slot, int32_t value) {
 int32_t DsWrap(int32_t a, int32_t b) {
   const int32_t r = a % b;
   return r < 0 ? r + b : r;
-}
-
-void TakeGrain(const GrainTexture& from, ScopedGrainOffset* out) {
-  out->texture = from.pixels;
-  out->width = from.width;
-  out->height = from.height;
-  out->stride = from.stride;
-  out->left = from.left;
-  out->top = from.top;
-}
-
-void HostGrain(ScopedGrainOffset* out) {
-  TakeGrain(host_grain_texture(), out);
 }
 
 }  // namespace
@@ -81,19 +66,20 @@ const uint8_t* grain_row(int16_t x, int16_t y, int16_t count) {
   ScopedGrainOffset host;
   const ScopedGrainOffset* grain = &t_scoped_grain;
   if (!grain->on) {
-    HostGrain(&host);
+    host.texture = host_grain_texture();
     const engine_host_globals& g = engine_state().globals;
     host.x = DsGet(g.grain_offset_x);
     host.y = DsGet(g.grain_offset_y);
     grain = &host;
   }
-  const int32_t width = grain->width, height = grain->height, stride = grain->stride;
-  const uint8_t* texture = grain->texture;
+  const int32_t width = grain->texture.width, height = grain->texture.height;
+  const int32_t stride = grain->texture.stride;
+  const uint8_t* texture = grain->texture.pixels;
   if (count <= 0 || texture == nullptr || width <= 0 || height <= 0 || stride < width)
     return nullptr;
   const int slot = bw::platform::team_slot();
   if (slot < 0) return nullptr;
-  const int32_t left = grain->left, top = grain->top;
+  const int32_t left = grain->texture.left, top = grain->texture.top;
   const int32_t ox = grain->x, oy = grain->y;
   const int32_t tx = DsWrap(x + ox + left, width);
   const int32_t ty = DsWrap(y + oy + top, height);
@@ -118,7 +104,7 @@ GrainOffsetScope::GrainOffsetScope(int16_t x, int16_t y)
 
 GrainOffsetScope::GrainOffsetScope(const GrainTexture& texture, int16_t x, int16_t y) {
   ScopedGrainOffset scoped;
-  TakeGrain(texture, &scoped);
+  scoped.texture = texture;
   scoped.on = true;
   scoped.x = x;
   scoped.y = y;
