@@ -81,6 +81,7 @@ void CDigitalOilTool::PrepareFillState(FillState* state, const BristleTerms* ter
   f.stamp_count = stamp_count_;
   f.mirrored = mirrored_ != 0;
   f.check_overlap = check_overlap_ != 0;
+  f.paints_mask = mask_plane_ != nullptr;
   f.opacity_factor = opacity_factor_;
   f.pressure = pressure_;
   f.wetness = wetness_;
@@ -143,7 +144,7 @@ bool CDigitalOilTool::DepositPixel(const FillState& fs, EnginePixel* pixel, uint
                                    int32_t m, int32_t g, const OilPoint& point, float coverage,
                                    int32_t x, int32_t y, bool soft) {
   if (coverage < kOilTiny || fs.opacity < kOilTiny || fs.opacity_factor < kOilTiny) return false;
-  if (mask_plane_ == nullptr && fs.is_layer) {
+  if (!fs.paints_mask && fs.is_layer) {
     // A transparent layer pixel keeps its transparency unless the stroke
     // may paint it; a pixel wholly outside the selection is left alone.
     if ((*pixel >> 24) == 255 && !fs.paint_transparent) return false;
@@ -359,7 +360,7 @@ float CDigitalOilTool::ApplyPaint(const FillState& fs, float o, const BristleSam
   const float o_pre = o;
   o = fs.opacity * fs.opacity_factor * o_pre;
   if (fs.draws_colour) {
-    if (mask_plane_ != nullptr)
+    if (fs.paints_mask)
       MixIntoPixel(pixel, false, o, s.B, 0.0f, 0.0f);
     else
       MixIntoPixel(pixel, fs.is_layer, o, s.R, s.G, s.B);

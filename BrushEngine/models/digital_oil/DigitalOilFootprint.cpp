@@ -360,6 +360,9 @@ struct CDigitalOilTool::QuadFill {
   PaintTarget* t = nullptr;
   TilePicture* colour_plane = nullptr;
   TilePicture* depth_plane = nullptr;
+  // The mask plane a mask stroke paints (the model's, here for the rows:
+  // the model's values beside it are written by the path at every stamp).
+  TilePicture* mask_plane = nullptr;
   engine_painting_state* e = nullptr;
   uint8_t mask_mode = kMaskNone;
   bool layer = false, selection = false, grain = false;
@@ -1217,6 +1220,7 @@ bool CDigitalOilTool::SetUpQuad(const OilPoint& E1, const OilPoint& E2, const Oi
   q.cR = std::min(1.0f, 1.0f / q.sR);
   q.t = t;
   q.colour_plane = colour_plane;
+  q.mask_plane = mask_plane_;
   engine_painting_state& e = engine_state();
   q.e = &e;
   q.mask_mode = e.dab != nullptr ? e.dab->mask_mode : kMaskNone;
@@ -1723,7 +1727,7 @@ CDigitalOilTool::~CDigitalOilTool() {
 
 bool CDigitalOilTool::FillQuadRows(const QuadFill& q, int32_t top, int32_t bottom) {
   RowBuffers& rows = OwnRowBuffers();
-  if (!SizeRowBuffers(q, rows, mask_plane_ != nullptr)) return false;
+  if (!SizeRowBuffers(q, rows, q.mask_plane != nullptr)) return false;
   for (int32_t F = top; F < bottom; ++F) FillQuadRow(q, rows, F);
   return true;
 }
@@ -1778,14 +1782,14 @@ uint32_t* CDigitalOilTool::ReadQuadRows(const QuadFill& q, RowBuffers& rows, int
                                         int32_t rn) {
   const int32_t x0 = q.x0;
   EnginePixel* row_part = rows.colour.data() + (rs - x0);
-  if (mask_plane_ != nullptr) {
+  if (q.mask_plane != nullptr) {
     std::fill(row_part, row_part + rn, EnginePixel{0});
     if (q.stroke_canvas != nullptr && q.stroke_canvas->has_plane(TargetPlane::colour))
       ReadPictureRowClipped(q.stroke_canvas->plane_tiles(TargetPlane::colour),
                             int16_t(F + q.origin_v), int16_t(rs + q.origin_h), int16_t(rn),
                             row_part);
     uint8_t* bytes = rows.mask.data() + (rs - x0);
-    GetPictureRowBytes(mask_plane_, int16_t(F), int16_t(rs), int16_t(rn), bytes, false);
+    GetPictureRowBytes(q.mask_plane, int16_t(F), int16_t(rs), int16_t(rn), bytes, false);
     for (int32_t i = 0; i < rn; ++i)
       row_part[i] = (row_part[i] & 0xFF00FFFFu) | (uint32_t(bytes[i]) << 16);
   } else {
@@ -1817,10 +1821,10 @@ void CDigitalOilTool::WriteQuadRows(const QuadFill& q, RowBuffers& rows, int32_t
       x = end;
     }
   };
-  if (mask_plane_ != nullptr) {
+  if (q.mask_plane != nullptr) {
     for (int32_t x = rs; x < re; ++x) rows.mask[size_t(x - x0)] = uint8_t(row[x - x0] >> 16);
     write(*q.colour_grid, [&](int32_t x, int32_t count) {
-      PutPictureRowBytes(mask_plane_, int16_t(F), int16_t(x), int16_t(count),
+      PutPictureRowBytes(q.mask_plane, int16_t(F), int16_t(x), int16_t(count),
                          rows.mask.data() + (x - x0));
     });
   } else if (q.fill->draws_colour) {
@@ -1860,7 +1864,7 @@ void CDigitalOilTool::FillQuadRow(const QuadFill& q, RowBuffers& rows, int32_t F
     int32_t m;
     if (q.selection)
       m = int32_t(rows.selection[size_t(x - x0)] >> 24);
-    else if (q.layer && mask_plane_ == nullptr)
+    else if (q.layer && q.mask_plane == nullptr)
       m = 0;  // a layer's top byte is its transparency, not a selection
     else
       m = int32_t(row[x - x0] >> 24);

@@ -142,6 +142,9 @@ bool CDigitalOilTool::ReadAlongEdge(const OilPoint& a, const OilPoint& b) {
   p.load_f = load_f_;
   p.viscosity = viscosity_;
   p.blend = blend_;
+  p.noise = noise_;
+  p.profile = profile_.data();
+  p.edge_dryness = edge_dryness_.data();
   p.reads.clear();
   p.read_of.assign(size_t(count), -1);
   const bool pending = AnyFillPending();
@@ -185,7 +188,7 @@ bool CDigitalOilTool::ReadAlongEdge(const OilPoint& a, const OilPoint& b) {
 
 uint32_t CDigitalOilTool::BristleNoise(int32_t n) const {
   const PendingPickUp& p = pickup_;
-  return value_noise_2d(noise_, p.noise_position, round_half_away(float(n) * p.stride));
+  return value_noise_2d(p.noise, p.noise_position, round_half_away(float(n) * p.stride));
 }
 
 void CDigitalOilTool::TouchBristle(int32_t n, const PickUpRead& read, EnginePixel* colour,
@@ -209,7 +212,7 @@ void CDigitalOilTool::TouchBristle(int32_t n, const PickUpRead& read, EnginePixe
   const size_t ni = size_t(n);
   const int32_t offer = read.offer;
   int32_t L = *amount;
-  const float P = profile_[ni], E = 1.0f - edge_dryness_[ni];
+  const float P = p.profile[ni], E = 1.0f - p.edge_dryness[ni];
   int32_t alpha;
   if (L >= offer) {
     alpha =
@@ -319,7 +322,7 @@ template <class Before, class After>
   std::array<float, kOilMaxBristles> noises, loads;
   const int32_t span = hi - lo;
   // (BristleNoise: every bristle's noise lies along one X of the field)
-  const ValueNoiseAtX noise_at(noise_, p.noise_position);
+  const ValueNoiseAtX noise_at(p.noise, p.noise_position);
   const float stride = p.stride;
   for (int32_t k = 0; k < span; ++k)
     noises[size_t(k)] = p.read_of[size_t(lo) + size_t(k)] >= 0

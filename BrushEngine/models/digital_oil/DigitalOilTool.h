@@ -588,6 +588,11 @@ class CDigitalOilTool : public CBitmapBrush {
     float stride = 0;
     int32_t capacity = 0, load = 0;
     float load_f = 0, viscosity = 0, blend = 0;
+    // The stroke's noise and shape arrays, here rather than read from the
+    // model on a run's members: the model's values beside them are written
+    // by the path at every stamp.
+    gCRandom noise{0, 0};
+    const float *profile = nullptr, *edge_dryness = nullptr;
     std::vector<PickUpRead> reads;
     std::vector<int32_t> read_of;
   };
@@ -631,6 +636,8 @@ class CDigitalOilTool : public CBitmapBrush {
     bool paint_transparent = false, is_layer = false, draws_colour = true, draws_depth = false;
     int32_t phase = 2, noise_position = 0, stamp_count = 0;
     bool mirrored = false, check_overlap = false;
+    // The stroke paints a mask plane's bytes (the model's mask plane).
+    bool paints_mask = false;
     float opacity_factor = 1, pressure = 1, wetness = 0.25f, depth_factor = 1, grain_factor = 0.5f;
     int32_t capacity = 25000;
     // The stroke's settings and the footprint's edge, as the model's.
