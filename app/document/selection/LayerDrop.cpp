@@ -310,33 +310,42 @@ struct MergeRows {
 };
 
 // The team's share of a drop, one point for the whole layer: the canvas
-// tiles of `area` from tile row `row0`, which the members take in turn,
-// each merging the rows of a whole tile with buffers of its own. No two
-// members write into one canvas tile, and a member reads the canvas only
-// where it writes. The calling thread shows the progress, from `start` to
-// `end` by the tiles taken, as it goes: a step of the progress is not a
-// point of its own, whose end every member would wait for.
+// tiles of `area` from tile row `row0`, each cut across into `bands` bands
+// of rows, which the members take in turn, each merging its band's rows
+// with buffers of its own. The pieces go band 0 of every tile, then band 1
+// of each, and so on, so that pieces taken at once lie in different tiles.
+// A whole tile a member was too coarse: a drop has few tiles, which differ
+// many times over in what they merge, and the member that took the
+// dearest held the others. A member reads the canvas only where it writes. The calling
+// thread shows the progress, from `start` to `end` by the pieces taken, as
+// it goes: a step of the progress is not a point of its own, whose end
+// every member would wait for.
 struct MergeTiles {
   const MergeRows* rows;
   const DropTiles* tiles;
   QDRect area;
-  int32_t row0, col0, cols, count;
+  int32_t row0, col0, cols, count, bands;
   MergeRowBuffers* buffers;
   int32_t start, end;
   std::atomic<int32_t> next{0};
 
   static void run(void* user, int32_t job, int32_t member) {
     auto& w = *static_cast<MergeTiles*>(user);
-    (void)job;  // members take tiles, not bands; the applying jobs find none left
+    (void)job;  // members take pieces, not jobs; the applying jobs find none left
     MergeRowBuffers& b = w.buffers[member];
-    for (int32_t k = w.next.fetch_add(1, std::memory_order_relaxed); k < w.count;
-         k = w.next.fetch_add(1, std::memory_order_relaxed)) {
-      if (member == 0) show_progress(w.start + int32_t(int64_t(w.end - w.start) * k / w.count));
+    const int32_t pieces = w.count * w.bands;
+    for (int32_t i = w.next.fetch_add(1, std::memory_order_relaxed); i < pieces;
+         i = w.next.fetch_add(1, std::memory_order_relaxed)) {
+      if (member == 0) show_progress(w.start + int32_t(int64_t(w.end - w.start) * i / pieces));
+      const int32_t k = i % w.count, band = i / w.count;
       const int32_t y0 = (w.row0 + k / w.cols) * kTileSize, x0 = (w.col0 + k % w.cols) * kTileSize;
-      const int32_t top = std::max<int32_t>(y0, w.area.top);
-      const int32_t bottom = std::min<int32_t>(y0 + kTileSize, w.area.bottom);
+      const int32_t tile_top = std::max<int32_t>(y0, w.area.top);
+      const int32_t height = std::min<int32_t>(y0 + kTileSize, w.area.bottom) - tile_top;
+      const int32_t top = tile_top + height * band / w.bands;
+      const int32_t bottom = tile_top + height * (band + 1) / w.bands;
       const int32_t left = std::max<int32_t>(x0, w.area.left);
       const int32_t right = std::min<int32_t>(x0 + kTileSize, w.area.right);
+      if (bottom <= top) continue;
       DropRowRuns runs(*w.tiles, left, right, bottom);
       for (int32_t y = runs.next_row_with_runs(top); y < bottom;) {
         runs.for_each_run(y, [&](int32_t run_left, int32_t run_right) {
@@ -347,6 +356,9 @@ struct MergeTiles {
     }
   }
 };
+
+// Pieces a member of a drop's team gets, about.
+constexpr int32_t kMergePiecesPerMember = 4;
 
 // Below this many pixels a drop merges faster on one thread than the team
 // wakes.
@@ -422,7 +434,9 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
   }
   rows.pass = &pass;
   const int32_t count = (row1 - row0) * cols;
-  MergeTiles work{&rows, &tiles, area, row0, col0, cols, count, buffers.data(), start, end};
+  const int32_t bands =
+      std::clamp((threads * kMergePiecesPerMember + count - 1) / count, 1, int32_t{kTileSize});
+  MergeTiles work{&rows, &tiles, area, row0, col0, cols, count, bands, buffers.data(), start, end};
   bristle_team::run_judged_jobs(threads, &MergeTiles::run, &work);
   show_progress(end);
   return Status::success();
