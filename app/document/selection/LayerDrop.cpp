@@ -505,6 +505,17 @@ struct Removal {
   }
 };
 
+// Tiles of a drop's undo save between two points that keep the helpers
+// watching (they sleep after 200 us without a point).
+constexpr size_t kTilesAWatch = 4;
+
+void nothing_to_do(void*, int32_t, int32_t) {}
+
+void keep_helpers_watching() {
+  const int32_t team = bristle_team::sharing_team();
+  if (team > 1) bristle_team::run_judged_jobs(team, &nothing_to_do, nullptr);
+}
+
 Result<undo_stack_entry*> push_drop_entry(canvas* document, int16_t command, const DropArea& drop) {
   if (!push_undo_entry(document, kUndoLifted, command, false))
     return Status::alert(kAlertUndoFailed);
@@ -517,7 +528,16 @@ Result<undo_stack_entry*> push_drop_entry(canvas* document, int16_t command, con
   }
   const QDRect area = clip_to_canvas(document, drop.bounds);
   if (!is_empty_rect(area)) save_tiles_for_undo(document, document, area, false);
-  for (const QDRect& tile : drop.tiles) save_tiles_for_undo(document, document, tile, false);
+  // Each tile saved here is written to the scratch file, about 20 us a
+  // tile, and a drop of many tiles outlasts the helpers' watch. A point
+  // with nothing to do every few tiles starts the watch over for the
+  // helpers still watching and wakes the first of those asleep, so that the
+  // merge after the save finds more of them watching and its post makes
+  // fewer wake-up calls on the calling thread.
+  for (size_t i = 0; i < drop.tiles.size(); ++i) {
+    if (i % kTilesAWatch == kTilesAWatch - 1) keep_helpers_watching();
+    save_tiles_for_undo(document, document, drop.tiles[i], false);
+  }
   return e;
 }
 
