@@ -13,6 +13,7 @@
 #include "BrushEngine/dabs/LockedTiles.h"
 #include "platform/os/threads.h"
 #include "rip/PicDB.h"
+#include "rip/UndoTiles.h"
 
 namespace {
 
@@ -72,6 +73,29 @@ struct Items {
     }
   }
 };
+
+// A cell of one plane.
+struct PlaneCell {
+  TilePicture* plane;
+  int16_t column, row;
+};
+
+// Saves for undo, as their one value, the cells of `tiles` that hold one:
+// a team loads a save's tiles for writing before they are saved, and a
+// cell loaded so has lost the mark of its value, so that its save took a
+// tile and copied it whole (a quarter of a megabyte) where one thread's
+// save, which loads nothing first, keeps the value alone. Their live tiles
+// are left to the loads. A refused save ends these: the saves after the
+// loads find that cell and those after it as before.
+void SaveConstantCells(picture* l, const std::vector<PlaneCell>& tiles) {
+  std::vector<FreshTileCell> fresh;
+  set_fresh_tile_cells(&fresh);
+  for (const PlaneCell& t : tiles)
+    if (wet_cell_constant(t.plane, t.column, t.row) &&
+        !save_plane_tile_for_undo(l, t.plane, nullptr, t.column, t.row))
+      break;
+  set_fresh_tile_cells(nullptr);
+}
 
 // Runs item(i) for i 0 .. count - 1, shared by up to `slices` members,
 // each taking the next item nobody has taken.
@@ -167,10 +191,6 @@ bool WetTileMap::save_for_undo(picture* l, std::initializer_list<TilePicture*> p
       if (marks_[Index(c, r)] != 0)
         cells.emplace_back(int16_t(first_column_ + c), int16_t(first_row_ + r));
   const size_t run = team > 1 ? size_t(team) * kSaveCellsPerMember : cells.size();
-  struct PlaneCell {
-    TilePicture* plane;
-    int16_t column, row;
-  };
   std::vector<PlaneCell> tiles;
   std::vector<Tile*> held;
   std::vector<DeferredTileCopy> copies;
@@ -182,6 +202,7 @@ bool WetTileMap::save_for_undo(picture* l, std::initializer_list<TilePicture*> p
       for (size_t i = at; i < end; ++i) tiles.push_back({plane, cells[i].first, cells[i].second});
     const int32_t n = int32_t(tiles.size());
     if (team > 1) {
+      SaveConstantCells(l, tiles);
       held.assign(size_t(n), nullptr);
       run_wet_items(n, team, [&](int32_t i) {
         const PlaneCell& t = tiles[size_t(i)];
@@ -216,10 +237,6 @@ bool WetTileMap::save_for_undo_then_run(
   for (const TilePicture* plane : planes)
     if (plane == nullptr) return false;
   // The run's tiles, plane after plane, and where each cell stands in it.
-  struct PlaneCell {
-    TilePicture* plane;
-    int16_t column, row;
-  };
   std::vector<PlaneCell> tiles;
   std::vector<int32_t> cell_of(marks_.size(), -1);
   int32_t cells = 0;
@@ -232,6 +249,7 @@ bool WetTileMap::save_for_undo_then_run(
         if (marks_[Index(c, r)] != 0)
           tiles.push_back({plane, int16_t(first_column_ + c), int16_t(first_row_ + r)});
   const auto n = int32_t(tiles.size());
+  SaveConstantCells(l, tiles);
   std::vector<Tile*> held(size_t(n), nullptr);
   run_wet_items(n, team, [&](int32_t i) {
     const PlaneCell& t = tiles[size_t(i)];

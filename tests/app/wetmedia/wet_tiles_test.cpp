@@ -19,6 +19,7 @@
 #include "app/document/engine/EngineHostServices.h"
 #include "app/document/model/Floater.h"
 #include "app/document/picture_fixture.h"
+#include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/wetmedia/LiquidInkLayer.h"
@@ -260,7 +261,9 @@ TEST_F(WetTilesTest, DryingThenUndoGivesTheLayerBackAndLeavesUntouchedTilesConst
 }
 
 // A dry over many tiles has its undo copies made by the team: the layer it
-// leaves and the one Undo gives back are the same at any thread count.
+// leaves and the one Undo gives back are the same at any thread count, and
+// the deposit, of one value before the first dry, is saved as that value,
+// as one thread saves it, not copied tile by tile.
 TEST_F(WetTilesTest, DryingManyTilesThenUndoGivesTheSameLayersAtAnyThreadCount) {
   canvas* doc = Doc(240 * 4, 240 * 4, 0xFFFFFF);
   ASSERT_NE(doc, nullptr);
@@ -273,6 +276,10 @@ TEST_F(WetTilesTest, DryingManyTilesThenUndoGivesTheSameLayersAtAnyThreadCount) 
     const std::vector<uint32_t> before = Pixels(l);
     doc->current_floater = l;
     ASSERT_TRUE(dry_watercolor_layer());
+    const undo_stack_entry* e = top_undo_entry(doc);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->saved_planes[kSavedDepth].IsValid());
+    EXPECT_EQ(CellsInMemory(e->saved_planes[kSavedDepth].GetPicture()), 0);
     const std::vector<uint32_t> dried = Pixels(l);
     EXPECT_NE(dried, before);
     undo_command(false);
