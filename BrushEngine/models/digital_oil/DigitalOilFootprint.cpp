@@ -942,6 +942,10 @@ void AwaitRunFill(CDigitalOilTool::FillRun& r, uint64_t seen) {
 // band of the fill before rather than one after the other once the band
 // starts.
 void PrefetchRunFill(const OilBands& w, int32_t k) {
+  // (a compiler barrier, which costs nothing: a call whose only work is
+  // prefetches and the loads they need has no effect the compiler must
+  // keep, and was dropped whole)
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   auto lines = [](const void* from, const void* to) {
     for (auto* p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += 64)
       __builtin_prefetch(p, 0, 2);
@@ -975,8 +979,13 @@ void RunOilLane(void* user, int32_t job, int32_t) {
     if (seq < int64_t(published & ~kRunStop)) {
       OilBands& w = r.Fill(seq);
       if (TakeRunBand(w, lane, seq)) {
-        // (the fill after stays in flight while a band of this one is taken)
-        if (seq + 1 < int64_t(published & ~kRunStop)) PrefetchRunFill(r.Fill(seq + 1), lane);
+        // (the fill after stays in flight while a band of this one is taken;
+        // with none handed over after it, this one's lines come in together
+        // rather than one miss after another in its band)
+        if (seq + 1 < int64_t(published & ~kRunStop))
+          PrefetchRunFill(r.Fill(seq + 1), lane);
+        else
+          PrefetchRunFill(w, lane);
         PaintRunBand(w, lane);
       }
       ++seq;
