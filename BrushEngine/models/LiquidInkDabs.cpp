@@ -1397,12 +1397,14 @@ void StepInkSliceOf(InkSteps& w, int32_t job, bool copies) {
   // A slice keeps its dabs in its stepper's own list and copies them into
   // the slice's once it is stepped: the slice's lines were read by the last
   // bands on other processors, and taking each back as a dab came held up
-  // the stepping (the first slice's list may hold dabs the calling thread
-  // kept before: it keeps in place).
+  // the stepping, the first slice's on the calling thread as much as the
+  // others (that list keeps in place only when it holds dabs the calling
+  // thread kept before).
   thread_local KeptDabs own;
   KeptDabs* const list = &b.Keep()[size_t(job)];
-  t_keeping = job != 0 ? &own : list;
-  if (job != 0) own.Clear();
+  const bool in_place = job == 0 && !list->dabs.empty();
+  t_keeping = in_place ? list : &own;
+  if (!in_place) own.Clear();
   t_keeping_layer = b.layer;
   t_stepping_slice = true;
   const auto [first, end] = w.Slice(job);
@@ -1411,7 +1413,7 @@ void StepInkSliceOf(InkSteps& w, int32_t job, bool copies) {
   QDRect painted = kEmptyInkRect;
   for (int32_t i = first; i < end; ++i) UnionInto(&painted, step(user, i));
   WeighRows(LayerSizeOf(b.layer), t_keeping);
-  if (job != 0) list->CopyFrom(own);
+  if (!in_place) list->CopyFrom(own);
   w.slice[size_t(job)].painted = painted;
   t_stepping_slice = false;
   t_keeping = kept;
