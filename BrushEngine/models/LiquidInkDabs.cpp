@@ -1353,6 +1353,14 @@ bool PaintInkSliceBand(const InkSteps& w, int32_t band) {
   return bands != 0;
 }
 
+// Asks for the lines of `bytes` bytes from `p`.
+void AskForLines(const void* p, size_t bytes) {
+  if (bytes == 0) return;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(p);
+  for (uintptr_t a = begin & ~uintptr_t(63); a < begin + bytes; a += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(a));
+}
+
 // Band `band` of the last point's lists, painted beside this point's
 // slices (StepInkSliceBehind).
 void PaintLastBand(const InkSteps& w, int32_t band) {
@@ -1362,7 +1370,19 @@ void PaintLastBand(const InkSteps& w, int32_t band) {
   if (w.last_bands == 0) {
     if (band == 0) PaintKeptBatch(w.layer, w.last, w.last_count, INT16_MIN, INT16_MAX);
   } else if (band < w.last_bands) {
-    PaintKeptBatch(w.layer, w.last, w.last_count, w.cuts[size_t(band)], w.cuts[size_t(band) + 1]);
+    const int16_t top = w.cuts[size_t(band)], bottom = w.cuts[size_t(band) + 1];
+    // (every line of the rows and dabs of each list on the band's rows
+    // asked for at once, before the reach scan reads the rows and the
+    // set-up the dabs that reach the band: they were kept on the other
+    // processors, and the scan came to each list's rows in turn, the
+    // set-up to the dabs only once the scan had found them)
+    for (int32_t l = 0; l < w.last_count; ++l) {
+      const KeptDabs& list = w.last[l];
+      if (!(list.bottom > top && list.top < bottom)) continue;
+      AskForLines(list.rows.data(), list.rows.size() * sizeof(KeptDabs::Rows));
+      AskForLines(list.dabs.data(), list.dabs.size() * sizeof(KeptInkDab));
+    }
+    PaintKeptBatch(w.layer, w.last, w.last_count, top, bottom);
   }
 }
 
