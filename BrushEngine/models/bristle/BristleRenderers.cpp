@@ -1599,6 +1599,50 @@ void PaintStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t stri
   ctx->owned_columns = true;
 }
 
+// The tiles of the pick-ups of the thread's last reading job.
+PointTiles& PickupTiles() {
+  thread_local PointTiles tiles;
+  return tiles;
+}
+
+// At most this many lines are asked for below: an L1 data cache's worth.
+constexpr int32_t kMostPickupPrefetchLines = 512;
+
+// Asks for the picture lines the thread's last reading job picked up from.
+// A member's bristles lie about where they lay at the last point, and
+// their pick-ups read much the same lines, which the last point's stripes
+// wrote on other processors: asked for as the reading job begins, the
+// lines arrive while its boxes are worked out, where the pick-ups waited
+// for them one after another. (Asked for once the point is locked, they
+// came too late to gain anything.) Only a prefetch, so the tiles may have
+// been let go and moved since: that costs the fetch and nothing else.
+void PrefetchLastPickups() {
+  const PointTiles& tiles = PickupTiles();
+  const IntRect& box = tiles.box;
+  int32_t lines = 0;
+  auto ask = [&lines](const void* from, const void* to) {
+    const auto end = reinterpret_cast<uintptr_t>(to);
+    for (uintptr_t at = reinterpret_cast<uintptr_t>(from) & ~uintptr_t(63); at < end; at += 64) {
+      __builtin_prefetch(reinterpret_cast<const void*>(at));
+      ++lines;
+    }
+  };
+  for (size_t t = 0; t < tiles.setups.size() && lines < kMostPickupPrefetchLines; ++t) {
+    const IntRect& cell = tiles.cells[t];
+    const TileSetup& setup = tiles.setups[t];
+    const int32_t x0 = std::max(box.left, cell.left) - cell.left;
+    const int32_t x1 = std::min(box.right, cell.right) - cell.left;
+    const int32_t y0 = std::max(box.top, cell.top) - cell.top;
+    const int32_t y1 = std::min(box.bottom, cell.bottom) - cell.top;
+    if (x1 <= x0) continue;
+    for (int32_t y = y0; y < y1 && lines < kMostPickupPrefetchLines; ++y) {
+      const size_t row = size_t(y) * kTileSize;
+      if (setup.pixels != nullptr) ask(setup.pixels + row + x0, setup.pixels + row + x1);
+      if (setup.wet_view != nullptr) ask(setup.wet_view + row + x0, setup.wet_view + row + x1);
+    }
+  }
+}
+
 // One job of a point painted in place, as RunInPlaceJob below; a reading
 // job gathers its pick-ups' tiles under `read_box` (the point's held box,
 // or one holding every box of the job's own bristles).
@@ -1610,7 +1654,7 @@ void InPlaceJob(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job,
     IntRect local = kNoRect;
     // The pick-ups' tiles, looked up once for the job's bristles rather
     // than for every segment (the widened lock box, as the stripes').
-    thread_local PointTiles tiles;
+    PointTiles& tiles = PickupTiles();
     if (p.boxed) {
       CollectPointTiles(ctx, read_box, true, &tiles);
       ctx->point_tiles = &tiles;
@@ -2105,6 +2149,8 @@ bool AwaitAndReadEarly(FoldedPoint& f, int32_t job, int32_t member, bool own) {
 void RunFoldedJob(void* user, int32_t job, int32_t member) {
   auto& f = *static_cast<FoldedPoint*>(user);
   if (job < f.stripes) {
+    // (the member's own slice, which it read at the last point as well)
+    if (job == member) PrefetchLastPickups();
     const bool locks = member == 0 && f.locked.load(std::memory_order_acquire) == 0;
     const bool own = BoxFolded(f, job, locks ? &LockEarly : nullptr);
     if (locks) {
