@@ -1539,6 +1539,56 @@ void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job
   }
 }
 
+// The tiles of the pick-ups of the thread's last reading job.
+PointTiles& PickupTiles() {
+  thread_local PointTiles tiles;
+  return tiles;
+}
+
+// At most this many lines are asked for below: an L1 data cache's worth.
+constexpr int32_t kMostAskedLines = 512;
+
+// Calls `ask` with each cache line of the pixels (and wet values) of
+// `tiles` under `box`, the first kMostAskedLines of them.
+template <class Ask>
+void ForEachLineUnder(const PointTiles& tiles, const IntRect& box, Ask ask) {
+  int32_t lines = 0;
+  auto row = [&](const void* from, const void* to) {
+    const auto end = reinterpret_cast<uintptr_t>(to);
+    for (uintptr_t at = reinterpret_cast<uintptr_t>(from) & ~uintptr_t(63); at < end; at += 64) {
+      ask(reinterpret_cast<const char*>(at));
+      ++lines;
+    }
+  };
+  for (size_t t = 0; t < tiles.setups.size() && lines < kMostAskedLines; ++t) {
+    const IntRect& cell = tiles.cells[t];
+    const TileSetup& setup = tiles.setups[t];
+    const int32_t x0 = std::max(box.left, cell.left) - cell.left;
+    const int32_t x1 = std::min(box.right, cell.right) - cell.left;
+    const int32_t y0 = std::max(box.top, cell.top) - cell.top;
+    const int32_t y1 = std::min(box.bottom, cell.bottom) - cell.top;
+    if (x1 <= x0) continue;
+    for (int32_t y = y0; y < y1 && lines < kMostAskedLines; ++y) {
+      const size_t at = size_t(y) * kTileSize;
+      if (setup.pixels != nullptr) row(setup.pixels + at + x0, setup.pixels + at + x1);
+      if (setup.wet_view != nullptr) row(setup.wet_view + at + x0, setup.wet_view + at + x1);
+    }
+  }
+}
+
+// Asks for the picture lines the thread's last reading job picked up from.
+// A member's bristles lie about where they lay at the last point, and
+// their pick-ups read much the same lines, which the last point's stripes
+// wrote on other processors: asked for as the reading job begins, the
+// lines arrive while its boxes are worked out, where the pick-ups waited
+// for them one after another. (Asked for once the point is locked, they
+// came too late to gain anything.) Only a prefetch, so the tiles may have
+// been let go and moved since: that costs the fetch and nothing else.
+void PrefetchLastPickups() {
+  const PointTiles& tiles = PickupTiles();
+  ForEachLineUnder(tiles, tiles.box, [](const char* line) { __builtin_prefetch(line); });
+}
+
 // Paints, in segment order, the boxed segments that reach the stripe the
 // context owns, on the tiles their boxes meet: what paint_bristle_segment
 // does for each, less the set-up it shares.
@@ -1565,6 +1615,20 @@ void PaintBoxedStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t
   thread_local PointTiles tiles;
   CollectPointTiles(ctx, rect, false, &tiles);
   if (tiles.setups.empty()) return;
+  // A team's stripe has lines the other members' pick-ups read: all are
+  // asked for writing at once, rather than each taken from the readers as
+  // the painting first reaches it. (g++ drops a write prefetch for
+  // processors it cannot assume have one, so the instruction is spelt out;
+  // those without it run it as a no-op.)
+  if (p.stripes > 1) {
+    ForEachLineUnder(tiles, rect, [](const char* line) {
+#if defined(__x86_64__)
+      asm volatile("prefetchw %0" : : "m"(*line));
+#else
+      __builtin_prefetch(line, 1, 3);
+#endif
+    });
+  }
   auto paint = [&](int32_t i) {
     const bristle_segment& s = p.segments[size_t(i)];
     if (!s.paints) return;
@@ -1597,50 +1661,6 @@ void PaintStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t stri
   ctx->owned_lo = INT32_MIN;
   ctx->owned_hi = INT32_MAX;
   ctx->owned_columns = true;
-}
-
-// The tiles of the pick-ups of the thread's last reading job.
-PointTiles& PickupTiles() {
-  thread_local PointTiles tiles;
-  return tiles;
-}
-
-// At most this many lines are asked for below: an L1 data cache's worth.
-constexpr int32_t kMostPickupPrefetchLines = 512;
-
-// Asks for the picture lines the thread's last reading job picked up from.
-// A member's bristles lie about where they lay at the last point, and
-// their pick-ups read much the same lines, which the last point's stripes
-// wrote on other processors: asked for as the reading job begins, the
-// lines arrive while its boxes are worked out, where the pick-ups waited
-// for them one after another. (Asked for once the point is locked, they
-// came too late to gain anything.) Only a prefetch, so the tiles may have
-// been let go and moved since: that costs the fetch and nothing else.
-void PrefetchLastPickups() {
-  const PointTiles& tiles = PickupTiles();
-  const IntRect& box = tiles.box;
-  int32_t lines = 0;
-  auto ask = [&lines](const void* from, const void* to) {
-    const auto end = reinterpret_cast<uintptr_t>(to);
-    for (uintptr_t at = reinterpret_cast<uintptr_t>(from) & ~uintptr_t(63); at < end; at += 64) {
-      __builtin_prefetch(reinterpret_cast<const void*>(at));
-      ++lines;
-    }
-  };
-  for (size_t t = 0; t < tiles.setups.size() && lines < kMostPickupPrefetchLines; ++t) {
-    const IntRect& cell = tiles.cells[t];
-    const TileSetup& setup = tiles.setups[t];
-    const int32_t x0 = std::max(box.left, cell.left) - cell.left;
-    const int32_t x1 = std::min(box.right, cell.right) - cell.left;
-    const int32_t y0 = std::max(box.top, cell.top) - cell.top;
-    const int32_t y1 = std::min(box.bottom, cell.bottom) - cell.top;
-    if (x1 <= x0) continue;
-    for (int32_t y = y0; y < y1 && lines < kMostPickupPrefetchLines; ++y) {
-      const size_t row = size_t(y) * kTileSize;
-      if (setup.pixels != nullptr) ask(setup.pixels + row + x0, setup.pixels + row + x1);
-      if (setup.wet_view != nullptr) ask(setup.wet_view + row + x0, setup.wet_view + row + x1);
-    }
-  }
 }
 
 // One job of a point painted in place, as RunInPlaceJob below; a reading
