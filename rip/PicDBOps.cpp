@@ -18,8 +18,7 @@ void DropSlotTile(TileSlot* slot) {
   if (!slot) return;
   TileManager* m = GetTileManager();
   if (Tile* t = slot->tile.load()) {
-    ResetTile(t);
-    MoveTileToFront(m, t);
+    ResetTileToFront(m, t);
     slot->tile.store(nullptr);
   }
   free_tile_in_temp_file(m, slot);

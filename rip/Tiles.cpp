@@ -226,6 +226,7 @@ namespace {
 // list order), oldest last. Under the list section.
 void FindCandidates(TileManager* m) {
   m->resets_seen = TileResetCount();
+  m->fronted.clear();
   struct Entry {
     uint64_t stamp;
     uint32_t place;
@@ -251,6 +252,23 @@ void FindCandidates(TileManager* m) {
   std::partial_sort(all.begin(), all.begin() + ptrdiff_t(keep), all.end(), older);
   m->candidates.clear();
   for (size_t i = keep; i-- > 0;) m->candidates.emplace_back(all[i].tile, all[i].stamp);
+}
+
+// When every reset since the last walk was of a tile given up to the front
+// of the list, those tiles join the candidates as the oldest (stamp 0,
+// front first), where a walk would put them: the others kept are still the
+// oldest of the rest, their stamps only grow. False when a walk is needed.
+bool TakeFrontedTiles(TileManager* m) {
+  const uint64_t resets = TileResetCount();
+  if (m->resets_seen == UINT64_MAX || resets - m->resets_seen != m->fronted.size()) return false;
+  for (Tile* t : m->fronted) {
+    // Kept once, at its latest place: a tile may come up twice.
+    std::erase_if(m->candidates, [t](const auto& c) { return c.first == t; });
+    m->candidates.emplace_back(t, 0);
+  }
+  m->fronted.clear();
+  m->resets_seen = resets;
+  return true;
 }
 
 // The oldest candidate that is still unpinned and untouched since the walk
@@ -307,7 +325,7 @@ Tile* get_free_tile(TileManager* m, int8_t mode, uint32_t value) {
       // A reset elsewhere may have left a tile with stamp 0 that the last
       // walk did not see; at the budget, a fresh walk before giving up.
       bool walked = false;
-      if (m->resets_seen != TileResetCount()) {
+      if (m->resets_seen != TileResetCount() && !TakeFrontedTiles(m)) {
         FindCandidates(m);
         walked = true;
       }
@@ -412,6 +430,16 @@ void MoveTileToFront(TileManager* m, Tile* tile) {
   SectionLock list(TileSection::List);
   if (InList(m, tile)) Unlink(m, tile);
   PushFront(m, tile);
+}
+
+void ResetTileToFront(TileManager* m, Tile* tile) {
+  // Under the section, so that a walk sees both the reset and the tile's
+  // note, or neither.
+  SectionLock list(TileSection::List);
+  ResetTile(tile);
+  if (InList(m, tile)) Unlink(m, tile);
+  PushFront(m, tile);
+  if (m->fronted.size() < TileManager::kMostFronted) m->fronted.push_back(tile);
 }
 
 void MoveTileToBack(TileManager* m, Tile* tile) {
@@ -565,9 +593,8 @@ Tile* AcquireScratchTile(TileManager* m) {
 
 void ReleaseScratchTile(TileManager* m, Tile* tile) {
   if (!tile) return;
-  ResetTile(tile);
+  ResetTileToFront(m, tile);
   UnlockTile(tile);
-  MoveTileToFront(m, tile);
 }
 
 void SetTileSpaceHandler(TileSpaceHandler handler) {

@@ -25,7 +25,10 @@
 // has been touched or pinned since; the list is walked again when they are used up, when a tile
 // has been reset elsewhere (a tile with stamp 0 is taken first), and when no
 // tile may be made. So the tile taken is the least recently used of the last
-// walk that is still unused, an amortised O(1) choice.
+// walk that is still unused, an amortised O(1) choice. Tiles given up to the
+// front of the list (ResetTileToFront: a freed picture's cells) join the
+// kept ones where a walk would put them, without the walk, when nothing
+// else was reset since.
 //
 // Threads: painting threads fault tiles in concurrently; get_free_tile and
 // the counts run under the "list" section, everything touching the file's
@@ -81,6 +84,10 @@ struct TileManager {
   // or pinned since is dropped when it comes up. Under the list section.
   std::vector<std::pair<Tile*, uint64_t>> candidates;
   uint64_t resets_seen = UINT64_MAX;  // TileResetCount() at that walk
+  // The tiles ResetTileToFront gave up since, in order (at most
+  // kMostFronted: past that the next call walks). Under the list section.
+  static constexpr size_t kMostFronted = 16;
+  std::vector<Tile*> fronted;
 
   // Scratch file.
   std::unique_ptr<bw::platform::ScratchFile> file;
@@ -117,6 +124,9 @@ Tile* get_free_tile(TileManager* m, int8_t mode, uint32_t value);
 // write into it.
 bool FlushTile(TileManager* m, Tile* tile, bool detach);
 void MoveTileToFront(TileManager* m, Tile* tile);
+// Resets a tile given up and moves it to the front of the list, the first
+// of the free tiles to be taken again.
+void ResetTileToFront(TileManager* m, Tile* tile);
 void MoveTileToBack(TileManager* m, Tile* tile);
 void ReserveFreeTiles(TileManager* m, int16_t n);
 // Deletes tiles to give memory back (never the last one). Main thread,

@@ -317,6 +317,52 @@ TEST_F(TileStoreTest, RecyclingFollowsUseOrderAcrossCalls) {
   EXPECT_EQ(m_->tile_count.load(), uint32_t(kTiles));
 }
 
+// Tiles given up to the front of the list come back before the oldest kept
+// ones, the last given up first and each once, as a walk would hand them
+// out; a tile reset any other way still sends the next call through a walk.
+TEST_F(TileStoreTest, TilesGivenUpToTheFrontAreTakenFirst) {
+  constexpr int kTiles = 40;
+  SetBudget(kTiles);
+  std::vector<Tile*> t;
+  for (int i = 0; i < kTiles; ++i) t.push_back(get_free_tile(m_, 0, 0));
+  for (Tile* x : t) {
+    TouchTile(x);  // t[0] is the oldest
+    x->flags.store(kTileDiscardable);
+  }
+  for (Tile* x : t) UnlockTile(x);
+  std::vector<Tile*> got;
+  auto take = [&] {
+    Tile* x = get_free_tile(m_, 0, 0);
+    EXPECT_NE(x, nullptr);
+    got.push_back(x);
+    return x;
+  };
+  EXPECT_EQ(take(), t[0]);
+  ResetTileToFront(m_, t[5]);
+  ResetTileToFront(m_, t[9]);
+  ResetTileToFront(m_, t[12]);
+  ResetTileToFront(m_, t[5]);
+  EXPECT_EQ(take(), t[5]);
+  EXPECT_EQ(take(), t[12]);
+  EXPECT_EQ(take(), t[9]);
+  EXPECT_EQ(take(), t[1]);
+  ResetTileToFront(m_, t[20]);
+  ResetTile(t[30]);  // reset elsewhere: only a walk finds it
+  EXPECT_EQ(take(), t[20]);
+  EXPECT_EQ(take(), t[30]);
+  EXPECT_EQ(take(), t[2]);
+  // A tile that came up twice and is then deleted leaves nothing behind
+  // (the sanitizer build reads no freed tile).
+  ResetTileToFront(m_, t[3]);
+  ResetTileToFront(m_, t[3]);
+  EXPECT_EQ(free_mem(m_, int32_t(kTileRecordBytes)), int32_t(kTileRecordBytes));
+  SetBudget(kTiles - 1);
+  EXPECT_EQ(take(), t[4]);
+  EXPECT_EQ(take(), t[6]);
+  for (Tile* x : got) UnlockTile(x);
+  EXPECT_EQ(m_->tile_count.load(), uint32_t(kTiles - 1));
+}
+
 // Stamps are per-thread batches of the use counter: one thread's order is
 // exact, and a run of accesses to one tile stamps it once.
 TEST_F(TileStoreTest, UseStampsAreWrittenOncePerRun) {
