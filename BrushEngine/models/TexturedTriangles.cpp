@@ -391,29 +391,28 @@ void KeepTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoin
     b.first = *r;
     b.kind = kind;
   }
-  KeptTriangle k;
-  for (int i = 0; i < 3; ++i) {
-    k.p[i] = p[i];
-    k.t[i] = t[i];
-  }
-  k.depth = depth;
-  k.top = rect.top;
-  k.bottom = rect.bottom;
-  k.first_view = uint32_t(b.cells.views.size());
+  uint32_t first_view = uint32_t(b.cells.views.size()), end_view = first_view;
   // A triangle in the cells of the last one the batch held whole (along a
-  // ribbon, nearly every one) shares its views.
-  const int32_t cells[4] = {
-      floor_div(int32_t(rect.left), kTileSize), floor_div(int32_t(rect.right) - 1, kTileSize),
-      floor_div(int32_t(rect.top), kTileSize), floor_div(int32_t(rect.bottom) - 1, kTileSize)};
-  if (std::equal(cells, cells + 4, b.last_cells) && kept_dab_count() == 0 &&
-      !run_painting_behind()) {
-    k.first_view = b.last_first_view;
-    k.end_view = b.last_end_view;
+  // ribbon, nearly every one) shares its views. The cells, like the kept
+  // triangle below, are not put together on the stack and copied: read back
+  // wider than they were written, they waited for the stores to drain.
+  const int32_t column0 = floor_div(int32_t(rect.left), kTileSize);
+  const int32_t column1 = floor_div(int32_t(rect.right) - 1, kTileSize);
+  const int32_t row0 = floor_div(int32_t(rect.top), kTileSize);
+  const int32_t row1 = floor_div(int32_t(rect.bottom) - 1, kTileSize);
+  const int32_t* held = b.last_cells;
+  if (column0 == held[0] && column1 == held[1] && row0 == held[2] && row1 == held[3] &&
+      kept_dab_count() == 0 && !run_painting_behind()) {
+    first_view = b.last_first_view;
+    end_view = b.last_end_view;
   } else if (b.cells.AddHeldViews(r->target, kind, rect)) {
-    k.end_view = uint32_t(b.cells.views.size());
-    std::copy(cells, cells + 4, b.last_cells);
-    b.last_first_view = k.first_view;
-    b.last_end_view = k.end_view;
+    end_view = uint32_t(b.cells.views.size());
+    b.last_cells[0] = column0;
+    b.last_cells[1] = column1;
+    b.last_cells[2] = row0;
+    b.last_cells[3] = row1;
+    b.last_first_view = first_view;
+    b.last_end_view = end_view;
   } else {
     PlaneRequest req;
     InitPlaneRequest(&req);
@@ -424,17 +423,26 @@ void KeepTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoin
     set_deferred_tile_copies(&b.copies);
     resolve_paint_target(&req, &KeepTriangleTile);
     set_deferred_tile_copies(nullptr);
-    k.end_view = uint32_t(b.cells.views.size());
+    end_view = uint32_t(b.cells.views.size());
   }
-  if (k.end_view > k.first_view) {
+  if (end_view > first_view) {
     // Triangles of one piece share its record: a new one only when it
     // changed.
     const size_t n = r->kept_shade_bytes;
     const auto* record = static_cast<const uint8_t*>(r->shader_user_data);
     if (b.shades.size() < n || std::memcmp(b.shades.data() + b.shades.size() - n, record, n) != 0)
       b.shades.insert(b.shades.end(), record, record + n);
+    KeptTriangle& k = b.triangles.emplace_back();
+    for (int i = 0; i < 3; ++i) {
+      k.p[i] = p[i];
+      k.t[i] = t[i];
+    }
+    k.depth = depth;
+    k.top = rect.top;
+    k.bottom = rect.bottom;
+    k.first_view = first_view;
+    k.end_view = end_view;
     k.shade = uint32_t(b.shades.size() - n);
-    b.triangles.push_back(k);
     b.cells.Cover(rect);
   }
   if (b.triangles.empty()) {
