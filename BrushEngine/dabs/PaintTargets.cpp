@@ -1586,23 +1586,14 @@ bool KeepOnHeldTiles(const PlaneRequest& request) {
 // written. A run's lists were last read by the painters many runs ago (see
 // kSpareRuns) and are long out of the placing thread's cache: without this
 // each dab waited for its slots' lines one after another, a good part of
-// what the placing costs with a team (prefetchw, which the processors
-// without it run as a no-op, takes the line for writing).
-// g++ drops a write prefetch for processors it cannot assume have one, so
-// the instruction is spelt out.
+// what the placing costs with a team.
 template <class T>
 void ClaimNextSlots(const std::vector<T>& list, size_t ahead) {
   const size_t from = list.size(), to = std::min(list.capacity(), from + ahead);
   if (to <= from) return;
   const auto* p = reinterpret_cast<const char*>(list.data() + from);
   const auto* end = reinterpret_cast<const char*>(list.data() + to);
-  for (; p < end; p += 64) {
-#if defined(__x86_64__)
-    asm volatile("prefetchw %0" : : "m"(*p));
-#else
-    __builtin_prefetch(p, 1, 3);
-#endif
-  }
+  for (; p < end; p += 64) bw::platform::prefetch_for_writing(p);
 }
 
 // A depth dab may be kept when a layer dab could be, its procedures are

@@ -30,4 +30,16 @@ inline void spin_pause() {
 #endif
 }
 
+// Asks for the cache line holding `p` for writing, so that a line another
+// processor holds comes over before the store that needs it. (g++ drops a
+// write prefetch for processors it cannot assume have one, so on x86-64 the
+// instruction is spelt out; those without it run it as a no-op.)
+inline void prefetch_for_writing(const void* p) {
+#if defined(__x86_64__)
+  asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p, 1, 3);
+#endif
+}
+
 }  // namespace bw::platform

@@ -1617,18 +1617,10 @@ void PaintBoxedStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t
   if (tiles.setups.empty()) return;
   // A team's stripe has lines the other members' pick-ups read: all are
   // asked for writing at once, rather than each taken from the readers as
-  // the painting first reaches it. (g++ drops a write prefetch for
-  // processors it cannot assume have one, so the instruction is spelt out;
-  // those without it run it as a no-op.)
-  if (p.stripes > 1) {
-    ForEachLineUnder(tiles, rect, [](const char* line) {
-#if defined(__x86_64__)
-      asm volatile("prefetchw %0" : : "m"(*line));
-#else
-      __builtin_prefetch(line, 1, 3);
-#endif
-    });
-  }
+  // the painting first reaches it.
+  if (p.stripes > 1)
+    ForEachLineUnder(tiles, rect,
+                     [](const char* line) { bw::platform::prefetch_for_writing(line); });
   auto paint = [&](int32_t i) {
     const bristle_segment& s = p.segments[size_t(i)];
     if (!s.paints) return;
