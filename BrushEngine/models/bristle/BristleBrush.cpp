@@ -88,7 +88,8 @@ stroke_segment BristleSegmentAt(const stroke_point* from, const stroke_point* to
 // evaluated once, which takes the bulk of a point's set-up off the main
 // thread's serial share. Kinds that move state per evaluation are still
 // evaluated per bristle, at the same place in bristle order, so the state
-// moves exactly as before.
+// moves exactly as before. "None" gives 1.0 (0 inverted) whatever the
+// point: it is not evaluated at all.
 class BristleFactor {
  public:
   BristleFactor(const brush_variant& v, int8_t kind, uint32_t invert_flag, float direction,
@@ -99,8 +100,11 @@ class BristleFactor {
         direction_(direction),
         kind_(kind),
         channel_(channel),
-        pure_(animator_is_pure(kind)) {
-    if (pure_) value_ = BristleAnimate(v, kind, invert_flag, direction, segment, channel);
+        pure_(kind == kBristleAnimatorNone || animator_is_pure(kind)) {
+    if (kind == kBristleAnimatorNone)
+      value_ = (v.behavior_flags & invert_flag) != 0 ? 0 : 0x10000;
+    else if (pure_)
+      value_ = BristleAnimate(v, kind, invert_flag, direction, segment, channel);
   }
   int32_t next() const {
     return pure_ ? value_ : BristleAnimate(v_, kind_, invert_flag_, direction_, segment_, channel_);

@@ -260,6 +260,31 @@ TEST_F(BristleBrushTest, AnimatorsThatMoveStateAreStillTakenPerBristle) {
   }
 }
 
+// A control on "None" takes the value the animators give it without being
+// evaluated: full, or inverted nothing (the size's smallest fraction).
+TEST_F(BristleBrushTest, AControlOnNoneTakesTheAnimatorsValueInvertedOrNot) {
+  for (const uint32_t flags : {0u, 0x8u /* size inverted */}) {
+    v().radius_animator = 1;  // None
+    v().behavior_flags = flags;
+    CBristleBrush brush(0, &context_);
+    ASSERT_TRUE(brush.LoadBristlePattern());
+    brush.SetupRandom();
+    const stroke_point p = Point(100.0f, 50.0f);
+    brush.BeginSegment(nullptr, &p, 0);
+    const int32_t f = evaluate_animator(1, flags != 0 ? 1 : 0, 0.0f, 0, nullptr, 2);
+    const float expected =
+        v().min_radius_fraction + float(f) / 65536.0f * (1.0f - v().min_radius_fraction);
+    size_t checked = 0;
+    for (int32_t i = 0; i < brush.set().bristle_count; ++i) {
+      const Bristle& b = brush.set().bristles[size_t(i)];
+      if (std::fabs(b.offset_y) <= 0.5f) continue;
+      EXPECT_NEAR((b.y - 50.0f) / b.offset_y, expected, 1e-4f) << flags;
+      ++checked;
+    }
+    EXPECT_GT(checked, 4u) << flags;
+  }
+}
+
 // The same with every animated control of a point on inputs that move state
 // and on inputs that do not, mixed: still one picture at any thread count.
 TEST_F(BristleBrushTest, MixedAnimatorsPaintTheSamePictureAtAnyThreadCount) {
