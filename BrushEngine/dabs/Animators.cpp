@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -69,8 +70,22 @@ int32_t Velocity(const stroke_segment& segment) {
 
 int32_t Angle(const stroke_segment& segment, float direction, uint8_t mode) {
   if (mode == kAnimatorModeNormal) {
-    const int64_t c = truncating_float_to_fixed(std::cos(double(direction)));
-    const int64_t s = truncating_float_to_fixed(std::sin(double(direction)));
+    // The direction is a control's, the same at every dab of a stroke: its
+    // cosine and sine are kept from this thread's last evaluation.
+    struct Direction {
+      uint32_t bits = 0;
+      bool known = false;
+      int64_t c = 0, s = 0;
+    };
+    thread_local Direction last;
+    const uint32_t bits = std::bit_cast<uint32_t>(direction);
+    if (!last.known || last.bits != bits) {
+      last.c = truncating_float_to_fixed(std::cos(double(direction)));
+      last.s = truncating_float_to_fixed(std::sin(double(direction)));
+      last.bits = bits;
+      last.known = true;
+    }
+    const int64_t c = last.c, s = last.s;
     const int64_t dot = int64_t(segment.dx) * c / 65536 + int64_t(segment.dy) * s / 65536;
     return TruncToInt(double(dot * dot / 65536));
   }
