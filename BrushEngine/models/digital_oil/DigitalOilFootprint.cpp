@@ -1412,8 +1412,13 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
     while (r.done < r.next) FinishRunFill();
     return true;
   }
-  r.published.store(uint64_t(r.next), std::memory_order_seq_cst);
-  if (r.sleepers.load(std::memory_order_seq_cst) > 0) r.published.notify_all();
+  // A release store: a seq_cst one (an exchange) held this thread until
+  // every store of the hand-over had drained. A member that goes to sleep
+  // as it lands may be missed here; it is woken by a later hand-over or by
+  // the stop (an exchange), and until then its bands are this thread's
+  // (FinishRunFill), so the rows are the same.
+  r.published.store(uint64_t(r.next), std::memory_order_release);
+  if (r.sleepers.load(std::memory_order_relaxed) > 0) r.published.notify_all();
   g_kept_oil_fill = this;
   set_kept_model_work(&FinishKeptOilFill);
   return true;
