@@ -1590,6 +1590,25 @@ EnginePixel CSpatterBrush::GetPaintColor() {
   return context() ? context()->colour : 0;
 }
 
+const CSpatterBrush::Cone& CSpatterBrush::ConeOf(float tilt, float bearing, bool mirror,
+                                                 float spread) {
+  const uint32_t t = std::bit_cast<uint32_t>(tilt), b = std::bit_cast<uint32_t>(bearing),
+                 s = std::bit_cast<uint32_t>(spread);
+  if (cone_.made && cone_.tilt == t && cone_.bearing == b && cone_.spread == s &&
+      cone_.mirror == mirror)
+    return cone_;
+  cone_.made = true;
+  cone_.tilt = t;
+  cone_.bearing = b;
+  cone_.spread = s;
+  cone_.mirror = mirror;
+  cone_.direction = spray_direction(tilt, bearing, mirror);
+  cone_.k = std::tan(spread);
+  if (cone_.k > 0.0f && std::isfinite(cone_.k))
+    spray_cone_basis(cone_.direction, cone_.k, &cone_.across, &cone_.down);
+  return cone_;
+}
+
 void CSpatterBrush::PaintSegment(const stroke_point* from, const stroke_point* to, uint8_t first,
                                  uint8_t /*next_flag*/, uint8_t begin_flag) {
   IntRect rect = empty_brush_rect();
@@ -1683,15 +1702,16 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
   stroke_segment at_from = at_to;
   at_from.point = from;
 
-  const spray_vec3 D = spray_direction(T.tilt, T.bearing, mirror);
   const float f = SpatterAnimate(v, v.flow_animator, kSpatterFlowInvert, v.direction_flow, &at_from,
                                  kSpatterChannelFlow);
   const float flow = (v.min_flow + f * (1.0f - v.min_flow)) * v.flow;
   const float rounded = std::round(flow);
   if (!(rounded >= 1.0f)) return;  // no droplet (also for a damaged flow)
   const int32_t n = int32_t(std::min(rounded, 65536.0f));
-  const float k = std::tan(v.spread);
+  const Cone& cone = ConeOf(T.tilt, T.bearing, mirror, v.spread);
+  const float k = cone.k;
   if (!(k > 0.0f) || !std::isfinite(k)) return;  // no cone to throw through
+  const spray_vec3 D = cone.direction, P1 = cone.across, P2 = cone.down;
 
   auto opacity_at = [&](const stroke_segment* s) {
     return SpatterAnimate(v, v.opacity_animator, kSpatterOpacityInvert, v.direction_opacity, s,
@@ -1713,8 +1733,6 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
   const float jitter =
       v.jitter * SpatterAnimate(v, v.jitter_animator, kSpatterJitterInvert, v.direction_jitter,
                                 &at_from, kSpatterChannelJitter);
-  spray_vec3 P1, P2;
-  spray_cone_basis(D, k, &P1, &P2);
   const float feature = v.feature_size == 0.0f ? 0.1f : v.feature_size;
   const float g = v.feature_size_animator == kSpatterAnimatorNone
                       ? 1.0f

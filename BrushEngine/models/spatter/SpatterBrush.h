@@ -56,6 +56,19 @@ class CSpatterBrush : public CBrush {
   void PaintDroplet(float x, float y, float ground_x, float ground_y, EnginePixel colour,
                     float size, float opacity, IntRect* rect);
 
+  // The nozzle's ray and the cone's basis of the last segment, by the tilt,
+  // bearing, mirroring and spread they were made from (their bits): a
+  // stroke's segments mostly repeat them.
+  struct Cone {
+    bool made = false;
+    bool mirror = false;
+    uint32_t tilt = 0, bearing = 0, spread = 0;
+    spray_vec3 direction{}, across{}, down{};
+    float k = 0;
+  };
+  const Cone& ConeOf(float tilt, float bearing, bool mirror, float spread);
+
+  Cone cone_;
   PaintTarget* liquid_ink_layer_ = nullptr;
   bristle_paint_context renderer_{};
   bool has_renderer_ = false;
