@@ -231,6 +231,41 @@ TEST_F(SpatterBrushTest, StreaksRunAwayFromTheNozzleAndTheSameSeedRepeats) {
   EXPECT_EQ(Picture(), first);
 }
 
+TEST_F(SpatterBrushTest, ASegmentThrowsAsOnAFreshBrushWhateverItsBrushThrewBefore) {
+  const stroke_point a = Point(200, 150, 0.5f, 0.2f), b = Point(230, 170, 0.5f, 0.2f);
+  auto throw_segment = [&](CSpatterBrush& brush, const stroke_point& from, const stroke_point& to,
+                           bool mirror) {
+    brush.Attach(layer_, layer_, nullptr);
+    brush.PaintSegment(&from, &to, 0, 0, mirror ? 1 : 0);
+    IntRect end;
+    brush.EndStroke(&end);
+  };
+  CSpatterBrush fresh(3, &context_);
+  context_.random->Reseed(9);
+  throw_segment(fresh, a, b, false);
+  const std::vector<uint32_t> expected = Picture();
+  EXPECT_GT(Reach(), 0.0);
+  struct Case {
+    const char* name;
+    float tilt, bearing, spread;
+    bool mirror;
+  };
+  for (const Case& c :
+       {Case{"tilt", 0.8f, 0.2f, 0.6f, false}, Case{"bearing", 0.5f, 1.1f, 0.6f, false},
+        Case{"spread", 0.5f, 0.2f, 0.3f, false}, Case{"mirrored", 0.5f, 0.2f, 0.6f, true}}) {
+    SCOPED_TRACE(c.name);
+    CSpatterBrush brush(3, &context_);
+    v().spread = c.spread;
+    throw_segment(brush, Point(100, 100, c.tilt, c.bearing), Point(120, 110, c.tilt, c.bearing),
+                  c.mirror);
+    v().spread = 0.6f;
+    Fill(kSpatterWhite);
+    context_.random->Reseed(9);
+    throw_segment(brush, a, b, false);
+    EXPECT_EQ(Picture(), expected);
+  }
+}
+
 TEST_F(SpatterBrushTest, DropletsOffThePictureAddNothing) {
   CSpatterBrush brush(3, &context_);
   brush.Attach(layer_, layer_, nullptr);
