@@ -286,26 +286,46 @@ TEST_F(TileStoreTest, EmptyScratchSettingUsesTheDefaultFolder) {
 // The candidates kept from one walk of the list still come out least
 // recently used first; a tile touched after the walk is not taken as old, and
 // a tile reset elsewhere (stamp 0) goes before all of them.
-TEST_F(TileStoreTest, RecyclingFollowsUseOrderAcrossCalls) {
-  constexpr int kTiles = 40;
-  SetBudget(kTiles);
-  std::vector<Tile*> t;
-  for (int i = 0; i < kTiles; ++i) t.push_back(get_free_tile(m_, 0, 0));
-  // Touched in a scrambled order: tile (7 i) mod 40 is the i-th oldest.
-  std::vector<Tile*> by_age;
-  for (int i = 0; i < kTiles; ++i) by_age.push_back(t[size_t((7 * i) % kTiles)]);
+namespace {
+
+// `n` free tiles made, the one made (stride i) mod n-th used i-th, then
+// left discardable and unlocked: the tiles in the order of their use, the
+// oldest first.
+std::vector<Tile*> TilesUsedInTurn(TileManager* m, int n, int stride) {
+  std::vector<Tile*> made, by_age;
+  for (int i = 0; i < n; ++i) made.push_back(get_free_tile(m, 0, 0));
+  for (int i = 0; i < n; ++i) by_age.push_back(made[size_t((stride * i) % n)]);
   for (Tile* x : by_age) {
     TouchTile(x);
     x->flags.store(kTileDiscardable);
   }
-  for (Tile* x : t) UnlockTile(x);
+  for (Tile* x : made) UnlockTile(x);
+  return by_age;
+}
+
+// Takes free tiles and keeps them, to be unlocked together.
+struct TileTaker {
+  TileManager* m;
   std::vector<Tile*> got;
-  auto take = [&] {
-    Tile* x = get_free_tile(m_, 0, 0);
+  Tile* operator()() {
+    Tile* x = get_free_tile(m, 0, 0);
     EXPECT_NE(x, nullptr);
     got.push_back(x);
     return x;
-  };
+  }
+  void UnlockAll() {
+    for (Tile* x : got) UnlockTile(x);
+  }
+};
+
+}  // namespace
+
+TEST_F(TileStoreTest, RecyclingFollowsUseOrderAcrossCalls) {
+  constexpr int kTiles = 40;
+  SetBudget(kTiles);
+  // Used in a scrambled order: tile (7 i) mod 40 is the i-th oldest.
+  const std::vector<Tile*> by_age = TilesUsedInTurn(m_, kTiles, 7);
+  TileTaker take{m_, {}};
   EXPECT_EQ(take(), by_age[0]);
   EXPECT_EQ(take(), by_age[1]);
   TouchTile(by_age[2]);  // used again: now the newest
@@ -313,7 +333,7 @@ TEST_F(TileStoreTest, RecyclingFollowsUseOrderAcrossCalls) {
   ResetTile(by_age[30]);  // given up elsewhere: stamp 0, taken first
   EXPECT_EQ(take(), by_age[30]);
   EXPECT_EQ(take(), by_age[4]);
-  for (Tile* x : got) UnlockTile(x);
+  take.UnlockAll();
   EXPECT_EQ(m_->tile_count.load(), uint32_t(kTiles));
 }
 
@@ -323,20 +343,8 @@ TEST_F(TileStoreTest, RecyclingFollowsUseOrderAcrossCalls) {
 TEST_F(TileStoreTest, TilesGivenUpToTheFrontAreTakenFirst) {
   constexpr int kTiles = 40;
   SetBudget(kTiles);
-  std::vector<Tile*> t;
-  for (int i = 0; i < kTiles; ++i) t.push_back(get_free_tile(m_, 0, 0));
-  for (Tile* x : t) {
-    TouchTile(x);  // t[0] is the oldest
-    x->flags.store(kTileDiscardable);
-  }
-  for (Tile* x : t) UnlockTile(x);
-  std::vector<Tile*> got;
-  auto take = [&] {
-    Tile* x = get_free_tile(m_, 0, 0);
-    EXPECT_NE(x, nullptr);
-    got.push_back(x);
-    return x;
-  };
+  const std::vector<Tile*> t = TilesUsedInTurn(m_, kTiles, 1);  // t[0] is the oldest
+  TileTaker take{m_, {}};
   EXPECT_EQ(take(), t[0]);
   ResetTileToFront(m_, t[5]);
   ResetTileToFront(m_, t[9]);
@@ -359,7 +367,7 @@ TEST_F(TileStoreTest, TilesGivenUpToTheFrontAreTakenFirst) {
   SetBudget(kTiles - 1);
   EXPECT_EQ(take(), t[4]);
   EXPECT_EQ(take(), t[6]);
-  for (Tile* x : got) UnlockTile(x);
+  take.UnlockAll();
   EXPECT_EQ(m_->tile_count.load(), uint32_t(kTiles - 1));
 }
 
