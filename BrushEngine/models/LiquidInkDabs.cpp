@@ -1353,14 +1353,6 @@ bool PaintInkSliceBand(const InkSteps& w, int32_t band) {
   return bands != 0;
 }
 
-// Asks for the lines of `bytes` bytes from `p`.
-void AskForLines(const void* p, size_t bytes) {
-  if (bytes == 0) return;
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(p);
-  for (uintptr_t a = begin & ~uintptr_t(63); a < begin + bytes; a += 64)
-    __builtin_prefetch(reinterpret_cast<const void*>(a));
-}
-
 // Band `band` of the last point's lists, painted beside this point's
 // slices (StepInkSliceBehind).
 void PaintLastBand(const InkSteps& w, int32_t band) {
@@ -1379,8 +1371,8 @@ void PaintLastBand(const InkSteps& w, int32_t band) {
     for (int32_t l = 0; l < w.last_count; ++l) {
       const KeptDabs& list = w.last[l];
       if (!(list.bottom > top && list.top < bottom)) continue;
-      AskForLines(list.rows.data(), list.rows.size() * sizeof(KeptDabs::Rows));
-      AskForLines(list.dabs.data(), list.dabs.size() * sizeof(KeptInkDab));
+      bw::platform::prefetch_lines(list.rows.data(), list.rows.size() * sizeof(KeptDabs::Rows));
+      bw::platform::prefetch_lines(list.dabs.data(), list.dabs.size() * sizeof(KeptInkDab));
     }
     PaintKeptBatch(w.layer, w.last, w.last_count, top, bottom);
   }

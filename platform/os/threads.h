@@ -6,7 +6,13 @@
 // and 8 threads, a count raised after start-up), so every such table holds
 // kMaxTeamThreads slots and fills a slot on its thread's first use. Start-up
 // keeps the default team within that bound (install_os_services).
+//
+// Also the spin-wait step and the cache-line prefetches the members of a
+// team use on lines another member wrote.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 namespace bw::platform {
 
@@ -28,6 +34,21 @@ inline void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #endif
+}
+
+// Asks for every cache line of the `bytes` bytes from `p`, to be read.
+// (g++ may drop a loop of nothing but __builtin_prefetch whole, as having
+// no effect, so on x86-64 the instruction is spelt out.)
+inline void prefetch_lines(const void* p, size_t bytes) {
+  if (bytes == 0) return;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(p);
+  for (uintptr_t at = begin & ~uintptr_t(63); at < begin + bytes; at += 64) {
+#if defined(__x86_64__)
+    asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(at)));
+#else
+    __builtin_prefetch(reinterpret_cast<const void*>(at));
+#endif
+  }
 }
 
 // Asks for the cache line holding `p` for writing, so that a line another

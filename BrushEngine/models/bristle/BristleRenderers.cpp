@@ -1607,9 +1607,7 @@ void PaintBoxedStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t
     for (int32_t job = 0; job < p.stripes; ++job) {
       const std::vector<StripeSegment>& list =
           p.reaching[size_t(job) * size_t(p.stripes) + size_t(stripe)].segments;
-      const auto* bytes = reinterpret_cast<const char*>(list.data());
-      const size_t size = list.size() * sizeof(StripeSegment);
-      for (size_t at = 0; at < size; at += 64) __builtin_prefetch(bytes + at);
+      bw::platform::prefetch_lines(list.data(), list.size() * sizeof(StripeSegment));
     }
   }
   thread_local PointTiles tiles;

@@ -8,6 +8,7 @@
 
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/render/ReducedTiles.h"
+#include "platform/os/threads.h"
 #include "rip/BoxReduce.h"
 #include "rip/CompositeMethods.h"
 #include "rip/FixedMath.h"
@@ -475,10 +476,7 @@ constexpr int32_t kReducedRowsAhead = 4;
 
 // Asks for the cache lines of n words from p.
 inline void prefetch_words(const uint32_t* p, int64_t n) {
-  const char* at = reinterpret_cast<const char*>(p);
-  const char* end = reinterpret_cast<const char*>(p + n);
-  for (; at < end; at += 64) __builtin_prefetch(at);
-  __builtin_prefetch(end - 1);
+  if (n > 0) bw::platform::prefetch_lines(p, size_t(n) * sizeof(uint32_t));
 }
 
 template <bool R>
