@@ -36,19 +36,23 @@ inline void spin_pause() {
 #endif
 }
 
+// Asks for the cache line holding `p`, to be read. (g++ may drop a loop or
+// a function of nothing but __builtin_prefetch whole, as having no effect,
+// so on x86-64 the instruction is spelt out.)
+inline void prefetch_for_reading(const void* p) {
+#if defined(__x86_64__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
 // Asks for every cache line of the `bytes` bytes from `p`, to be read.
-// (g++ may drop a loop of nothing but __builtin_prefetch whole, as having
-// no effect, so on x86-64 the instruction is spelt out.)
 inline void prefetch_lines(const void* p, size_t bytes) {
   if (bytes == 0) return;
   const uintptr_t begin = reinterpret_cast<uintptr_t>(p);
-  for (uintptr_t at = begin & ~uintptr_t(63); at < begin + bytes; at += 64) {
-#if defined(__x86_64__)
-    asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(at)));
-#else
-    __builtin_prefetch(reinterpret_cast<const void*>(at));
-#endif
-  }
+  for (uintptr_t at = begin & ~uintptr_t(63); at < begin + bytes; at += 64)
+    prefetch_for_reading(reinterpret_cast<const void*>(at));
 }
 
 // Asks for the cache line holding `p` for writing, so that a line another

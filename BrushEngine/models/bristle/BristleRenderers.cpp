@@ -1586,7 +1586,8 @@ void ForEachLineUnder(const PointTiles& tiles, const IntRect& box, Ask ask) {
 // been let go and moved since: that costs the fetch and nothing else.
 void PrefetchLastPickups() {
   const PointTiles& tiles = PickupTiles();
-  ForEachLineUnder(tiles, tiles.box, [](const char* line) { __builtin_prefetch(line); });
+  ForEachLineUnder(tiles, tiles.box,
+                   [](const char* line) { bw::platform::prefetch_for_reading(line); });
 }
 
 // Paints, in segment order, the boxed segments that reach the stripe the
