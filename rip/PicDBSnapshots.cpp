@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/os/threads.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "rip/TilesInternal.h"
@@ -14,7 +15,18 @@ using namespace tiles_detail;
 namespace {
 thread_local std::vector<DeferredTileCopy>* t_deferred_copies = nullptr;
 thread_local std::vector<FreshTileCell>* t_fresh_cells = nullptr;
+thread_local bool t_saving_beside_helpers = false;
+thread_local bool t_save_left_alone = false;
 }  // namespace
+
+void set_undo_saves_beside_helpers(bool beside) {
+  t_saving_beside_helpers = beside;
+  t_save_left_alone = false;
+}
+
+bool undo_save_left_alone() {
+  return t_save_left_alone;
+}
 
 void set_fresh_tile_cells(std::vector<FreshTileCell>* list) {
   t_fresh_cells = list;
@@ -91,14 +103,71 @@ void CopyPictureTile(TilePicture* live, TilePicture* copy, int16_t c, int16_t r)
   UnlockTile(lt);
 }
 
+namespace {
+
+// The live tile of `live`, claimed so that no helper takes it off its cell
+// to reuse it while it is written here (a claim holds off every eviction);
+// null when the cell has no tile or when someone holds the tile pinned,
+// which a claim cannot wait for (the tile is then written as one thread's
+// save writes it). `*claimed` says which.
+Tile* ClaimLiveTile(TileSlot* live, bool* claimed) {
+  *claimed = false;
+  for (;;) {
+    Tile* t = live->tile.load(std::memory_order_acquire);
+    if (t == nullptr) return nullptr;
+    int32_t pins = 0;
+    if (t->pins.compare_exchange_strong(pins, kClaimed, std::memory_order_acq_rel)) {
+      // Claimed: still this cell's, or taken away and reused meanwhile.
+      if (live->tile.load(std::memory_order_acquire) == t &&
+          t->owner_slot.load(std::memory_order_acquire) == live) {
+        *claimed = true;
+        return t;
+      }
+      t->pins.fetch_sub(kClaimed, std::memory_order_acq_rel);
+      continue;
+    }
+    if (pins > 0) return t;
+    bw::platform::spin_pause();  // another's claim: it leaves the cell or gives the tile back
+  }
+}
+
+}  // namespace
+
 bool SwapTileSlots(TileSlot* live, TileSlot* copy) {
   TileManager* m = GetTileManager();
   if (!live || !copy || !IsTileFileOpen(m)) return false;
   if ((live->flags.load() | copy->flags.load()) & kSlotLost) return false;
-  if (Tile* ct = copy->tile.load())
+  if (Tile* ct = copy->tile.load()) {
+    // (a copy's tile of its own is a case for the calling thread alone)
+    if (t_saving_beside_helpers) {
+      t_save_left_alone = true;
+      return false;
+    }
     if (!FlushTile(m, ct, true)) return false;
-  if (Tile* lt = live->tile.load())
+  }
+  if (t_saving_beside_helpers) {
+    bool claimed = false;
+    if (Tile* lt = ClaimLiveTile(live, &claimed)) {
+      WriteBack r = WriteBack::kDone;
+      TileSlot* owner = lt->owner_slot.load(std::memory_order_acquire);
+      if (owner == nullptr)
+        r = WriteBack::kIOError;
+      else if (lt->flags.load() & kTileModified)
+        r = WriteTileBack(m, lt, owner, true);
+      if (claimed) lt->pins.fetch_sub(kClaimed, std::memory_order_acq_rel);
+      // A full scratch file (nothing changed) or a failed write (the pixels
+      // kept, still modified, the error flagged) is left to the calling
+      // thread alone: there the space handler may free room, and a write
+      // that fails again has the tile copied in memory before any merge, as
+      // one thread's save copies it.
+      if (r != WriteBack::kDone) {
+        t_save_left_alone = true;
+        return false;
+      }
+    }
+  } else if (Tile* lt = live->tile.load()) {
     if ((lt->flags.load() & kTileModified) && !FlushTile(m, lt, false)) return false;
+  }
   if ((live->flags.load() | copy->flags.load()) & kSlotLost) return false;
   uint32_t lf = live->flags.load(), cf = copy->flags.load();
   int64_t lo = live->file_offset.load(), co = copy->file_offset.load();
@@ -152,11 +221,19 @@ bool SavePictureTiles(TilePicture* live, bool exchange, TilePicture* copy, int16
     return false;
   TileManager* m = GetTileManager();
   if (exchange) {
-    live->paired = copy;
-    if (3u * uint32_t(r1 - r0 + 1) * uint32_t(c1 - c0 + 1) > m->tile_count.load())
+    // (written only when it changes: helpers loading the cells saved
+    // before read it meanwhile, set_undo_saves_beside_helpers)
+    if (live->paired != copy) live->paired = copy;
+    if (3u * uint32_t(r1 - r0 + 1) * uint32_t(c1 - c0 + 1) > m->tile_count.load()) {
+      // (a walk over the whole live picture: not beside helpers)
+      if (t_saving_beside_helpers) {
+        t_save_left_alone = true;
+        return false;
+      }
       FlushPictureInFileOrder(live);
+    }
   }
-  copy->source = live;
+  if (copy->source != live) copy->source = live;
   for (int r = r0; r <= r1; ++r) {
     for (int c = c0; c <= c1; ++c) {
       TileSlot* ls = Cell(live, c, r);

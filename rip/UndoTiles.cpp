@@ -31,6 +31,8 @@ bool CopyTilesForUndo(TilePicture* live, bool deferred, TilePicture* saved, int1
       if (deferred &&
           SavePictureTiles(live, true, saved, int16_t(r), int16_t(c), int16_t(r), int16_t(c)))
         continue;
+      // (this cell and the rest left to the calling thread alone)
+      if (undo_save_left_alone()) return false;
       if (!SavePictureTiles(live, false, saved, int16_t(r), int16_t(c), int16_t(r), int16_t(c)))
         ok = false;
     }

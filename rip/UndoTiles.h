@@ -3,7 +3,8 @@
 // copy the scratch positions of the live tiles), ending deferred saving, and
 // exchanging every saved tile of a copy with the live tile at its place.
 //
-// Main thread only, while no parallel region uses the two pictures.
+// Main thread only, while no parallel region uses the two pictures (but
+// see set_undo_saves_beside_helpers).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,23 @@ bool TileStoreDeferredSaving();
 // (the others are still saved).
 bool CopyTilesForUndo(TilePicture* live, bool deferred, TilePicture* saved, int16_t r0, int16_t c0,
                       int16_t r1, int16_t c1);
+
+// While set, deferred saves on the calling thread (only) may run beside
+// helpers of a posted team point that read and write other cells of the
+// live picture (tiles already saved), and load and give up tiles meanwhile:
+// a live tile is claimed while it is written, so that no helper takes it to
+// reuse. A save that does not go through at once is left to the calling
+// thread alone: one that would need more of the scratch file (which only
+// the space handler could free, and not here), a copy's tile of its own to
+// write, or a failed write (flagged as ever: GetTileIOError; the tile keeps
+// its pixels, still modified). Its cell is not saved, undo_save_left_alone
+// then answers true, CopyTilesForUndo returns false at once, and the
+// caller makes that save and the rest after the point with the switch off,
+// as one thread makes them (a saved cell is passed over; a write that fails
+// again has the tile copied). Setting or clearing the switch clears that
+// answer.
+void set_undo_saves_beside_helpers(bool beside);
+bool undo_save_left_alone();
 
 // Ends deferred saving for `saved`: positions of live tiles not written
 // since go back to their own cells (the copy needs no tile for them). Returns

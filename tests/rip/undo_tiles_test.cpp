@@ -75,3 +75,58 @@ TEST_F(TileStoreTest, SavingKeepsTheFirstCopy) {
   EXPECT_EQ(GetPicturePixel(saved, 7, 7), Pattern(7, 7, 1));
   EXPECT_FALSE(CopyTilesForUndo(live, false, saved, 0, 0, 0, 5));  // outside the grid
 }
+
+// Beside helpers a save that goes through is the save alone; one that
+// cannot (no room in the scratch file, which only the space handler could
+// make and not beside helpers; a failed write) changes nothing but the error
+// flag and is left to the calling thread alone, which then makes it as ever.
+TEST_F(TileStoreTest, ASaveBesideHelpersThatCannotGoThroughIsLeftToTheThreadAlone) {
+  const struct {
+    const char* name;
+    int64_t reserve_limit;  // -1: no limit
+    int write_errno;
+  } cases[] = {{"no room", 0, 0}, {"failed write", -1, EIO}, {"written", -1, 0}};
+  ReserveFreeTiles(m_, 16);  // a store of more tiles than three saves' worth
+  uint32_t salt = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const bool through = k.reserve_limit < 0 && k.write_errno == 0;
+    ++salt;
+    PicturePtr live(CreateTilePicture(240, 240, 0, kPixelARGB, 0, 0));
+    PicturePtr saved(NewTilePicture(240, 240, live));
+    FillPattern(live, 240, 240, salt);  // modified, never written
+    bw::platform::ScratchFaults f;
+    f.reserve_limit = k.reserve_limit;
+    f.write_errno = k.write_errno;
+    bw::platform::SetScratchFaults(f);
+    ASSERT_TRUE(CreateTileTempFile(m_));
+    SetTileIOError(m_, 0);
+    PurgeCalls() = 0;
+    FileErrors().clear();
+    Tile* t = live->slots[0].tile.load();
+    ASSERT_NE(t, nullptr);
+
+    set_undo_saves_beside_helpers(true);
+    EXPECT_EQ(CopyTilesForUndo(live, true, saved, 0, 0, 0, 0), through);
+    EXPECT_EQ(undo_save_left_alone(), !through);
+    EXPECT_EQ(TileSlotHasFlags(&saved->slots[0], kSlotSaved), through);
+    EXPECT_EQ(saved->slots[0].tile.load(), nullptr);  // no copy in memory
+    EXPECT_EQ(bool(GetTileFlags(t) & kTileModified), !through);
+    EXPECT_EQ(t->pins.load(), 0);  // the claim given back
+    EXPECT_EQ(GetTileIOError(m_) != 0, k.write_errno != 0);
+    EXPECT_EQ(PurgeCalls(), 0);
+    EXPECT_TRUE(FileErrors().empty());
+    set_undo_saves_beside_helpers(false);
+    EXPECT_FALSE(undo_save_left_alone());
+
+    // Alone, the save left is made as one thread makes it: asking the space
+    // handler, or copying the tile whose write fails again.
+    EXPECT_TRUE(CopyTilesForUndo(live, true, saved, 0, 0, 0, 0));
+    EXPECT_TRUE(TileSlotHasFlags(&saved->slots[0], kSlotSaved));
+    EXPECT_EQ(PurgeCalls() > 0, k.reserve_limit == 0);
+    bw::platform::ClearScratchFaults();
+    FillPattern(live, 240, 240, 99);
+    for (int y = 0; y < 240; y += 13) EXPECT_TRUE(RowMatches(saved, y, 240, salt)) << y;
+    FinishDeferredUndoPicture(saved);
+  }
+}
