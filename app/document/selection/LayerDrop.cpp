@@ -34,11 +34,13 @@
 #include "app/services/Progress.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
+#include "platform/os/threads.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
 #include "rip/RIPGlobals.h"
 #include "rip/Renderer.h"
 #include "rip/Tiles.h"
+#include "rip/UndoTiles.h"
 
 using namespace bw::scriptcore;
 
@@ -232,6 +234,51 @@ struct DropArea {
   }
 };
 
+// Tiles of a drop's undo save between two points that keep the helpers
+// watching (they sleep after 200 us without a point).
+constexpr size_t kTilesAWatch = 4;
+
+void nothing_to_do(void*, int32_t, int32_t) {}
+
+void keep_helpers_watching() {
+  const int32_t team = bristle_team::sharing_team();
+  if (team > 1) bristle_team::run_judged_jobs(team, &nothing_to_do, nullptr);
+}
+
+// The undo saves of a drop's wet-media tiles (DropArea::tiles) not made
+// yet, in the order one thread makes them. Each tile saved is written to
+// the scratch file, about 20 us a tile: on the team they are made beside
+// the first merge that has helpers, the calling thread saving tile after
+// tile while the helpers merge the canvas tiles saved already
+// (merge_beside_saves). Every other merge, and the end of the drop, makes
+// the rest first, alone, as one thread makes them all before any merge.
+struct DropSaves {
+  canvas* document = nullptr;
+  std::vector<QDRect> rects;
+  size_t done = 0;
+
+  bool left() const { return done < rects.size(); }
+  // The next save; false, with nothing saved of it for good, when the tile
+  // store left it to the calling thread alone (set_undo_saves_beside_helpers).
+  bool save_next() {
+    save_tiles_for_undo(document, document, rects[done], false);
+    if (undo_save_left_alone()) return false;
+    ++done;
+    return true;
+  }
+  // A drop of many tiles outlasts the helpers' watch. A point with nothing
+  // to do every few tiles starts the watch over for the helpers still
+  // watching and wakes the first of those asleep, so that the merge after
+  // the save finds more of them watching and its post makes fewer wake-up
+  // calls on the calling thread.
+  void finish() {
+    for (; left(); ++done) {
+      if (done % kTilesAWatch == kTilesAWatch - 1) keep_helpers_watching();
+      save_tiles_for_undo(document, document, rects[done], false);
+    }
+  }
+};
+
 // One thread's rows of a layer's pixels on their way into the canvas.
 struct MergeRowBuffers {
   std::vector<uint32_t> src, dst, depth;
@@ -309,6 +356,12 @@ struct MergeRows {
   }
 };
 
+// A piece of a drop merged beside its undo save: a band of a canvas tile.
+struct DropPiece {
+  int32_t tile, band;
+  int32_t needed;  // the save the tile waits for (DropSaves::rects), -1 for none
+};
+
 // The team's share of a drop, one point for the whole layer: the canvas
 // tiles of `area` from tile row `row0`, each cut across into `bands` bands
 // of rows, which the members take in turn, each merging its band's rows
@@ -319,7 +372,10 @@ struct MergeRows {
 // dearest held the others. A member reads the canvas only where it writes. The calling
 // thread shows the progress, from `start` to `end` by the pieces taken, as
 // it goes: a step of the progress is not a point of its own, whose end
-// every member would wait for.
+// every member would wait for. Beside the drop's undo save the pieces go
+// tile by tile instead, in the order the save reaches the tiles (`order`),
+// and a piece is taken only once the save its tile waits for is made
+// (`saved` of them), or left for after the point (`stopped`).
 struct MergeTiles {
   const MergeRows* rows;
   const DropTiles* tiles;
@@ -328,16 +384,34 @@ struct MergeTiles {
   MergeRowBuffers* buffers;
   int32_t start, end;
   std::atomic<int32_t> next{0};
+  const DropPiece* order = nullptr;
+  std::atomic<int32_t> saved{0};
+  std::atomic<bool> stopped{false};
+
+  // The next piece, or `pieces` when none is left to take in this point.
+  int32_t take(int32_t pieces) {
+    if (order == nullptr) return next.fetch_add(1, std::memory_order_relaxed);
+    for (;;) {
+      int32_t i = next.load(std::memory_order_relaxed);
+      if (i >= pieces) return pieces;
+      if (order[i].needed >= saved.load(std::memory_order_acquire)) {
+        if (stopped.load(std::memory_order_acquire)) return pieces;
+        bw::platform::spin_pause();
+        continue;
+      }
+      if (next.compare_exchange_weak(i, i + 1, std::memory_order_relaxed)) return i;
+    }
+  }
 
   static void run(void* user, int32_t job, int32_t member) {
     auto& w = *static_cast<MergeTiles*>(user);
     (void)job;  // members take pieces, not jobs; the applying jobs find none left
     MergeRowBuffers& b = w.buffers[member];
     const int32_t pieces = w.count * w.bands;
-    for (int32_t i = w.next.fetch_add(1, std::memory_order_relaxed); i < pieces;
-         i = w.next.fetch_add(1, std::memory_order_relaxed)) {
+    for (int32_t i = w.take(pieces); i < pieces; i = w.take(pieces)) {
       if (member == 0) show_progress(w.start + int32_t(int64_t(w.end - w.start) * i / pieces));
-      const int32_t k = i % w.count, band = i / w.count;
+      const int32_t k = w.order != nullptr ? w.order[i].tile : i % w.count;
+      const int32_t band = w.order != nullptr ? w.order[i].band : i / w.count;
       const int32_t y0 = (w.row0 + k / w.cols) * kTileSize, x0 = (w.col0 + k % w.cols) * kTileSize;
       const int32_t tile_top = std::max<int32_t>(y0, w.area.top);
       const int32_t height = std::min<int32_t>(y0 + kTileSize, w.area.bottom) - tile_top;
@@ -376,13 +450,59 @@ int32_t merge_threads(const layer* l, bool explicit_pass, const CompositePass& p
   return std::max(1, std::min(bristle_team::sharing_team(), tiles));
 }
 
+// The canvas tiles of `work` merged beside the drop's undo saves still to
+// make, as merge_pixels would merge them after the saves.
+void merge_beside_saves(MergeTiles& work, DropSaves& saves, int32_t threads) {
+  // Each canvas tile waits for the first save that covers it (an earlier
+  // one made it already; none: the drop saves it nowhere).
+  std::vector<int32_t> order(size_t(work.count)), first(size_t(work.count), -1);
+  for (int32_t k = 0; k < work.count; ++k) {
+    order[size_t(k)] = k;
+    const int32_t r = work.row0 + k / work.cols, c = work.col0 + k % work.cols;
+    for (size_t j = saves.done; j < saves.rects.size(); ++j) {
+      const QDRect& s = saves.rects[j];
+      if (s.top / kTileSize <= r && (s.bottom - 1) / kTileSize >= r && s.left / kTileSize <= c &&
+          (s.right - 1) / kTileSize >= c) {
+        first[size_t(k)] = int32_t(j);
+        break;
+      }
+    }
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return first[size_t(a)] < first[size_t(b)]; });
+  // The pieces go tile by tile, in the order the save reaches the tiles.
+  std::vector<DropPiece> pieces;
+  pieces.reserve(size_t(work.count) * size_t(work.bands));
+  for (const int32_t k : order)
+    for (int32_t band = 0; band < work.bands; ++band)
+      pieces.push_back(DropPiece{k, band, first[size_t(k)]});
+  work.order = pieces.data();
+  // The first save before the helpers are asked: it pairs the canvas with
+  // its undo copy, which the helpers' loads of saved cells read.
+  saves.save_next();
+  work.saved.store(int32_t(saves.done), std::memory_order_release);
+  if (bristle_team::post_judged_jobs(threads, &MergeTiles::run, &work)) {
+    set_undo_saves_beside_helpers(true);
+    while (saves.left() && saves.save_next())
+      work.saved.store(int32_t(saves.done), std::memory_order_release);
+    set_undo_saves_beside_helpers(false);
+    work.stopped.store(true, std::memory_order_release);
+    bristle_team::finish_posted_jobs();
+  }
+  saves.finish();
+  work.saved.store(int32_t(saves.done), std::memory_order_release);
+  work.stopped.store(false, std::memory_order_release);
+  if (work.next.load(std::memory_order_relaxed) < work.count * work.bands)
+    bristle_team::run_judged_jobs(threads, &MergeTiles::run, &work);
+}
+
 // The pixels of one layer into the canvas: the layer's kernel (and its
 // prologue), `mask_owner`'s enabled layer mask, the drop-and-select mask
 // bytes and the depth. Every pixel is merged on its own: on the team each
 // member merges whole canvas tiles, and the canvas gets the bytes a single
 // thread gives.
 Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32_t start,
-                    int32_t end) {
+                    int32_t end, DropSaves* saves) {
   TilePicture* canvas_plane = document->colour_plane.GetPicture();
   if (!l->colour_plane.IsValid() || canvas_plane == nullptr) return Status::success();
   const QDRect area = clip_to_canvas(document, l->bounds);
@@ -419,7 +539,9 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
   } catch (const std::bad_alloc&) {
     return Status::alert(kAlertOutOfMemory);
   }
+  const bool saving = saves != nullptr && saves->left();
   if (threads == 1) {
+    if (saving) saves->finish();
     const int32_t share = (end - start) / h;
     DropRowRuns runs(tiles, area.left, area.right, area.bottom);
     for (int32_t y = area.top; y < area.bottom; ++y) {
@@ -437,7 +559,10 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
   const int32_t bands =
       std::clamp((threads * kMergePiecesPerMember + count - 1) / count, 1, int32_t{kTileSize});
   MergeTiles work{&rows, &tiles, area, row0, col0, cols, count, bands, buffers.data(), start, end};
-  bristle_team::run_judged_jobs(threads, &MergeTiles::run, &work);
+  if (saving)
+    merge_beside_saves(work, *saves, threads);
+  else
+    bristle_team::run_judged_jobs(threads, &MergeTiles::run, &work);
   show_progress(end);
   return Status::success();
 }
@@ -447,11 +572,12 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
 // A half that could not be merged fails the whole, so that the floater
 // stays in the document (it used to leave it, its pixels lost).
 Status merge_rendered(canvas* document, layer* first, layer* second, const cruiser* owner,
-                      int32_t start, int32_t end) {
+                      int32_t start, int32_t end, DropSaves* saves) {
   const int32_t middle = start + (end - start) / 2;
   Status merged;
-  if (first != nullptr) merged = merge_pixels(document, first, owner, start, middle);
-  if (second != nullptr && merged.ok()) merged = merge_pixels(document, second, owner, middle, end);
+  if (first != nullptr) merged = merge_pixels(document, first, owner, start, middle, saves);
+  if (second != nullptr && merged.ok())
+    merged = merge_pixels(document, second, owner, middle, end, saves);
   release_layer(first);
   release_layer(second);
   return merged;
@@ -505,18 +631,10 @@ struct Removal {
   }
 };
 
-// Tiles of a drop's undo save between two points that keep the helpers
-// watching (they sleep after 200 us without a point).
-constexpr size_t kTilesAWatch = 4;
-
-void nothing_to_do(void*, int32_t, int32_t) {}
-
-void keep_helpers_watching() {
-  const int32_t team = bristle_team::sharing_team();
-  if (team > 1) bristle_team::run_judged_jobs(team, &nothing_to_do, nullptr);
-}
-
-Result<undo_stack_entry*> push_drop_entry(canvas* document, int16_t command, const DropArea& drop) {
+// The drop's undo entry, with the tiles under its floaters saved; the
+// wet-media tiles are left in `saves` on the team (see DropSaves).
+Result<undo_stack_entry*> push_drop_entry(canvas* document, int16_t command, const DropArea& drop,
+                                          DropSaves* saves) {
   if (!push_undo_entry(document, kUndoLifted, command, false))
     return Status::alert(kAlertUndoFailed);
   undo_stack_entry* e = top_undo_entry(document);
@@ -528,16 +646,9 @@ Result<undo_stack_entry*> push_drop_entry(canvas* document, int16_t command, con
   }
   const QDRect area = clip_to_canvas(document, drop.bounds);
   if (!is_empty_rect(area)) save_tiles_for_undo(document, document, area, false);
-  // Each tile saved here is written to the scratch file, about 20 us a
-  // tile, and a drop of many tiles outlasts the helpers' watch. A point
-  // with nothing to do every few tiles starts the watch over for the
-  // helpers still watching and wakes the first of those asleep, so that the
-  // merge after the save finds more of them watching and its post makes
-  // fewer wake-up calls on the calling thread.
-  for (size_t i = 0; i < drop.tiles.size(); ++i) {
-    if (i % kTilesAWatch == kTilesAWatch - 1) keep_helpers_watching();
-    save_tiles_for_undo(document, document, drop.tiles[i], false);
-  }
+  saves->document = document;
+  saves->rects = drop.tiles;
+  if (bristle_team::sharing_team() < 2) saves->finish();
   return e;
 }
 
@@ -547,9 +658,9 @@ void begin_drop_progress(int16_t index, const char* fallback) {
   begin_progress(caption);
 }
 
-}  // namespace
-
-Status merge_layer_into_canvas(canvas* document, cruiser* f, int32_t start, int32_t end) {
+// merge_layer_into_canvas, making the drop's undo saves still to make (if
+// any) before or beside the first merge of pixels.
+Status merge_floater(canvas* document, cruiser* f, int32_t start, int32_t end, DropSaves* saves) {
   if (document == nullptr || f == nullptr) return Status::from_code(kVXErrUserCancelled);
   switch (f->kind) {
     case kFloaterGroup: {
@@ -565,7 +676,7 @@ Status merge_layer_into_canvas(canvas* document, cruiser* f, int32_t start, int3
       for (size_t i = 0; i < members.size(); ++i) {
         const int32_t from = start + int32_t(i) * share;
         const int32_t to = i + 1 == members.size() ? end : from + share;
-        const Status merged = merge_layer_into_canvas(document, members[i], from, to);
+        const Status merged = merge_floater(document, members[i], from, to, saves);
         if (all.ok()) all = merged;
       }
       return all;
@@ -577,7 +688,7 @@ Status merge_layer_into_canvas(canvas* document, cruiser* f, int32_t start, int3
       layer* fill = nullptr;
       layer* stroke = nullptr;
       if (!shape_kind().render_layers(s, &fill, &stroke)) return Status::alert(kAlertOutOfMemory);
-      return merge_rendered(document, fill, stroke, s, start, end);
+      return merge_rendered(document, fill, stroke, s, start, end, saves);
     }
     case kFloaterText: {
       auto* t = static_cast<text_cruiser*>(f);
@@ -592,8 +703,8 @@ Status merge_layer_into_canvas(canvas* document, cruiser* f, int32_t start, int3
       bool shadow_first = false;
       if (!text_kind().rasterize_into_layers(t, &text, &shadow, &shadow_first))
         return Status::alert(kAlertOutOfMemory);
-      return shadow_first ? merge_rendered(document, shadow, text, t, start, end)
-                          : merge_rendered(document, text, shadow, t, start, end);
+      return shadow_first ? merge_rendered(document, shadow, text, t, start, end, saves)
+                          : merge_rendered(document, text, shadow, t, start, end, saves);
     }
     default:
       break;
@@ -609,7 +720,13 @@ Status merge_layer_into_canvas(canvas* document, cruiser* f, int32_t start, int3
       mask_owner = nullptr;
     }
   }
-  return merge_pixels(document, source, mask_owner, start, end);
+  return merge_pixels(document, source, mask_owner, start, end, saves);
+}
+
+}  // namespace
+
+Status merge_layer_into_canvas(canvas* document, cruiser* f, int32_t start, int32_t end) {
+  return merge_floater(document, f, start, end, nullptr);
 }
 
 namespace {
@@ -629,8 +746,10 @@ Status drop_layers(canvas* document, const std::vector<cruiser*>& chosen, bool w
   const QDRect area = clip_to_canvas(document, bounds);
   const bool select = layer_switches().drop_with_mask != 0;
   Removal removal;
+  DropSaves saves;
   if (with_undo) {
-    const Result<undo_stack_entry*> entry = push_drop_entry(document, kUndoCommandDrop, changed);
+    const Result<undo_stack_entry*> entry =
+        push_drop_entry(document, kUndoCommandDrop, changed, &saves);
     if (!entry.ok()) {
       update_document_menus();
       return entry.status();
@@ -638,12 +757,15 @@ Status drop_layers(canvas* document, const std::vector<cruiser*>& chosen, bool w
     removal.entry = entry.value();
   }
   Status failure;
-  if (select) clear_marquee_and_friskets(document);
+  if (select) {
+    saves.finish();  // (before the canvas's mask bytes are cleared)
+    clear_marquee_and_friskets(document);
+  }
   const int32_t step = chosen.empty() ? 0 : kProgressOne / int32_t(chosen.size());
   begin_drop_progress(345, "Dropping layers");
   int32_t at = 0;
   for (cruiser* f : chosen) {
-    const Status merged = merge_layer_into_canvas(document, f, at, at + step);
+    const Status merged = merge_floater(document, f, at, at + step, &saves);
     if (merged.ok()) {
       MarkDocumentChanged(document, true);
       removal.take(document, f);
@@ -653,6 +775,7 @@ Status drop_layers(canvas* document, const std::vector<cruiser*>& chosen, bool w
     at += step;
   }
   end_progress();
+  saves.finish();
   if (with_undo) finish_undo_entry();
   removal.release_all();
   rebuild_channel_list(document);
@@ -697,8 +820,10 @@ Status drop_all_layers(canvas* document, bool with_undo) {
     changed.add(document, f);
   });
   Removal removal;
+  DropSaves saves;
   if (with_undo) {
-    const Result<undo_stack_entry*> entry = push_drop_entry(document, kUndoDropAll, changed);
+    const Result<undo_stack_entry*> entry =
+        push_drop_entry(document, kUndoDropAll, changed, &saves);
     if (!entry.ok()) {
       update_document_menus();
       return entry.status();
@@ -725,14 +850,14 @@ Status drop_all_layers(canvas* document, bool with_undo) {
       layer* stroke = nullptr;
       if (!shape_kind().render_layers(static_cast<shape*>(f), &fill, &stroke)) {
         failed(Status::alert(kAlertConversionFailed));
-      } else if (Status merged = merge_rendered(document, fill, stroke, f, at, at + step);
+      } else if (Status merged = merge_rendered(document, fill, stroke, f, at, at + step, &saves);
                  !merged.ok()) {
         failed(merged);
       } else {
         MarkDocumentChanged(document, true);
         removal.take(document, f);
       }
-    } else if (Status merged = merge_layer_into_canvas(document, f, at, at + step); merged.ok()) {
+    } else if (Status merged = merge_floater(document, f, at, at + step, &saves); merged.ok()) {
       MarkDocumentChanged(document, true);
       removal.take(document, f);
     } else {
@@ -750,6 +875,7 @@ Status drop_all_layers(canvas* document, bool with_undo) {
   });
   for (auto it = groups.rbegin(); it != groups.rend(); ++it)
     if (list_is_empty(child_list(*it))) removal.take(document, *it);
+  saves.finish();
   if (with_undo) finish_undo_entry();
   removal.release_all();
   rebuild_channel_list(document);

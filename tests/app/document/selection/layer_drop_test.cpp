@@ -17,11 +17,14 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionPixels.h"
 #include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
+#include "platform/os/scratch_file.h"
 #include "rip/CompositeKernels.h"
 #include "rip/PicDB.h"
+#include "rip/Tiles.h"
 #include "support/recorded_field_bytes.h"
 
 namespace layer_drop_test {
@@ -392,6 +395,136 @@ TEST_F(LayerDropTest, ADropGivesTheSameCanvasAtAnyThreadCount) {
       EXPECT_EQ(differing, 0u);
     }
   }
+}
+
+// A wet-media drop with the scratch file open saves each canvas tile under
+// its layer by writing it to the file; on the team the calling thread
+// writes them while the helpers merge the tiles written already. The canvas,
+// the undo copy (which cells it holds, and their pixels) and the canvas
+// after undo are byte for byte one thread's at 2, 3 and 8 threads: with
+// room for every tile (each saved tile is written out by the save), and in
+// a store of 8 tiles (the helpers give tiles up while the save runs, and
+// most cells are saved by handing over their positions). With every scratch
+// write failing, the failure is still flagged for the user, the undo copy
+// is one thread's and undo gives the canvas back (the copies are made in
+// memory then).
+TEST_F(LayerDropTest, AWetMediaDropSavedBesideItsMergeIsOneThreadsAtAnyThreadCount) {
+  constexpr int16_t kHeight = 700, kWidth = 950;  // 3 x 4 canvas tiles
+  struct Dropped {
+    std::vector<uint32_t> before, after, copy, undone;
+    std::vector<int> saved_cells;
+    bool io_error = false;
+  };
+  const auto read_plane = [](TilePicture* p, std::vector<uint32_t>* out) {
+    std::vector<uint32_t> row(kWidth);
+    for (int16_t y = 0; y < kHeight; ++y) {
+      EXPECT_TRUE(GetPictureRow(p, y, 0, kWidth, row.data()));
+      out->insert(out->end(), row.begin(), row.end());
+    }
+  };
+  const int saved = omp_get_max_threads();
+  TileManager* m = GetTileManager();
+  const uint32_t kept_budget = m->max_tiles;
+  const auto drop_at = [&](int threads, bool roomy, bool failing_writes) {
+    m->max_tiles = roomy ? 4096 : 8;
+    Dropped out;
+    omp_set_num_threads(threads);
+    c->colour_plane.Release();
+    c->width = kWidth;
+    c->height = kHeight;
+    c->bounds = QDRect{0, 0, kHeight, kWidth};
+    EXPECT_TRUE(c->colour_plane.Create(c, kWidth, kHeight, int32_t(kGrey), kPixelARGB, 0, 0, 0));
+    TilePicture* plane = c->colour_plane.GetPicture();
+    std::vector<uint32_t> row(kWidth);
+    // One tile written out first, so that the scratch file is open and the
+    // undo save exchanges positions.
+    row[1] = 0xFF000001u;
+    PutPictureRow(plane, 0, 0, kWidth, row.data());
+    Tile* t = FetchTile(plane, 0, 0, false, false);
+    EXPECT_NE(t, nullptr);
+    if (t != nullptr) {
+      UnlockTile(t);
+      EXPECT_TRUE(FlushTile(GetTileManager(), t, false));
+    }
+    EXPECT_TRUE(IsTileFileOpen(GetTileManager()));
+    for (int16_t y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) row[size_t(x)] = 0xFF000000u | uint32_t(x * 40503u + y * 7u);
+      PutPictureRow(plane, y, 0, kWidth, row.data());
+    }
+    const QDRect r{-50, -50, kHeight + 50, kWidth + 50};
+    layer* l = new_layer_for_rect(c, r, 0xFF000000u);
+    EXPECT_NE(l, nullptr);
+    if (l == nullptr) return out;
+    l->bounds = r;
+    l->kind = kFloaterLiquidInk;
+    append_child(c, l);
+    // Paint on every other row, but for most of every third row of tiles,
+    // so that the tiles cost unequally and some show nothing.
+    std::vector<uint32_t> paint(size_t(l->width));
+    for (int16_t y = 0; y < l->height; y += 2) {
+      if ((y / kTileSize) % 3 == 2 && y % kTileSize > 60) continue;
+      for (int x = 0; x < l->width; ++x)
+        paint[size_t(x)] = (uint32_t((x * 5 + y * 3) & 0xFF) << 24) | uint32_t(x * 977 + y * 331);
+      PutPictureRow(l->colour_plane.GetPicture(), y, 0, l->width, paint.data());
+    }
+    read_plane(plane, &out.before);
+    if (failing_writes) {
+      bw::platform::ScratchFaults faults;
+      faults.write_errno = EIO;
+      bw::platform::SetScratchFaults(faults);
+    }
+    SetTileIOError(GetTileManager(), 0);
+    EXPECT_TRUE(drop_all_layers(c, true).ok());
+    out.io_error = GetTileIOError(GetTileManager()) != 0;
+    bw::platform::ClearScratchFaults();
+    SetTileIOError(GetTileManager(), 0);
+    read_plane(plane, &out.after);
+    undo_stack_entry* e = current_undo_entry(c);
+    EXPECT_NE(e, nullptr);
+    if (e != nullptr && e->saved_planes[kSavedColour].IsValid()) {
+      TilePicture* copy = e->saved_planes[kSavedColour].GetPicture();
+      for (int16_t i = 0; i < GetTilesAcross(copy) * GetTilesDown(copy); ++i)
+        if (TileSlotHasFlags(GetTileSlot(copy, i), kSlotSaved)) out.saved_cells.push_back(i);
+      for (const int cell : out.saved_cells) {
+        const int16_t y0 = int16_t(cell / GetTilesAcross(copy) * kTileSize);
+        const int16_t x0 = int16_t(cell % GetTilesAcross(copy) * kTileSize);
+        const int16_t w = int16_t(std::min<int>(kTileSize, kWidth - x0));
+        for (int16_t y = y0; y < std::min<int>(y0 + kTileSize, kHeight); ++y) {
+          EXPECT_TRUE(GetPictureRow(copy, y, x0, w, row.data()));
+          out.copy.insert(out.copy.end(), row.begin(), row.begin() + w);
+        }
+      }
+    }
+    undo_command(false);
+    read_plane(plane, &out.undone);
+    drop_all_layers(c, false);  // (the layer undo put back)
+    omp_set_num_threads(saved);
+    return out;
+  };
+  const struct {
+    bool roomy, failing_writes;
+  } cases[] = {{true, false}, {false, false}, {true, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "roomy " << k.roomy << ", failing " << k.failing_writes);
+    const Dropped one = drop_at(1, k.roomy, k.failing_writes);
+    EXPECT_EQ(one.io_error, k.failing_writes);
+    EXPECT_GE(one.saved_cells.size(), 10u);
+    EXPECT_NE(one.after, one.before);
+    EXPECT_TRUE(one.undone == one.before);
+    for (const int threads : {2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      const Dropped many = drop_at(threads, k.roomy, k.failing_writes);
+      EXPECT_EQ(many.io_error, k.failing_writes);
+      EXPECT_EQ(many.saved_cells, one.saved_cells);
+      // (with failing writes a tile given up cannot be written out, and
+      // which rows then find no tile to merge into depends on the team)
+      EXPECT_TRUE(k.failing_writes || many.after == one.after);
+      EXPECT_TRUE(many.copy == one.copy);
+      EXPECT_TRUE(many.undone == one.before);
+    }
+  }
+  m->max_tiles = kept_budget;
+  EnsureTileMemory(m, 0);  // gives back the tiles over the budget
 }
 
 // Shapes: one that draws nothing merges nothing and goes; one whose
