@@ -106,7 +106,7 @@ void CopyPictureTile(TilePicture* live, TilePicture* copy, int16_t c, int16_t r)
 namespace {
 
 // The live tile of `live`, claimed so that no helper takes it off its cell
-// to reuse it while it is written here (a claim holds off every eviction);
+// to reuse it while it is saved here (a claim holds off every eviction);
 // null when the cell has no tile or when someone holds the tile pinned,
 // which a claim cannot wait for (the tile is then written as one thread's
 // save writes it). `*claimed` says which.
@@ -131,6 +131,18 @@ Tile* ClaimLiveTile(TileSlot* live, bool* claimed) {
   }
 }
 
+// A claim given back as the save returns, once the cell's position and
+// flags are exchanged too.
+struct HeldClaim {
+  Tile* tile = nullptr;
+  HeldClaim() = default;
+  HeldClaim(const HeldClaim&) = delete;
+  HeldClaim& operator=(const HeldClaim&) = delete;
+  ~HeldClaim() {
+    if (tile != nullptr) tile->pins.fetch_sub(kClaimed, std::memory_order_acq_rel);
+  }
+};
+
 }  // namespace
 
 bool SwapTileSlots(TileSlot* live, TileSlot* copy) {
@@ -145,16 +157,17 @@ bool SwapTileSlots(TileSlot* live, TileSlot* copy) {
     }
     if (!FlushTile(m, ct, true)) return false;
   }
+  HeldClaim claim;
   if (t_saving_beside_helpers) {
     bool claimed = false;
     if (Tile* lt = ClaimLiveTile(live, &claimed)) {
+      if (claimed) claim.tile = lt;
       WriteBack r = WriteBack::kDone;
       TileSlot* owner = lt->owner_slot.load(std::memory_order_acquire);
       if (owner == nullptr)
         r = WriteBack::kIOError;
       else if (lt->flags.load() & kTileModified)
         r = WriteTileBack(m, lt, owner, true);
-      if (claimed) lt->pins.fetch_sub(kClaimed, std::memory_order_acq_rel);
       // A full scratch file (nothing changed) or a failed write (the pixels
       // kept, still modified, the error flagged) is left to the calling
       // thread alone: there the space handler may free room, and a write
