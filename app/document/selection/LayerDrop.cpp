@@ -477,9 +477,6 @@ void merge_beside_saves(MergeTiles& work, DropSaves& saves, int32_t threads) {
     for (int32_t band = 0; band < work.bands; ++band)
       pieces.push_back(DropPiece{k, band, first[size_t(k)]});
   work.order = pieces.data();
-  // The first save before the helpers are asked: it pairs the canvas with
-  // its undo copy, which the helpers' loads of saved cells read.
-  saves.save_next();
   work.saved.store(int32_t(saves.done), std::memory_order_release);
   if (bristle_team::post_judged_jobs(threads, &MergeTiles::run, &work)) {
     set_undo_saves_beside_helpers(true);
