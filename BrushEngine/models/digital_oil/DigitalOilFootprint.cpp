@@ -295,64 +295,99 @@ bool CDigitalOilTool::TilesSavedForUndo(int32_t x_min, int32_t x_max, int32_t y_
 
 void CDigitalOilTool::SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max,
                                        TileGrid* colour_grid, TileGrid* depth_grid) {
-  colour_grid->Release();
-  depth_grid->Release();
-  colour_grid->columns = colour_grid->rows = 0;
-  depth_grid->columns = depth_grid->rows = 0;
+  // A grid keeps what it had where it is the same (a run's fill keeps the
+  // tiles its place in the run held for the fill before it, pinned since):
+  // the members read these lines, and every store to them took the line
+  // from them, in the middle of their rows.
+  auto clear = [](TileGrid* grid) {
+    grid->Release();
+    if (grid->columns != 0) grid->columns = 0;
+    if (grid->rows != 0) grid->rows = 0;
+  };
   PaintTarget* t = target();
   if (t == nullptr || y_min >= t->target_facts().height || x_min >= t->target_facts().width ||
-      x_max <= 0 || y_max <= 0)
+      x_max <= 0 || y_max <= 0) {
+    clear(colour_grid);
+    clear(depth_grid);
     return;
+  }
   auto save = [&](TilePicture* plane, int32_t tile_width, TileGrid* grid, SavedTiles* known,
                   bool hold) {
-    grid->tile_width = tile_width;
-    if (plane == nullptr) return;
     const int32_t across = int32_t(GetTilesAcross(plane)), down = int32_t(GetTilesDown(plane));
-    grid->c0 = std::max(0, x_min / tile_width);
-    grid->r0 = std::max(0, y_min / kTileSize);
+    const int32_t c0 = std::max(0, x_min / tile_width), r0 = std::max(0, y_min / kTileSize);
     const int32_t c1 = std::min((x_max - 1) / tile_width, across - 1);
     const int32_t r1 = std::min((y_max - 1) / kTileSize, down - 1);
-    grid->columns = std::max(0, c1 - grid->c0 + 1);
-    grid->rows = std::max(0, r1 - grid->r0 + 1);
-    grid->ok.assign(size_t(grid->columns) * size_t(grid->rows), 0);
+    const int32_t columns = std::max(0, c1 - c0 + 1), rows = std::max(0, r1 - r0 + 1);
+    const size_t cells = size_t(columns) * size_t(rows);
+    const bool same = grid->plane == plane && grid->tile_width == tile_width && grid->c0 == c0 &&
+                      grid->r0 == r0 && grid->columns == columns && grid->rows == rows &&
+                      grid->ok.size() == cells;
+    if (!same) {
+      grid->Release();
+      grid->plane = plane;
+      grid->tile_width = tile_width;
+      grid->c0 = c0;
+      grid->r0 = r0;
+      grid->columns = columns;
+      grid->rows = rows;
+      grid->ok.assign(cells, 0);
+    }
     if (known->plane != plane) {
       known->Clear();
       known->plane = plane;
       known->columns = across;
       known->saved.assign(size_t(across) * size_t(std::max(0, down)), 0);
     }
-    for (int32_t r = 0; r < grid->rows; ++r)
-      for (int32_t c = 0; c < grid->columns; ++c) {
-        uint8_t& saved = known->saved[size_t(grid->r0 + r) * size_t(across) + size_t(grid->c0 + c)];
+    for (int32_t r = 0; r < rows; ++r)
+      for (int32_t c = 0; c < columns; ++c) {
+        uint8_t& saved = known->saved[size_t(r0 + r) * size_t(across) + size_t(c0 + c)];
         // A tile whose save failed is asked again (and counted again) by
         // each footprint over it, as by the first.
         if (saved == 0)
-          saved = save_plane_tile_for_undo(t, plane, nullptr, int16_t(grid->c0 + c),
-                                           int16_t(grid->r0 + r))
-                      ? 1
-                      : 0;
-        grid->ok[size_t(r) * size_t(grid->columns) + size_t(c)] = saved;
+          saved =
+              save_plane_tile_for_undo(t, plane, nullptr, int16_t(c0 + c), int16_t(r0 + r)) ? 1 : 0;
+        uint8_t& ok = grid->ok[size_t(r) * size_t(columns) + size_t(c)];
+        if (ok != saved) ok = saved;
       }
-    if (!hold) return;
-    try {
-      grid->held.assign(grid->ok.size(), nullptr);
-    } catch (const std::bad_alloc&) {
+    if (!hold) {
+      grid->Release();
       return;
     }
-    for (int32_t r = 0; r < grid->rows; ++r)
-      for (int32_t c = 0; c < grid->columns; ++c) {
-        const size_t i = size_t(r) * size_t(grid->columns) + size_t(c);
-        if (grid->ok[i] != 0)
-          grid->held[i] =
-              FetchTile(plane, int16_t(grid->c0 + c), int16_t(grid->r0 + r), true, false);
+    if (grid->held.size() != cells) {
+      grid->Release();
+      try {
+        grid->held.assign(cells, nullptr);
+      } catch (const std::bad_alloc&) {
+        return;
+      }
+    }
+    for (int32_t r = 0; r < rows; ++r)
+      for (int32_t c = 0; c < columns; ++c) {
+        const size_t i = size_t(r) * size_t(columns) + size_t(c);
+        Tile*& held = grid->held[i];
+        if (held != nullptr && grid->ok[i] == 0) {
+          UnlockTile(held);
+          held = nullptr;
+        } else if (held != nullptr) {
+          // (pinned since it was fetched: stamped and marked as a write
+          // fetch would, which reads the flags and writes none of them)
+          TouchTile(held);
+          MarkTileModified(GetTileSlot(plane, (r0 + r) * across + c0 + c), held);
+        } else if (grid->ok[i] != 0) {
+          held = FetchTile(plane, int16_t(c0 + c), int16_t(r0 + r), true, false);
+        }
       }
   };
   if (mask_plane_ != nullptr)
     save(mask_plane_, kTileByteRow, colour_grid, &saved_colour_, false);
+  else if (TilePicture* colour = colour_tiles(t); colour != nullptr)
+    save(colour, kTileSize, colour_grid, &saved_colour_, DrawsColour());
   else
-    save(colour_tiles(t), kTileSize, colour_grid, &saved_colour_, DrawsColour());
+    clear(colour_grid);
   if (DrawsDepth() && t->has_plane(TargetPlane::depth))
     save(t->plane_tiles(TargetPlane::depth), kTileSize, depth_grid, &saved_depth_, true);
+  else
+    clear(depth_grid);
 }
 
 struct CDigitalOilTool::QuadFill {
@@ -1410,6 +1445,7 @@ bool CDigitalOilTool::PostFillBesidePending(const OilPoint& E1, const OilPoint& 
   if (!r.posted) {
     // No team to take it: its rows are painted here.
     while (r.done < r.next) FinishRunFill();
+    ReleaseRunTiles();
     return true;
   }
   // A release store: a seq_cst one (an exchange) held this thread until
@@ -1598,8 +1634,8 @@ void CDigitalOilTool::FinishRunFill() {
   if (ahead > 0)
     g_team_oil_bands_ahead.store(g_team_oil_bands_ahead.load(std::memory_order_relaxed) + ahead,
                                  std::memory_order_relaxed);
-  w.colour_grid.Release();
-  w.depth_grid.Release();
+  // (its held tiles stay pinned for the fill that takes its place, until
+  // the run ends: ReleaseRunTiles)
   for (const DeferredTileCopy& c : w.run_copies) {
     UnlockTile(c.to);
     UnlockTile(c.from);
@@ -1622,7 +1658,15 @@ void CDigitalOilTool::StopRun() {
   if (r.sleepers.load(std::memory_order_seq_cst) > 0) r.published.notify_all();
   bristle_team::finish_posted_jobs();
   r.posted = false;
+  ReleaseRunTiles();
   TakeBristlesFromRun();
+}
+
+void CDigitalOilTool::ReleaseRunTiles() {
+  for (TeamFill& w : run_->fills) {
+    w.colour_grid.Release();
+    w.depth_grid.Release();
+  }
 }
 
 void CDigitalOilTool::TakeBristlesFromRun() {

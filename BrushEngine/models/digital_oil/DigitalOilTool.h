@@ -267,6 +267,9 @@ class CDigitalOilTool : public CBitmapBrush {
   void FinishRunFill();
   // Ends every fill of the run and the run itself.
   void StopRun();
+  // Gives back the tiles the run's fills held (each place in the run keeps
+  // them for the next fill in it).
+  void ReleaseRunTiles();
   // Whether a fill's rows may be painting (beside which the edge is read
   // and the bristles picked up).
   bool AnyFillPending() const;
@@ -509,11 +512,15 @@ class CDigitalOilTool : public CBitmapBrush {
   // Per footprint: the tiles of its box and whether each may be painted
   // (saved for undo), for the colour (or mask) plane and the depth plane.
   // A 32-bit plane's tiles that may be painted are held (pinned and marked
-  // modified) from the fill's start until its rows are done, so that the
-  // rows read and write their pixels in place: row calls would pin, stamp
-  // and mark the tile at every row, on lines every member of the team
-  // shares. A tile that could not be had (null) goes through row calls.
+  // modified) from the fill's start until its rows are done (a run's fill:
+  // until the fill that takes its place in the run holds other tiles, or
+  // the run ends), so that the rows read and write their pixels in place:
+  // row calls would pin, stamp and mark the tile at every row, on lines
+  // every member of the team shares. A tile that could not be had (null)
+  // goes through row calls.
   struct TileGrid {
+    // (the plane the cells are of)
+    const TilePicture* plane = nullptr;
     int32_t c0 = 0, r0 = 0, columns = 0, rows = 0, tile_width = 240;
     std::vector<uint8_t> ok;
     std::vector<Tile*> held;

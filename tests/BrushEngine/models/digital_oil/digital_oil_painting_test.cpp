@@ -681,6 +681,77 @@ TEST_F(DigitalOilPaintingTest, FootprintsPaintAsOnOneThreadOnAnyTeam) {
   bristle_team::reset_helpers_for_tests();
 }
 
+// A tile is pinned only while fills paint it: a stroke's end, a fill ended
+// mid-stroke for another reader of the picture, a brush dropped in the
+// middle of a stroke and the saved tiles put back (an undo) all leave every
+// tile of the planes and of their undo copies with the pins it had before,
+// on any team (a run's fills keep their tiles for the fills after them).
+TEST_F(DigitalOilPaintingTest, NoTileStaysPinnedAfterAStrokeOrItsUndo) {
+  host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row,
+                                          bool save, TilePicture*) -> int16_t {
+    if (save) CopyPictureTile(plane, g_oil_undo[plane->kind == kPixelInt32 ? 1 : 0], column, row);
+    return 0;
+  };
+  host_.Install();
+  v().radius = 24.0f;
+  v().depth = 1.0f;
+  draws_depth_ = true;
+  const std::vector<uint32_t> level(500, 0x8000u);
+  for (int16_t y = 0; y < 300; ++y) ASSERT_TRUE(PutPictureRow(Depth(), y, 0, 500, level.data()));
+  // The pins of every tile of the planes and of their undo copies.
+  auto pins = [&] {
+    std::vector<int32_t> out;
+    for (TilePicture* plane : {Colour(), Depth(), g_oil_undo[0], g_oil_undo[1]})
+      for (int32_t n = 0; n < GetTilesAcross(plane) * GetTilesDown(plane); ++n) {
+        const Tile* t = GetTileSlot(plane, n)->tile.load();
+        out.push_back(t != nullptr ? t->pins.load() : 0);
+      }
+    return out;
+  };
+  const int kept_threads = omp_get_max_threads();
+  bristle_team::use_helpers_always_for_tests(true);
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    g_oil_undo[0] = CreateTilePicture(500, 300, 0x5A5A5A5A, kPixelARGB, 0, 0);
+    g_oil_undo[1] = CreateTilePicture(500, 300, 0x5A5A5A5A, kPixelInt32, 0, 0);
+    const std::vector<int32_t> unpinned(pins().size(), 0);
+    ASSERT_EQ(pins(), unpinned);
+    const int64_t runs = digital_oil_fills_readied_beside_fills();
+    auto oil = Make();
+    // Across the tile borders at x = 240 and y = 240.
+    Stroke(*oil, Line(60.0f, 200.0f, 440.0f, 280.0f, 3.0f));
+    EXPECT_EQ(pins(), unpinned) << "after the stroke";
+    const auto line = Line(420.0f, 60.0f, 80.0f, 260.0f, 3.0f);
+    Begin(*oil, line[0].first, line[0].second);
+    for (size_t i = 1; i < line.size() / 2; ++i) To(*oil, line[i].first, line[i].second);
+    oil->FinishPendingFill();
+    EXPECT_EQ(pins(), unpinned) << "after the fills in flight";
+    for (size_t i = line.size() / 2; i < line.size(); ++i) To(*oil, line[i].first, line[i].second);
+    oil.reset();
+    EXPECT_EQ(pins(), unpinned) << "after the brush dropped mid-stroke";
+    EXPECT_EQ(digital_oil_fills_readied_beside_fills() > runs, threads > 1);
+    // The saved tiles put back.
+    std::vector<uint32_t> row(kTileSize);
+    for (int plane = 0; plane < 2; ++plane)
+      for (int32_t n = 0; n < 6; ++n) {
+        if (!(GetTileSlot(g_oil_undo[plane], n)->flags.load() & kSlotSaved)) continue;
+        const int32_t x = n % 3 * kTileSize, width = std::min(kTileSize, 500 - x);
+        for (int32_t y = n / 3 * kTileSize; y < std::min(300, (n / 3 + 1) * kTileSize); ++y) {
+          GetPictureRow(g_oil_undo[plane], int16_t(y), int16_t(x), int16_t(width), row.data());
+          WritePictureRow(plane == 0 ? Colour() : Depth(), y, x, width, row.data());
+        }
+      }
+    EXPECT_EQ(pins(), unpinned) << "after the undo";
+    for (TilePicture*& undo : g_oil_undo) {
+      FreeTilePicture(undo);
+      undo = nullptr;
+    }
+  }
+  omp_set_num_threads(kept_threads);
+  bristle_team::reset_helpers_for_tests();
+}
+
 // Registered for its brush type, the model paints a variant of its method
 // through the engine's brush interface.
 TEST_F(DigitalOilPaintingTest, FactoryInstalledPaintsThroughTheEngine) {
