@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "BrushEngine/dabs/Animators.h"
@@ -417,13 +418,15 @@ struct alignas(64) KeptDabs {
 using KeptLists = std::array<KeptDabs, bw::platform::kMaxTeamThreads>;
 
 // A point's batch: the dabs of its bristles in their order, in `lists`
-// lists one after another, kept in one of two sets of lists: while the team
-// steps a point's bristles into one, it paints the last point's from the
-// other (a point's bristles place their dabs without reading the picture).
+// lists one after another, kept in one of three sets of lists: while the
+// team steps a point's bristles into one, it paints the last point's from
+// another, and the bands of the point before may still be painting from
+// the third (a point's bristles place their dabs without reading the
+// picture).
 struct InkBatch {
   bool open = false;
   PaintTarget* layer = nullptr;
-  std::array<KeptLists, 2> sets;
+  std::array<KeptLists, 3> sets;
   int32_t keep_set = 0;  // the set the open batch keeps its dabs in
   int32_t lists = 1;
   int32_t top = INT32_MAX, bottom = INT32_MIN;  // all the lists'
@@ -451,20 +454,8 @@ struct InkBatch {
   // else reads or writes a picture paints them first (FinishInkBehind).
   bool behind_allowed = false;
   int32_t pending_set = 0, pending_count = 0;
-  // The pending lists' row bands for the next point's team (`pending_bands`
-  // of them for a team of `pending_most` slices, their rows in
-  // `pending_cuts`), cut by the calling thread once they are stepped, while
-  // the helpers still paint: `pending_cut` whether they are the pending
-  // lists' own.
-  bool pending_cut = false;
-  int32_t pending_most = 0, pending_bands = 0;
-  std::array<int16_t, bw::platform::kMaxTeamThreads + 1> pending_cuts{};
-  // The team's point is posted (`behind`): it paints the lists of the set
-  // `painting_set` (`painting_count` of them) while it steps the pending
-  // ones, and the batch keeps nothing more (`stepped`).
-  bool behind = false;
+  // The batch's point is stepped, and the batch keeps nothing more.
   bool stepped = false;
-  int32_t painting_set = 0, painting_count = 0;
 
   KeptDabs* Keep() { return sets[size_t(keep_set)].data(); }
   KeptDabs* Pending() { return sets[size_t(pending_set)].data(); }
@@ -477,6 +468,7 @@ InkBatch& Batch() {
 
 void FinishInkBehind();
 void FinishInkPosted();
+int32_t NextKeepSet();
 
 // Makes the batch's waiting undo copies on the calling thread.
 void MakeBatchCopies(InkBatch& b) {
@@ -484,14 +476,20 @@ void MakeBatchCopies(InkBatch& b) {
   b.copies.clear();
 }
 
-// Copies part `part` of `parts` (a run of each tile's words) of every
-// waiting undo copy: the parts of all together copy every word once.
-void CopyBatchPart(const InkBatch& b, int32_t part, int32_t parts) {
+// Copies part `part` of `parts` (a run of each tile's words) of the
+// `count` waiting undo copies at `copies`: the parts of all together copy
+// every word once.
+void CopyPart(const DeferredTileCopy* copies, size_t count, int32_t part, int32_t parts) {
   const auto begin = size_t(int64_t(kTileWords) * part / parts);
   const auto end = size_t(int64_t(kTileWords) * (part + 1) / parts);
-  for (const DeferredTileCopy& c : b.copies)
+  for (size_t i = 0; i < count; ++i) {
+    const DeferredTileCopy& c = copies[i];
     if (c.from != nullptr && c.to != nullptr && end > begin)
       std::memcpy(c.to->pixels + begin, c.from->pixels + begin, (end - begin) * sizeof(uint32_t));
+  }
+}
+void CopyBatchPart(const InkBatch& b, int32_t part, int32_t parts) {
+  CopyPart(b.copies.data(), b.copies.size(), part, parts);
 }
 
 // Lets go the tiles of copies whose pixels the team made.
@@ -1259,6 +1257,9 @@ void begin_liquid_ink_batch(PaintTarget* layer, bool paint_behind) {
     b.fresh_ahead.clear();
     return;
   }
+  // (the set the stream's next point keeps in: its last dabs' bands are done)
+  b.keep_set = NextKeepSet();
+  b.Keep()[0].Clear();
   b.copies.insert(b.copies.end(), b.ahead.begin(), b.ahead.end());
   b.ahead.clear();
   b.fresh.swap(b.fresh_ahead);
@@ -1281,31 +1282,8 @@ struct InkSteps {
   alignas(64) int32_t count = 0, slices = 0;
   liquid_ink_step_proc step = nullptr;
   void* user = nullptr;
-  // Left painting behind: the last point's lists, which the same jobs paint
-  // in `last_bands` row bands (`cuts`; none: band 0 paints them whole).
-  PaintTarget* layer = nullptr;
-  const KeptDabs* last = nullptr;
-  int32_t last_count = 0, last_bands = 0;
-  int32_t last_top = 0, last_bottom = 0;
-  std::array<int16_t, bw::platform::kMaxTeamThreads + 1> cuts{};
-  // This point's fresh tiles (InkBatch::fresh), for the helpers to bring in.
-  const FreshTileCell* fresh = nullptr;
-  int32_t fresh_count = 0;
-  // The cuts are made (by the calling thread, once the helpers are asked).
-  alignas(64) std::atomic<bool> cut{false};
-  alignas(64) std::atomic<int32_t> next_fresh{0};
-  // Left painting behind, the point's undo copies in parts (kCopyPartsPerJob),
-  // taken by whoever is free once its band is painted.
-  std::atomic<int32_t> next_copy{0};
-  // Each slice's rectangle painted and, left painting behind
-  // (StepInkSliceBehind), whether it is taken (kTaken) and stepped
-  // (kStepped), whoever stepped it. Each on a line of its own: every member
-  // takes its own slice as the point wakes them, and on one line their
-  // exchanges waited on each other; a count of the slices stepped, which
-  // the calling thread watches, held each member's add up by a microsecond.
-  static constexpr uint8_t kTaken = 1, kStepped = 2;
+  // Each slice's rectangle painted, on a line of its own.
   struct alignas(64) SliceLine {
-    std::atomic<uint8_t> flag{0};
     QDRect painted = kEmptyInkRect;
   };
   std::array<SliceLine, bw::platform::kMaxTeamThreads> slice{};
@@ -1313,6 +1291,103 @@ struct InkSteps {
     return {int32_t(int64_t(count) * k / slices), int32_t(int64_t(count) * (k + 1) / slices)};
   }
 };
+
+// Points left painting behind one another. While points of one layer
+// follow one another, the team holds one posted job for each helper, which
+// goes from point to point as the calling thread publishes them: a
+// helper steps its slice of a point as soon as the point is published,
+// and then paints its band of the last point as soon as the bands of the
+// point before that on the band's rows are done, instead of every member
+// waiting for the whole of the last point's bands before the next point
+// is posted. Each pixel still meets the points' dabs in their order: a
+// band waits for the last point's bands on its rows, and a point's slices
+// keep into a set of lists only once every band that read the set's last
+// dabs is done (three points' lists are in use at once: the point being
+// stepped, the one whose bands paint, and the one whose last bands may
+// still paint).
+//
+// Each piece of work (a slice, a band, a part of a point's undo copies or
+// fresh tiles) is taken by raising a word that holds its point's number,
+// which fails for any other point's: a member that falls behind takes
+// nothing of a point whose place a later point has taken, and reads a
+// point's fields only once it holds one of its pieces. Whoever waits for a
+// band no one has taken paints it itself (its own waits are then for
+// bands that are done), so that a helper that sleeps, or stops watching,
+// holds up nobody.
+constexpr uint64_t kPieceFree = 0, kPieceTaken = 1, kPieceDone = 2;
+constexpr uint64_t Piece(uint64_t point, uint64_t state) {
+  return point << 2 | state;
+}
+constexpr int32_t kStreamPoints = 3;
+
+struct alignas(64) PieceLine {
+  std::atomic<uint64_t> word{Piece(0, kPieceDone)};
+  QDRect painted = kEmptyInkRect;  // a slice's rectangle
+};
+
+struct StreamPoint {
+  // Written before the point is published.
+  int32_t count = 0;
+  liquid_ink_step_proc step = nullptr;
+  void* user = nullptr;
+  bool paints_last = false;  // its step paints the last point's bands
+  const DeferredTileCopy* copies = nullptr;
+  int32_t copy_count = 0, copy_parts = 0;
+  const FreshTileCell* fresh = nullptr;
+  int32_t fresh_count = 0;
+  // Written once its slices are stepped: its row bands (none: band 0
+  // paints its lists whole, `cuts` band k's rows cuts[k] .. cuts[k + 1] - 1)
+  // and, when they come after the last point's bands, the last point's
+  // bands each waits for (after_first[k] .. after_end[k] - 1).
+  int32_t bands = 0;
+  bool after_last = false;
+  std::array<int16_t, bw::platform::kMaxTeamThreads + 1> cuts{};
+  std::array<int16_t, bw::platform::kMaxTeamThreads> after_first{}, after_end{};
+  // The calling thread's: the point whose bands are handed to the team and
+  // not yet seen done (0: none).
+  uint64_t live = 0;
+  // The point's undo copies' parts, then its fresh tiles, taken in turn:
+  // the point's number (bits 32 ..), their count (16 .. 31) and the next
+  // (0 .. 15).
+  alignas(64) std::atomic<uint64_t> next_extra{0};
+  std::atomic<int32_t> extras_done{0};
+  std::array<PieceLine, bw::platform::kMaxTeamThreads> slice;
+  std::array<PieceLine, bw::platform::kMaxTeamThreads> band;
+
+  int32_t BandCount() const { return std::max(bands, 1); }
+  void BandRows(int32_t k, int16_t* top, int16_t* bottom) const {
+    *top = bands == 0 ? int16_t(INT16_MIN) : cuts[size_t(k)];
+    *bottom = bands == 0 ? int16_t(INT16_MAX) : cuts[size_t(k) + 1];
+  }
+};
+
+struct InkStream {
+  // The last point published, and whether the helpers are to leave.
+  alignas(64) std::atomic<uint64_t> published{0};
+  std::atomic<bool> closed{false};
+  // Helpers that stopped watching for the next point.
+  alignas(64) std::atomic<int32_t> left{0};
+  // Written before the team's jobs are posted.
+  alignas(64) uint64_t first = 0;
+  int32_t slices = 0;
+  PaintTarget* layer = nullptr;
+  // The calling thread's.
+  bool open = false;
+  uint64_t next = 1;            // the next point's number
+  bool extras_pending = false;  // the last point's extras may not all be made
+  std::array<StreamPoint, kStreamPoints> points;
+  StreamPoint& Of(uint64_t point) { return points[point % kStreamPoints]; }
+};
+
+InkStream& Stream() {
+  static InkStream stream;
+  return stream;
+}
+
+// The set of lists the next point stepped behind keeps in.
+int32_t NextKeepSet() {
+  return int32_t(Stream().next % kStreamPoints);
+}
 
 // The row bands of a batch's weighed lists (WeighRows), as every member
 // cuts them alike: none (0) when its dabs are too few for the team; their
@@ -1353,83 +1428,66 @@ bool PaintInkSliceBand(const InkSteps& w, int32_t band) {
   return bands != 0;
 }
 
-// Band `band` of the last point's lists, painted beside this point's
-// slices (StepInkSliceBehind).
-void PaintLastBand(const InkSteps& w, int32_t band) {
-  if (w.last_count == 0) return;
-  if (w.last_bands != 0)
-    while (!w.cut.load(std::memory_order_acquire)) bw::platform::spin_pause();
-  if (w.last_bands == 0) {
-    if (band == 0) PaintKeptBatch(w.layer, w.last, w.last_count, INT16_MIN, INT16_MAX);
-  } else if (band < w.last_bands) {
-    const int16_t top = w.cuts[size_t(band)], bottom = w.cuts[size_t(band) + 1];
-    // (every line of the rows and dabs of each list on the band's rows
-    // asked for at once, before the reach scan reads the rows and the
-    // set-up the dabs that reach the band: they were kept on the other
-    // processors, and the scan came to each list's rows in turn, the
-    // set-up to the dabs only once the scan had found them)
-    for (int32_t l = 0; l < w.last_count; ++l) {
-      const KeptDabs& list = w.last[l];
-      if (!(list.bottom > top && list.top < bottom)) continue;
-      bw::platform::prefetch_lines(list.rows.data(), list.rows.size() * sizeof(KeptDabs::Rows));
-      bw::platform::prefetch_lines(list.dabs.data(), list.dabs.size() * sizeof(KeptInkDab));
-    }
-    PaintKeptBatch(w.layer, w.last, w.last_count, top, bottom);
+// Rows top .. bottom - 1 of `count` lists kept on other processors: every
+// line of the rows and dabs of each list on those rows is asked for at
+// once, before the reach scan reads the rows and the set-up the dabs that
+// reach them (the scan came to each list's rows in turn, the set-up to the
+// dabs only once the scan had found them).
+void PaintKeptBand(PaintTarget* layer, const KeptDabs* lists, int32_t count, int16_t top,
+                   int16_t bottom) {
+  for (int32_t l = 0; l < count; ++l) {
+    const KeptDabs& list = lists[l];
+    if (!(list.bottom > top && list.top < bottom)) continue;
+    bw::platform::prefetch_lines(list.rows.data(), list.rows.size() * sizeof(KeptDabs::Rows));
+    bw::platform::prefetch_lines(list.dabs.data(), list.dabs.size() * sizeof(KeptInkDab));
   }
+  PaintKeptBatch(layer, lists, count, top, bottom);
 }
 
 // The parts a point left painting behind makes its undo copies in, for each
-// of its jobs: more than the jobs, so that those done with their bands first
-// make most, and few enough that the count they take their parts from is not
-// fought over (parts a quarter of a kilobyte long, 256 of them, had eight
-// members wait on the count more than they copied).
+// of its slices: more than the slices, so that those done with their bands
+// first make most, and few enough that the word they take their parts from
+// is not fought over (parts a quarter of a kilobyte long, 256 of them, had
+// eight members wait on the count more than they copied).
 constexpr int32_t kCopyPartsPerJob = 4;
 
-// Makes the parts of the undo copies of a point left painting behind that
-// no one has taken yet.
-void MakeCopyPartsLeft(InkSteps& w) {
-  const InkBatch& b = Batch();
-  if (b.copies.empty()) return;
-  const int32_t parts = kCopyPartsPerJob * std::max(w.slices, w.last_bands);
-  for (;;) {
-    const int32_t part = w.next_copy.fetch_add(1, std::memory_order_relaxed);
-    if (part >= parts) return;
-    CopyBatchPart(b, part, parts);
-  }
-}
-
-// Steps slice `job` of a point's bristles, its dabs kept in the slice's own
-// list; with `copies`, first its part of the batch's undo copies (no dab is
-// painted before every slice is stepped: every copy is made by then).
-void StepInkSliceOf(InkSteps& w, int32_t job, bool copies) {
-  InkBatch& b = Batch();
-  if (copies) CopyBatchPart(b, job, w.slices);
+// Steps bristles first .. end - 1 of `layer`'s batch into `list`, a
+// slice's list (`first_slice` the first's), and returns the rectangle they
+// painted. A slice keeps its dabs in its stepper's own list and copies them
+// into the slice's once it is stepped: the slice's lines were read by the
+// last bands on other processors, and taking each back as a dab came held
+// up the stepping, the first slice's on the calling thread as much as the
+// others (that list keeps in place only when it holds dabs the calling
+// thread kept before).
+QDRect StepSliceInto(KeptDabs* list, bool first_slice, PaintTarget* layer, int32_t first,
+                     int32_t end, liquid_ink_step_proc step, void* user) {
   KeptDabs* const kept = t_keeping;
   PaintTarget* const kept_layer = t_keeping_layer;
-  // A slice keeps its dabs in its stepper's own list and copies them into
-  // the slice's once it is stepped: the slice's lines were read by the last
-  // bands on other processors, and taking each back as a dab came held up
-  // the stepping, the first slice's on the calling thread as much as the
-  // others (that list keeps in place only when it holds dabs the calling
-  // thread kept before).
   thread_local KeptDabs own;
-  KeptDabs* const list = &b.Keep()[size_t(job)];
-  const bool in_place = job == 0 && !list->dabs.empty();
+  const bool in_place = first_slice && !list->dabs.empty();
   t_keeping = in_place ? list : &own;
   if (!in_place) own.Clear();
-  t_keeping_layer = b.layer;
+  t_keeping_layer = layer;
   t_stepping_slice = true;
-  const auto [first, end] = w.Slice(job);
-  const liquid_ink_step_proc step = w.step;
-  void* const user = w.user;
   QDRect painted = kEmptyInkRect;
   for (int32_t i = first; i < end; ++i) UnionInto(&painted, step(user, i));
-  WeighRows(LayerSizeOf(b.layer), t_keeping);
+  WeighRows(LayerSizeOf(layer), t_keeping);
   if (!in_place) list->CopyFrom(own);
-  w.slice[size_t(job)].painted = painted;
   t_stepping_slice = false;
   t_keeping = kept;
   t_keeping_layer = kept_layer;
+  return painted;
+}
+
+// Steps slice `job` of a point's bristles, its dabs kept in the slice's own
+// list, after its part of the batch's undo copies (no dab is painted before
+// every slice is stepped: every copy is made by then).
+void StepInkSliceOf(InkSteps& w, int32_t job) {
+  InkBatch& b = Batch();
+  CopyBatchPart(b, job, w.slices);
+  const auto [first, end] = w.Slice(job);
+  w.slice[size_t(job)].painted =
+      StepSliceInto(&b.Keep()[size_t(job)], job == 0, b.layer, first, end, w.step, w.user);
 }
 
 // Job `job` of a point's bristles (bristle_team::run_judged_jobs): the
@@ -1443,89 +1501,207 @@ void StepInkSlice(void* user, int32_t job, int32_t) {
     return;
   }
   if (job < 0 || job >= w.slices) return;
-  StepInkSliceOf(w, job, true);
+  StepInkSliceOf(w, job);
 }
 
-// Steps slice `first` unless someone has taken it, and with `all` then
-// the others no one has taken yet, one at a time: a member's own slice is
-// the one it stepped at the last points, whose bristles' path states and
-// list are in its cache. Only the calling thread looks for the others (a
-// helper that wakes late leaves its slice to it): a helper that looked at
-// every slice's line, each written by another member a moment before,
-// began its band a microsecond after its slice.
-void StepInkSlicesLeft(InkSteps& w, int32_t first, bool all) {
-  for (int32_t i = 0; i < (all ? w.slices : 1); ++i) {
-    const int32_t k = (first + i) % w.slices;
-    std::atomic<uint8_t>& flag = w.slice[size_t(k)].flag;
-    if (flag.load(std::memory_order_relaxed) != 0 ||
-        flag.exchange(InkSteps::kTaken, std::memory_order_acquire) != 0)
+// --- Points left painting behind one another (InkStream) ---------------------
+
+// How long a helper watches for the next point before it leaves the stream
+// (as the team's helpers watch for the team's next point), and how long a
+// wait for another member's piece spins before it yields between looks:
+// past that the piece's member is off its processor.
+constexpr int64_t kStreamWatchNs = 200'000;
+constexpr int64_t kStreamSpinNs = 100'000;
+
+bool TakePiece(std::atomic<uint64_t>& word, uint64_t point) {
+  uint64_t free = Piece(point, kPieceFree);
+  return word.load(std::memory_order_relaxed) == free &&
+         word.compare_exchange_strong(free, Piece(point, kPieceTaken), std::memory_order_acquire,
+                                      std::memory_order_relaxed);
+}
+
+// Whether a band's word says the band of `point` is done: a later point
+// holds the band's place only once every band of `point` was done.
+bool BandDone(uint64_t word, uint64_t point) {
+  return word >> 2 > point || word == Piece(point, kPieceDone);
+}
+
+template <class Done>
+void AwaitPiece(Done done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kStreamSpinNs);
+  bool yield = false;
+  for (int spins = 1; !done(); ++spins) {
+    if (yield) {
+      std::this_thread::yield();
       continue;
-    StepInkSliceOf(w, k, false);
-    flag.store(InkSteps::kStepped, std::memory_order_release);
+    }
+    bw::platform::spin_pause();
+    if (spins % 64 == 0) yield = std::chrono::steady_clock::now() >= until;
   }
 }
 
-// Whether slices `*next` .. slices - 1 are all stepped, `*next` moved past
-// those found stepped.
-bool InkSlicesStepped(const InkSteps& w, int32_t* next) {
-  while (*next < w.slices &&
-         w.slice[size_t(*next)].flag.load(std::memory_order_acquire) == InkSteps::kStepped)
-    ++*next;
-  return *next == w.slices;
+// Steps slice `k` of `point` unless someone has taken it.
+void StepStreamSlice(InkStream& s, uint64_t point, int32_t k) {
+  StreamPoint& p = s.Of(point);
+  PieceLine& line = p.slice[size_t(k)];
+  if (!TakePiece(line.word, point)) return;
+  const auto first = int32_t(int64_t(p.count) * k / s.slices);
+  const auto end = int32_t(int64_t(p.count) * (k + 1) / s.slices);
+  line.painted = StepSliceInto(&Batch().sets[point % kStreamPoints][size_t(k)], k == 0, s.layer,
+                               first, end, p.step, p.user);
+  line.word.store(Piece(point, kPieceDone), std::memory_order_release);
 }
 
-// The jobs of a point left painting behind (bristle_team::post_judged_jobs,
-// bands only: the point is over once each has painted): each steps its
-// slice of the point unless someone has taken it (a helper that wakes late
-// finds it stepped), then paints its band of the last point, whose dabs come
-// before any of this point's, then makes parts of this point's undo copies.
-// Band 0 and slices are the calling thread's too, outside the team's jobs, and the
-// copies' parts left when it comes to finish the point. The bands write
-// only the last point's tiles, whose undo was saved before this point's, so
-// none of them is a tile this point copies (and the last point is painted
-// first when its dabs may reach one, CopiesMeetPending); this point's dabs
-// are painted only once the point is finished, every copy made.
-void StepInkSliceBehind(void* user, int32_t job, int32_t) {
-  InkSteps& w = *static_cast<InkSteps*>(user);
-  if (job < 0 || job >= std::max(w.slices, w.last_bands)) return;
-  StepInkSlicesLeft(w, job % w.slices, false);
-  if (job == 0) return;
-  PaintLastBand(w, job);
-  // (the point's undo copies, whose dabs wait for the next point: in parts,
-  // most made by those whose bands ended first)
-  MakeCopyPartsLeft(w);
-  // (the point's fresh tiles, each loaded by the helper that takes it, while
-  // the calling thread goes on to the next point)
+void AwaitBand(InkStream& s, uint64_t point, int32_t k);
+
+// Paints band `k` of `point` unless someone has taken it, once the last
+// point's bands on its rows are done.
+void PaintStreamBand(InkStream& s, uint64_t point, int32_t k) {
+  StreamPoint& p = s.Of(point);
+  PieceLine& line = p.band[size_t(k)];
+  if (!TakePiece(line.word, point)) return;
+  if (p.after_last)
+    for (int32_t j = p.after_first[size_t(k)]; j < p.after_end[size_t(k)]; ++j)
+      AwaitBand(s, point - 1, j);
+  int16_t top, bottom;
+  p.BandRows(k, &top, &bottom);
+  PaintKeptBand(s.layer, Batch().sets[point % kStreamPoints].data(), s.slices, top, bottom);
+  line.word.store(Piece(point, kPieceDone), std::memory_order_release);
+}
+
+// Waits for band `k` of `point`, painting it when no one has taken it: its
+// own waits are then for bands that are done (a point's bands are handed
+// out only once those of the point two before are done).
+void AwaitBand(InkStream& s, uint64_t point, int32_t k) {
+  std::atomic<uint64_t>& word = s.Of(point).band[size_t(k)].word;
+  AwaitPiece([&] {
+    const uint64_t seen = word.load(std::memory_order_acquire);
+    if (seen == Piece(point, kPieceFree)) PaintStreamBand(s, point, k);
+    return BandDone(word.load(std::memory_order_acquire), point);
+  });
+}
+
+// Makes the parts of `point`'s undo copies, then brings in its fresh tiles,
+// that no one has taken yet.
+void MakeStreamExtras(InkStream& s, uint64_t point) {
+  StreamPoint& p = s.Of(point);
   for (;;) {
-    const int32_t i = w.next_fresh.fetch_add(1, std::memory_order_relaxed);
-    if (i >= w.fresh_count) break;
-    const FreshTileCell& f = w.fresh[size_t(i)];
-    if (Tile* t = FetchTile(f.plane, f.column, f.row, true, false)) UnlockTile(t);
+    uint64_t seen = p.next_extra.load(std::memory_order_relaxed);
+    if (seen >> 32 != point || (seen & 0xFFFF) >= (seen >> 16 & 0xFFFF)) return;
+    if (!p.next_extra.compare_exchange_weak(seen, seen + 1, std::memory_order_acquire,
+                                            std::memory_order_relaxed))
+      continue;
+    const auto i = int32_t(seen & 0xFFFF);
+    if (i < p.copy_parts) {
+      CopyPart(p.copies, size_t(p.copy_count), i, p.copy_parts);
+    } else {
+      const FreshTileCell& f = p.fresh[size_t(i - p.copy_parts)];
+      if (Tile* t = FetchTile(f.plane, f.column, f.row, true, false)) UnlockTile(t);
+    }
+    p.extras_done.fetch_add(1, std::memory_order_release);
   }
 }
 
-InkSteps& BehindSteps() {
-  static InkSteps steps{};
-  return steps;
+// A helper's job while points follow one another (bristle_team::
+// post_judged_jobs): at each point published it steps its slice unless
+// someone has taken it (the calling thread takes those of helpers that
+// come late), paints its band of the last point, and then makes what is
+// left of the point's undo copies and fresh tiles. Job 0 is the calling
+// thread's own.
+void StreamJob(void* user, int32_t job, int32_t) {
+  InkStream& s = *static_cast<InkStream*>(user);
+  if (job <= 0 || job >= s.slices) return;
+  for (uint64_t point = s.first;; ++point) {
+    uint64_t seen = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kStreamWatchNs);
+    for (int spins = 1;; ++spins) {
+      if (s.closed.load(std::memory_order_acquire)) return;
+      seen = s.published.load(std::memory_order_acquire);
+      if (seen >= point) break;
+      bw::platform::spin_pause();
+      if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) {
+        s.left.fetch_add(1, std::memory_order_relaxed);
+        return;
+      }
+    }
+    StepStreamSlice(s, point, job);
+    PaintStreamBand(s, point - 1, job);
+    MakeStreamExtras(s, point);
+  }
 }
 
-// Ends the team's posted point, if any (main thread): the calling thread
-// takes the jobs no helper has begun, the copies' tiles are let go, the
-// lists its bands painted emptied, and the batch keeps its next dabs in
-// that set. The point's own dabs wait in the pending lists.
-void FinishInkPosted() {
+// Waits for `point`'s bands when they are handed to the team, painting
+// those no one has taken (calling thread).
+void FinishStreamBands(InkStream& s, uint64_t point) {
+  StreamPoint& p = s.Of(point);
+  if (point == 0 || p.live != point) return;
+  for (int32_t k = 0; k < p.BandCount(); ++k) AwaitBand(s, point, k);
+  p.live = 0;
+}
+
+// Makes what is left of the last point's undo copies and fresh tiles, and
+// lets go the copies' tiles (calling thread).
+void SettleInkExtras() {
+  InkStream& s = Stream();
+  if (!s.extras_pending) return;
+  s.extras_pending = false;
+  const uint64_t point = s.next - 1;
+  StreamPoint& p = s.Of(point);
+  MakeStreamExtras(s, point);
+  const int32_t extras = p.copy_parts + p.fresh_count;
+  AwaitPiece([&] { return p.extras_done.load(std::memory_order_acquire) == extras; });
   InkBatch& b = Batch();
-  if (!b.behind || omp_in_parallel()) return;
-  b.behind = false;
-  // (the copies' parts no helper has taken yet, before waiting for those taken)
-  MakeCopyPartsLeft(BehindSteps());
-  bristle_team::finish_posted_jobs();
   ReleaseBatchCopies(b);
   b.fresh.clear();
-  // (the other lists are emptied by the slices that keep in them next)
-  if (b.painting_count > 0) b.sets[size_t(b.painting_set)][0].Clear();
-  b.painting_count = 0;
-  b.keep_set = 1 - b.pending_set;
+}
+
+// Ends the stream, if open (calling thread): every band handed to the team
+// painted, the last point's extras made, and the helpers' jobs ended. The
+// last point's own dabs wait in the pending lists.
+void CloseInkStream() {
+  InkStream& s = Stream();
+  if (!s.open) return;
+  s.closed.store(true, std::memory_order_release);
+  for (uint64_t point = s.next > kStreamPoints ? s.next - kStreamPoints : 1; point < s.next;
+       ++point)
+    FinishStreamBands(s, point);
+  SettleInkExtras();
+  bristle_team::finish_posted_jobs();
+  s.open = false;
+}
+
+// The last point's bands each band of `p` waits for: those on its rows.
+void SetAfterLast(StreamPoint& p, const StreamPoint& last) {
+  p.after_last = true;
+  for (int32_t k = 0; k < p.BandCount(); ++k) {
+    int16_t top, bottom;
+    p.BandRows(k, &top, &bottom);
+    int32_t first = last.BandCount(), end = 0;
+    for (int32_t j = 0; j < last.BandCount(); ++j) {
+      int16_t t, b;
+      last.BandRows(j, &t, &b);
+      if (b > top && t < bottom) {
+        first = std::min(first, j);
+        end = j + 1;
+      }
+    }
+    p.after_first[size_t(k)] = int16_t(first);
+    p.after_end[size_t(k)] = int16_t(end);
+  }
+}
+
+// Readies the batch for the next point of the layer (main thread): the
+// last point's extras made and its copies' tiles let go, and the set of
+// lists the next point keeps in free of the bands that read it. The last
+// point's dabs wait in the pending lists, and the bands of the point
+// before may go on painting.
+void FinishInkPosted() {
+  InkBatch& b = Batch();
+  if (omp_in_parallel()) return;
+  (void)b;
+  InkStream& s = Stream();
+  SettleInkExtras();
+  if (s.next > kStreamPoints) FinishStreamBands(s, s.next - kStreamPoints);
 }
 
 // A point's stepped lists painted at once: in row bands by the team when
@@ -1548,12 +1724,11 @@ void PaintSteppedPoint(PaintTarget* layer, const KeptDabs* lists, int32_t count)
 void FinishInkBehind() {
   InkBatch& b = Batch();
   if (omp_in_parallel()) return;
-  FinishInkPosted();
+  CloseInkStream();
   if (b.pending_count > 0) {
     KeptDabs* const lists = b.Pending();
     const int32_t count = b.pending_count;
     b.pending_count = 0;
-    b.pending_cut = false;
     PaintSteppedPoint(b.layer, lists, count);
     for (int32_t k = 0; k < count; ++k) lists[k].Clear();
   }
@@ -1634,84 +1809,105 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
     if (b.pending_count > 0) set_kept_model_work(nullptr);
     finish_painting_behind();
     if (CopiesMeetPending(b)) FinishInkBehind();
-    InkSteps& w = BehindSteps();
-    w.count = count;
-    w.slices = slices;
-    w.step = step;
-    w.user = user;
-    w.layer = b.layer;
-    w.last = b.Pending();
-    w.last_count = b.pending_count;
-    const bool precut = w.last_count > 0 && b.pending_cut && b.pending_most == slices;
-    if (precut) {
-      w.last_bands = b.pending_bands;
-      w.cuts = b.pending_cuts;
-    } else {
-      w.last_bands = w.last_count > 0 ? CountBatchBands(w.last, w.last_count, slices, &w.last_top,
-                                                        &w.last_bottom)
-                                      : 0;
+    // A team of another size ends the stream and paints the last point
+    // now; one whose helpers stopped watching is posted afresh.
+    InkStream& s = Stream();
+    if ((s.open && s.slices != slices) || (b.pending_count > 0 && b.pending_count != slices))
+      FinishInkBehind();
+    if (s.open && s.left.load(std::memory_order_relaxed) > 0) CloseInkStream();
+    const uint64_t point = s.next;
+    // (the copies' tiles are none that bands still painting write, and
+    // the copies are made before any band of the point)
+    if (!b.copies.empty())
+      for (uint64_t q = point > 2 ? point - 2 : 1; q < point; ++q) FinishStreamBands(s, q);
+    bool posted = s.open;
+    if (!posted) {
+      s.first = point;
+      s.slices = slices;
+      s.layer = b.layer;
+      s.closed.store(false, std::memory_order_relaxed);
+      s.left.store(0, std::memory_order_relaxed);
+      posted = bristle_team::post_judged_jobs(slices, &StreamJob, &s, true);
+      s.open = posted;
     }
-    w.fresh = b.fresh.data();
-    w.fresh_count = int32_t(b.fresh.size());
-    w.next_fresh.store(0, std::memory_order_relaxed);
-    w.next_copy.store(0, std::memory_order_relaxed);
-    w.cut.store(precut, std::memory_order_relaxed);
-    for (int32_t k = 0; k < slices; ++k)
-      w.slice[size_t(k)].flag.store(0, std::memory_order_relaxed);
-    if (bristle_team::post_judged_jobs(std::max(slices, w.last_bands), &StepInkSliceBehind, &w,
-                                       true)) {
-      if (w.last_bands != 0) g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
-      b.painting_set = b.pending_set;
-      b.painting_count = b.pending_count;
-      b.pending_set = b.keep_set;
-      b.pending_count = slices;
-      b.pending_cut = false;
-      b.behind = true;
-      b.stepped = true;
-      // (the bands' cuts, while the helpers wake and step their slices,
-      // unless the last point made them)
-      if (!precut) {
-        if (w.last_bands != 0)
-          CutWeighedBands(w.last, w.last_count, w.last_top, w.last_bottom, w.last_bands,
-                          w.cuts.data(), kCallerBandSixteenths);
-        w.cut.store(true, std::memory_order_release);
+    if (posted) {
+      StreamPoint& p = s.Of(point);
+      p.count = count;
+      p.step = step;
+      p.user = user;
+      p.paints_last = b.pending_count > 0;
+      p.copies = b.copies.data();
+      p.copy_count = int32_t(b.copies.size());
+      p.copy_parts = b.copies.empty() ? 0 : kCopyPartsPerJob * slices;
+      p.fresh = b.fresh.data();
+      p.fresh_count = int32_t(b.fresh.size());
+      if (p.copy_parts + p.fresh_count > 0xFFFF) {
+        // (too many to count in the extras' word: made here)
+        MakeBatchCopies(b);
+        for (const FreshTileCell& f : b.fresh)
+          if (Tile* t = FetchTile(f.plane, f.column, f.row, true, false)) UnlockTile(t);
+        b.fresh.clear();
+        p.copy_parts = p.fresh_count = 0;
       }
-      // The calling thread steps slices beside the helpers, paints band 0
-      // of the last point, and once all are stepped (`step` and `user`
-      // are the caller's) leaves the other bands painting behind and this
+      p.next_extra.store(point << 32 | uint64_t(p.copy_parts + p.fresh_count) << 16,
+                         std::memory_order_relaxed);
+      p.extras_done.store(0, std::memory_order_relaxed);
+      for (int32_t k = 0; k < slices; ++k)
+        p.slice[size_t(k)].word.store(Piece(point, kPieceFree), std::memory_order_relaxed);
+      if (p.paints_last) {
+        // The pending point's bands, handed to the team.
+        StreamPoint& last = s.Of(point - 1);
+        for (int32_t k = 0; k < slices; ++k)
+          last.band[size_t(k)].word.store(
+              Piece(point - 1, k < last.BandCount() ? kPieceFree : kPieceDone),
+              std::memory_order_relaxed);
+        last.live = point - 1;
+        b.pending_count = 0;
+        if (last.bands != 0) g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
+      }
+      s.next = point + 1;
+      s.extras_pending = true;
+      s.published.store(point, std::memory_order_release);
+      // The calling thread steps the slices no helper has taken, paints
+      // band 0 of the last point, and once all are stepped (`step` and
+      // `user` are the caller's) leaves the bands painting behind and this
       // point's dabs to the next. A helper held off its processor in the
-      // middle of a slice leaves the point to the calling thread to
-      // finish.
-      StepInkSlicesLeft(w, 0, true);
-      PaintLastBand(w, 0);
+      // middle of a slice leaves the stream to the calling thread to end.
+      for (int32_t k = 0; k < slices; ++k) StepStreamSlice(s, point, k);
+      if (p.paints_last) PaintStreamBand(s, point - 1, 0);
       const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
       int32_t stepped = 0;
-      for (int spins = 1; !InkSlicesStepped(w, &stepped); ++spins) {
+      for (int spins = 1; stepped < slices; ++spins) {
+        if (p.slice[size_t(stepped)].word.load(std::memory_order_acquire) ==
+            Piece(point, kPieceDone)) {
+          ++stepped;
+          continue;
+        }
         bw::platform::spin_pause();
         if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) {
-          FinishInkPosted();
+          CloseInkStream();
           break;
         }
       }
-      for (int32_t k = 0; k < slices; ++k) UnionInto(&painted, w.slice[size_t(k)].painted);
-      // The next point's cuts of this point's bands, made now, while the
-      // helpers paint: cut once the next point is posted, the helpers done
-      // with their slices waited for them (a twentieth of their samples
-      // in a profile of the ink passage at 8 threads).
+      for (int32_t k = 0; k < slices; ++k) UnionInto(&painted, p.slice[size_t(k)].painted);
+      // This point's bands, cut now, while the helpers paint.
       int32_t top, bottom;
-      b.pending_bands = CountBatchBands(b.Pending(), slices, slices, &top, &bottom);
-      if (b.pending_bands != 0)
-        CutWeighedBands(b.Pending(), slices, top, bottom, b.pending_bands, b.pending_cuts.data(),
-                        kCallerBandSixteenths);
-      b.pending_most = slices;
-      b.pending_cut = true;
+      KeptDabs* const lists = &b.sets[point % kStreamPoints][0];
+      p.bands = CountBatchBands(lists, slices, slices, &top, &bottom);
+      if (p.bands != 0)
+        CutWeighedBands(lists, slices, top, bottom, p.bands, p.cuts.data(), kCallerBandSixteenths);
+      p.after_last = false;
+      if (p.paints_last) SetAfterLast(p, s.Of(point - 1));
+      b.pending_set = int32_t(point % kStreamPoints);
+      b.pending_count = slices;
+      b.stepped = true;
       g_team_ink_steps.fetch_add(1, std::memory_order_relaxed);
       // (the batch keeps no more: its dabs are stepped)
       t_keeping = nullptr;
       t_keeping_layer = nullptr;
-      // The lists, the copies' tiles and the band jobs stay until the
-      // point is finished: before anything else reads or writes a picture
-      // (the kept work of the dab runs) or by the next point's team.
+      // The lists, the copies' tiles and the bands stay until they are
+      // painted: by the next point's team, or before anything else reads
+      // or writes a picture (the kept work of the dab runs).
       set_kept_model_work(&FinishInkBehind);
       return painted;
     }
@@ -1856,9 +2052,9 @@ void prepare_liquid_ink_undo_ahead(PaintTarget* layer, const void* records, int3
     prepare_liquid_ink_undo_for_bristles(layer, records, count, record_size, radius);
     return;
   }
-  // A point of another layer is painted first, and the team's point is
-  // finished when it holds tiles for copies of its own (their tiles are
-  // let go when it ends, and a full tile budget may need them); the points
+  // A point of another layer is painted first, and the last point's copies
+  // are made and their tiles let go when it holds some (a full tile budget
+  // may need them); the points
   // of this layer go on painting meanwhile: their bands write only tiles
   // their own undo saved, whose copies stay as they are, and the copies
   // made here take their pixels in the next batch, before any of its dabs

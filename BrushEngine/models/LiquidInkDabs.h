@@ -113,11 +113,13 @@ void prepare_liquid_ink_undo_for_dab(PaintTarget* layer, float centre_x, float c
 // left to paint behind: its dabs wait, stepped, for the next point's team,
 // which paints them in row bands while it steps its own bristles (the
 // calling thread painting one band), and leaves them painting when the
-// calling thread returns. They are painted before anything else reads or
-// writes a picture (they are the dab runs' kept model work, PaintTargets.h),
-// at finish_painting_behind, when a batch of another layer or without
-// painting behind begins, and when a dab is painted or the undo prepared
-// in another way; the batch keeps none of its dabs meanwhile.
+// calling thread returns: a band starts once the bands of the point
+// before on its rows are done, not once all of them are. They are painted
+// before anything else reads or writes a picture (they are the dab runs'
+// kept model work, PaintTargets.h), at finish_painting_behind, when a batch
+// of another layer or without painting behind begins, and when a dab is
+// painted or the undo prepared in another way; the batch keeps none of its
+// dabs meanwhile.
 void begin_liquid_ink_batch(PaintTarget* layer, bool paint_behind = false);
 // Steps bristles 0 .. count - 1 of an open batch's point, `step(user, i)`
 // placing bristle i's dabs (through step_liquid_ink_segment) and returning

@@ -423,6 +423,77 @@ TEST_F(LiquidInkTest, PointsPaintedBehindOneAnotherPaintAsEachDabAsItComes) {
   bristle_team::use_helpers_always_for_tests(false);
 }
 
+// Many points left to paint behind one another on the same rows: the team
+// paints a point's bands while the bands of the point before may still be
+// painting, each band once the last point's bands on its rows are done.
+// The bristles go back and forth over the same pixels, each point a few
+// rows off the last (so its bands are cut elsewhere), with wide soft rings
+// that reach across several bands and a colour that changes from point to
+// point: a band that painted before a neighbour band of the last point
+// (or a list set taken back while bands still read it) shows in the ink or
+// its colour.
+TEST_F(LiquidInkTest, PointsOnTheSameRowsPaintedBehindOneAnotherPaintAsEachDabAsItComes) {
+  UseCrossingBristleInk();
+  host_.variant.liquid_ink_type = 1;
+  host_.variant.smoothness = 3.0f;
+  host_.Install();
+  constexpr int kBristles = 40, kPoints = 24;
+  auto place = [](int p, int i) {
+    return std::pair{p % 2 == 0 ? 100 + 2 * i : 180 - i, 20 + 6 * i + 3 * (p % 3)};
+  };
+  auto paint = [&](bool kept) {
+    layer_->depth_plane.Release();
+    layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
+                               kPixelFloat, 1, 0, 0);
+    layer_->wet_plane.Release();
+    layer_->wet_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+    std::vector<liquid_ink_bristle_state> states(kBristles);
+    for (int i = 0; i < kBristles; ++i) {
+      states[size_t(i)].x = float(place(0, i).first);
+      states[size_t(i)].y = float(place(0, i).second);
+      states[size_t(i)].random_state = 1000 + i;
+    }
+    for (int point = 1; point <= kPoints; ++point) {
+      auto step = [&](int i) {
+        liquid_ink_bristle bristle;
+        bristle.amount = 0.3f;
+        const auto [x, y] = place(point, i);
+        const int32_t to[8] = {x << 16, y << 16, 0, 1 << 16, 0, 0, 0, 0};
+        QDRect r;
+        step_liquid_ink_segment(layer_, &states[size_t(i)], to, nullptr, &bristle, 0.6f, 0.4f, 1.0f,
+                                0x00102030u * uint32_t((i + point) % 7 + 1), &r);
+        return r;
+      };
+      if (kept) {
+        begin_liquid_ink_batch(layer_, true);
+        step_liquid_ink_bristles(
+            kBristles,
+            [](void* user, int32_t i) { return (*static_cast<decltype(step)*>(user))(i); }, &step);
+        paint_liquid_ink_batch();
+      } else {
+        for (int i = 0; i < kBristles; ++i) step(i);
+      }
+    }
+    finish_painting_behind();
+    return InkAndWetPlanes();
+  };
+  const int kept_threads = omp_get_max_threads();
+  bristle_team::use_helpers_always_for_tests(true);
+  omp_set_num_threads(1);
+  const std::vector<uint32_t> each = paint(false);
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    for (int round = 0; round < 3; ++round) {
+      const int64_t teams = liquid_ink_batches_painted_by_teams();
+      EXPECT_TRUE(paint(true) == each);
+      EXPECT_EQ(liquid_ink_batches_painted_by_teams() - teams, threads > 1 ? kPoints : 0);
+    }
+  }
+  omp_set_num_threads(kept_threads);
+  bristle_team::use_helpers_always_for_tests(false);
+}
+
 // A point's undo copies, taken with its batch open, or ahead of it while
 // the last point's bands still paint behind: their pixels are made before
 // any dab of the batch is painted and after the last point is finished, by
