@@ -1763,14 +1763,15 @@ bool CopiesMeetPending(InkBatch& b) {
 
 // The share of a point's pixels, in sixteenths of an even share, of the
 // band the calling thread paints of a point left painting behind: it
-// begins it once it has posted the point, cut the bands and stepped its
-// slice, a microsecond after the helpers begin theirs, and has the next
-// point's set-up to make before the team's next point. With an even share
-// it came to the next point only as the helpers' last bands ended, with
-// this share 1.7 us before (medians of a trace of the ink passage), and the
-// team's points came 10.7-11.1 us apart instead of 11.2-11.8 (25th
-// percentile).
-constexpr int64_t kCallerBandSixteenths = 6;
+// begins it once it has published the point and stepped its slice, and
+// has the next point's set-up to make before it publishes the next, while
+// the helpers go from band to band. With 6 sixteenths (which suited a
+// team that waited for every band of a point before the next) the calling
+// thread was busy all the time between points and took the slices of
+// helpers still painting; with 3 the points came 21.2-21.6 thousand cycles
+// apart instead of 22.4-22.8 (medians, a trace of the ink passage at 8
+// threads, with the slices taken after the band).
+constexpr int64_t kCallerBandSixteenths = 3;
 
 // The fewest bristles a slice is given.
 constexpr int32_t kInkBristlesPerSlice = 4;
@@ -1868,13 +1869,16 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
       s.next = point + 1;
       s.extras_pending = true;
       s.published.store(point, std::memory_order_release);
-      // The calling thread steps the slices no helper has taken, paints
-      // band 0 of the last point, and once all are stepped (`step` and
-      // `user` are the caller's) leaves the bands painting behind and this
-      // point's dabs to the next. A helper held off its processor in the
-      // middle of a slice leaves the stream to the calling thread to end.
-      for (int32_t k = 0; k < slices; ++k) StepStreamSlice(s, point, k);
+      // The calling thread steps its slice, paints band 0 of the last
+      // point, steps the slices no helper has taken by then (a helper still
+      // painting its last band takes its slice late), and once all are
+      // stepped (`step` and `user` are the caller's) leaves the bands
+      // painting behind and this point's dabs to the next. A helper held
+      // off its processor in the middle of a slice leaves the stream to the
+      // calling thread to end.
+      StepStreamSlice(s, point, 0);
       if (p.paints_last) PaintStreamBand(s, point - 1, 0);
+      for (int32_t k = 1; k < slices; ++k) StepStreamSlice(s, point, k);
       const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
       int32_t stepped = 0;
       for (int spins = 1; stepped < slices; ++spins) {
