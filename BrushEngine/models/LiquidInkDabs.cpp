@@ -1581,9 +1581,9 @@ void AwaitBand(InkStream& s, uint64_t point, int32_t k) {
   });
 }
 
-// Makes the parts of `point`'s undo copies, then brings in its fresh tiles,
-// that no one has taken yet.
-void MakeStreamExtras(InkStream& s, uint64_t point) {
+// Makes the parts of `point`'s undo copies, then brings in its fresh tiles
+// (with `fresh`; else their first writes do), that no one has taken yet.
+void MakeStreamExtras(InkStream& s, uint64_t point, bool fresh = true) {
   StreamPoint& p = s.Of(point);
   for (;;) {
     uint64_t seen = p.next_extra.load(std::memory_order_relaxed);
@@ -1594,7 +1594,7 @@ void MakeStreamExtras(InkStream& s, uint64_t point) {
     const auto i = int32_t(seen & 0xFFFF);
     if (i < p.copy_parts) {
       CopyPart(p.copies, size_t(p.copy_count), i, p.copy_parts);
-    } else {
+    } else if (fresh) {
       const FreshTileCell& f = p.fresh[size_t(i - p.copy_parts)];
       if (Tile* t = FetchTile(f.plane, f.column, f.row, true, false)) UnlockTile(t);
     }
@@ -1639,15 +1639,17 @@ void FinishStreamBands(InkStream& s, uint64_t point) {
   p.live = 0;
 }
 
-// Makes what is left of the last point's undo copies and fresh tiles, and
-// lets go the copies' tiles (calling thread).
+// Makes what is left of the last point's undo copies, waits for the fresh
+// tiles helpers bring in, and lets go the copies' tiles (calling thread).
 void SettleInkExtras() {
   InkStream& s = Stream();
   if (!s.extras_pending) return;
   s.extras_pending = false;
   const uint64_t point = s.next - 1;
   StreamPoint& p = s.Of(point);
-  MakeStreamExtras(s, point);
+  // (the fresh tiles no helper has taken are left to their first writes,
+  // off the calling thread)
+  MakeStreamExtras(s, point, false);
   const int32_t extras = p.copy_parts + p.fresh_count;
   AwaitPiece([&] { return p.extras_done.load(std::memory_order_acquire) == extras; });
   InkBatch& b = Batch();
@@ -1843,10 +1845,9 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
       p.fresh = b.fresh.data();
       p.fresh_count = int32_t(b.fresh.size());
       if (p.copy_parts + p.fresh_count > 0xFFFF) {
-        // (too many to count in the extras' word: made here)
+        // (too many to count in the extras' word: the copies made here, the
+        // fresh tiles left to their first writes)
         MakeBatchCopies(b);
-        for (const FreshTileCell& f : b.fresh)
-          if (Tile* t = FetchTile(f.plane, f.column, f.row, true, false)) UnlockTile(t);
         b.fresh.clear();
         p.copy_parts = p.fresh_count = 0;
       }
