@@ -840,7 +840,6 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
   PaintTarget* clone_source = clone ? engine_clone_source() : nullptr;
   CRandom* random = context() != nullptr ? context()->random : nullptr;
   const bool media_on = deformable_media_on();
-  inputs_.resize(size_t(count));
   const BristleFactor size(*v, v->radius_animator, kBristleSizeInvert, v->direction_size, &at_to,
                            kBristleChannelSize);
   const BristleFactor jitter(*v, v->jitter_animator, kBristleJitterInvert, v->direction_jitter,
@@ -870,12 +869,13 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
       damping,     draw_style, media_on, ink,     placing.waiting ? &placing : nullptr};
   // Per bristle, what its painting reads: its new place and the inputs of
   // its segment.
-  auto prepare = [](void* user, int32_t begin, int32_t end, int32_t) {
+  auto prepare = [](void* user, const int32_t* bristles, int32_t begin, int32_t end, int32_t) {
     const Preparing& p = *static_cast<const Preparing*>(user);
     const brush_variant* v = p.v;
-    for (int32_t i = begin; i < end; ++i) {
+    for (int32_t at = begin; at < end; ++at) {
+      const int32_t i = bristles != nullptr ? bristles[at] : at;
       Bristle& b = p.self->set_.bristles[size_t(i)];
-      PointInputs& in = p.self->inputs_[size_t(i)];
+      BristlePointInputs& in = b.in;
       if (p.placing != nullptr) p.placing->Place(b, i);
       if (!p.draw_style) {
         b.x += (b.prev_x - b.x) * p.damping;
@@ -921,7 +921,7 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
                         !(size.pure() && jitter.pure() && opacity_from.pure() &&
                           opacity_to.pure() && resat.pure() && bleed.pure());
   const bool painted = !ink && !renderers_.empty();
-  if (in_order || !painted) prepare(&preparing, 0, count, 0);
+  if (in_order || !painted) prepare(&preparing, nullptr, 0, count, 0);
 
   if (ink) {
     if (ink_layer_ != nullptr) PaintLiquidInk(to, affected);
@@ -963,7 +963,7 @@ void CBristleBrush::ReadOneBristle(void* user, bristle_paint_context* ctx, int32
                                    bristle_segment* out) {
   auto* self = static_cast<CBristleBrush*>(user);
   Bristle& b = self->set_.bristles[size_t(index)];
-  const PointInputs& in = self->inputs_[size_t(index)];
+  const BristlePointInputs& in = b.in;
   const EnginePixel old = b.paint_color;
   EnginePixel pickup = 0;
   ctx->result = &pickup;
@@ -1051,20 +1051,19 @@ void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
       [](void* user, int32_t i) {
         const Step& s = *static_cast<const Step*>(user);
         const Bristle& b = s.self->set_.bristles[size_t(i)];
-        // (the next bristle's record and inputs, written by the calling
+        // (the next bristle's record, its inputs written by the calling
         // thread's set-up, asked for while this one steps)
         if (i + 1 < s.count) {
           const Bristle& next = s.self->set_.bristles[size_t(i) + 1];
           __builtin_prefetch(&next);
           __builtin_prefetch(reinterpret_cast<const char*>(&next) + sizeof(Bristle) - 1);
-          __builtin_prefetch(&s.self->inputs_[size_t(i) + 1]);
         }
         int32_t point[kStrokePointValues];
         BristlePointValues(s.to, point);
         point[0] = BristlePositionFixed(b.x);
         point[1] = BristlePositionFixed(b.y);
         const liquid_ink_bristle scale{b.size_factor, b.volume_factor};
-        const PointInputs& in = s.self->inputs_[size_t(i)];
+        const BristlePointInputs& in = b.in;
         QDRect r = kEmptyInkRect;
         step_liquid_ink_segment(s.self->ink_layer_, &s.self->set_.ink_states[size_t(i)], point,
                                 s.to, &scale, in.w_from, in.w_to, s.spacing, b.loaded_color, &r);

@@ -27,6 +27,7 @@
 // overlapping liquid-ink dabs must not be painted at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -48,30 +49,47 @@ struct BristlePatternPoint {
   float x = 0, y = 0;
 };
 
+// What a bristle's segment takes at a point, worked out by the point's
+// set-up before the segment is read (CBristleBrush).
+struct BristlePointInputs {
+  float w_from = 0, w_to = 0;
+  EnginePixel base = 0;
+  float resat = 1;  // toward the base colour; 1 takes the base as it is
+  float bleed = 0;  // toward the pick-up; 0 keeps the paint colour
+};
+
 // One bristle. The first four floats are the segment painted at a point
 // (previous position, then the current one), as lock_bristle_tiles and the
-// liquid-ink undo preparation read them.
-struct Bristle {
+// liquid-ink undo preparation read them. What a point of CBristleBrush
+// writes lies on the record's first cache line, what the layout sets up
+// (and those points only read) on its second: a team may deal neighbouring
+// bristles to different members (BristleRenderers.h), which would otherwise
+// write the same lines, and a bristle dealt to another member than at the
+// last point then takes one written line from that member.
+struct alignas(64) Bristle {
   float prev_x = 0, prev_y = 0;
   float x = 0, y = 0;
+  float last_segment[4] = {0, 0, 0, 0};  // x0, y0, x1, y1
+  EnginePixel paint_color = 0;           // laid down at the current point
+  EnginePixel carried_color = 0;         // held after picking up from the picture
+  uint8_t has_last_segment = 0;
+  BristlePointInputs in;
   // Offset from the brush centre at full size in pixels (spray types
   // without deformable media: as a fraction of the brush radius).
-  float offset_x = 0, offset_y = 0;
+  alignas(64) float offset_x = 0;
+  float offset_y = 0;
   // The offset divided by the layout radius in cells (length at most 1).
   float radial_x = 0, radial_y = 0;
   float radius_fraction = 0;
-  EnginePixel loaded_color = 0;   // the fresh paint (or clone colour)
-  EnginePixel paint_color = 0;    // laid down at the current point
-  EnginePixel carried_color = 0;  // held after picking up from the picture
+  EnginePixel loaded_color = 0;  // the fresh paint (or clone colour)
   float opacity_factor = 0;
-  uint8_t has_last_segment = 0;
-  float last_segment[4] = {0, 0, 0, 0};  // x0, y0, x1, y1
-  float volume_factor = 1;               // liquid-ink volume
-  float size_factor = 1;                 // liquid-ink deposit size and spacing, at least 0.1
-  float paint_load = 0;                  // for the blend brush
-  float mix_factor = 0;                  // for the blend brush
+  float volume_factor = 1;  // liquid-ink volume
+  float size_factor = 1;    // liquid-ink deposit size and spacing, at least 0.1
+  float paint_load = 0;     // for the blend brush
+  float mix_factor = 0;     // for the blend brush
   float deformable_opacity = 1;
 };
+static_assert(offsetof(Bristle, offset_x) == 64, "a point's writes fill the first line");
 
 struct BristleSet {
   std::unique_ptr<BristlePatternPoint[]> pattern;
@@ -188,13 +206,6 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   }
 
  private:
-  // Per bristle, what the main thread works out before the region.
-  struct PointInputs {
-    float w_from = 0, w_to = 0;
-    EnginePixel base = 0;
-    float resat = 1;  // toward the base colour; 1 takes the base as it is
-    float bleed = 0;  // toward the pick-up; 0 keeps the paint colour
-  };
   static void ReadOneBristle(void* user, bristle_paint_context* context, int32_t index,
                              bristle_segment* out);
 
@@ -289,7 +300,6 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   RecordsMemo records_memo_;
   std::vector<bristle_paint_context> renderers_;
   std::vector<bristle_paint_context*> renderer_pointers_;
-  std::vector<PointInputs> inputs_;
   PaintTarget* ink_layer_ = nullptr;
   const stroke_point* painting_to_ = nullptr;
   uint8_t painting_sample_ = 0;

@@ -795,32 +795,38 @@ IntRect BoxOf(const bristle_paint_context* ctx, const KnownBox* known, float x0,
                                                          : segment_box(ctx, x0, y0, x1, y1);
 }
 
+// The records are taken in the point's order: the bristle at position k is
+// order[k] (k itself without an order), and what is noted of it goes by
+// its position.
 struct SegmentBoxJobs {
   const bristle_paint_context* context = nullptr;
   const unsigned char* records = nullptr;
   size_t record_size = 0;
-  int32_t* rows = nullptr;  // record `noted_from + k`'s in rows[k], as columns
+  int32_t* rows = nullptr;  // position `noted_from + k`'s in rows[k], as columns
   int32_t* columns = nullptr;
   IntRect* unions = nullptr;  // one a slice
-  bristle_slice_proc_t prepare = nullptr;
+  bristle_prepare_proc_t prepare = nullptr;
   void* prepare_user = nullptr;
-  KnownBox* known = nullptr;  // null, or one a record: each segment and box
+  KnownBox* known = nullptr;  // null, or one a position: each segment and box
   int32_t noted_from = 0;
+  const int32_t* order = nullptr;
 };
 
-// Boxes bristles begin .. end - 1, slice `slice`: the union of their boxes.
+// Boxes the bristles at positions begin .. end - 1, slice `slice`: the
+// union of their boxes.
 IntRect BoxSlice(const SegmentBoxJobs& jobs, int32_t begin, int32_t end, int32_t slice) {
   // A copy: the loop's stores could alias the jobs' record, which would
   // then be read again at every segment.
   const SegmentBoxJobs w = jobs;
-  if (w.prepare != nullptr) w.prepare(w.prepare_user, begin, end, slice);
+  if (w.prepare != nullptr) w.prepare(w.prepare_user, w.order, begin, end, slice);
   IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (int32_t i = begin; i < end; ++i) {
+  for (int32_t k = begin; k < end; ++k) {
+    const int32_t i = w.order != nullptr ? w.order[k] : k;
     float seg[4];
     std::memcpy(seg, w.records + size_t(i) * w.record_size, sizeof seg);
     const IntRect box = segment_box(w.context, seg[0], seg[1], seg[2], seg[3]);
-    if (w.known != nullptr) w.known[i] = {seg[0], seg[1], seg[2], seg[3], box};
-    const size_t noted = size_t(i - w.noted_from);
+    if (w.known != nullptr) w.known[k] = {seg[0], seg[1], seg[2], seg[3], box};
+    const size_t noted = size_t(k - w.noted_from);
     if (box.right <= box.left) {
       w.rows[noted] = w.columns[noted] = INT32_MIN;
       continue;
@@ -851,10 +857,10 @@ void LockUnion(bristle_paint_context* context, const IntRect& all, bool depth);
 // lock_bristle_tiles with the slices of its boxes given (0: as SliceCount
 // shares them).
 void LockTiles(bristle_paint_context* context, const void* records, int32_t count,
-               size_t record_size, bool depth, bristle_slice_proc_t prepare, void* prepare_user,
+               size_t record_size, bool depth, bristle_prepare_proc_t prepare, void* prepare_user,
                int32_t slices_given, KnownBox* known = nullptr) {
   if (context == nullptr || context->target == nullptr) {
-    if (prepare != nullptr && count > 0) prepare(prepare_user, 0, count, 0);
+    if (prepare != nullptr && count > 0) prepare(prepare_user, nullptr, 0, count, 0);
     return;
   }
   IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -877,7 +883,7 @@ void LockTiles(bristle_paint_context* context, const void* records, int32_t coun
     RunSlices(count, slices, &SegmentBoxSlice, &jobs);
     for (int32_t k = 0; k < slices; ++k) union_int_rect(&all, unions[size_t(k)]);
   } else if (prepare != nullptr && count > 0) {
-    prepare(prepare_user, 0, count, 0);
+    prepare(prepare_user, nullptr, 0, count, 0);
   }
   LockUnion(context, all, depth);
 }
@@ -885,7 +891,7 @@ void LockTiles(bristle_paint_context* context, const void* records, int32_t coun
 }  // namespace
 
 void lock_bristle_tiles(bristle_paint_context* context, const void* records, int32_t count,
-                        size_t record_size, bool depth, bristle_slice_proc_t prepare,
+                        size_t record_size, bool depth, bristle_prepare_proc_t prepare,
                         void* prepare_user) {
   finish_bristles_behind();
   LockTiles(context, records, count, record_size, depth, prepare, prepare_user, 0);
@@ -1041,12 +1047,14 @@ int64_t NowNs() {
 
 constexpr IntRect kNoRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 
-// A boxed segment as a stripe paints it: what RenderOnPointTiles takes.
+// A boxed segment as a stripe paints it: what RenderOnPointTiles takes, and
+// the bristle's number.
 struct StripeSegment {
   IntRect box;
   float x0, y0, x1, y1;
   int32_t a0, a1;
   EnginePixel c0, c1;
+  int32_t bristle;
 };
 // The segments of one reading job that reach one stripe, in segment order:
 // written by the job's member and read by the stripe's, each list on lines
@@ -1094,6 +1102,14 @@ struct alignas(64) ThreadWrites {
   const bristle_paint_context* next_for = nullptr;
   int32_t next_stripes = 0;
   bool next_columns = true, next_reversed = false;
+  // The order a boxed point deals its bristles to the reading jobs in
+  // (DealByPlace), and the one a member works out from it for the next
+  // point, whole once `next_order_count` is its count (0 while there is
+  // none). Any order paints the same picture; only where each bristle is
+  // read changes.
+  std::vector<int32_t> order, next_order;
+  std::vector<int32_t> order_keys;
+  int32_t next_order_count = 0, next_order_stripes = 0;
   bool busy = false;
 };
 // One record per team slot rather than per thread: a thread_local record
@@ -1471,6 +1487,10 @@ struct InPlacePoint {
   // of what it read, and the next point's reading job m most of what it
   // painted, in its own cache.)
   bool reversed = false;
+  // Null, or the bristle at each position: reading job j reads positions
+  // SliceBegin(j) .. (each job's run rising in bristle number), and each
+  // stripe merges the jobs' lists by bristle, to paint in bristle order.
+  const int32_t* order = nullptr;
 };
 
 PointRule RuleOfPoint(const bristle_paint_context& main) {
@@ -1507,10 +1527,11 @@ void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job
   // from the member's cache since the last point, and cost about a third of
   // the bristle's read.)
   bristle_segment own;
-  for (int32_t i = begin; i < end; ++i) {
+  for (int32_t at = begin; at < end; ++at) {
+    const int32_t i = p.order != nullptr ? p.order[at] : at;
     bristle_segment& s = reaching != nullptr ? own : p.segments[size_t(i)];
     s = bristle_segment{};
-    const KnownBox* boxed_as = known != nullptr ? known + i : nullptr;
+    const KnownBox* boxed_as = known != nullptr ? known + at : nullptr;
     ctx->known_box = boxed_as;
     p.read(p.user_data, ctx, i, &s);
     ctx->known_box = nullptr;
@@ -1533,7 +1554,7 @@ void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job
     // The stripes lo .. hi - 1 meets (starts rise; the first is INT32_MIN).
     int32_t k = int32_t(std::upper_bound(p.starts + 1, p.starts + p.stripes, lo) - p.starts) - 1;
     const StripeSegment painted{
-        box, s.x0, s.y0, s.x1, s.y1, ToFixedClamped(s.a0), ToFixedClamped(s.a1), s.c0, s.c1};
+        box, s.x0, s.y0, s.x1, s.y1, ToFixedClamped(s.a0), ToFixedClamped(s.a1), s.c0, s.c1, i};
     for (; k < p.stripes && p.starts[k] < hi; ++k)
       if (p.starts[k + 1] > p.starts[k]) reaching[k].segments.push_back(painted);
   }
@@ -1590,6 +1611,44 @@ void PrefetchLastPickups() {
                    [](const char* line) { bw::platform::prefetch_for_reading(line); });
 }
 
+// A stripe of a point dealt by place: each reading job's list rises in
+// bristle number, and the lists are merged by it, a run at a time.
+void PaintMergedStripe(const InPlacePoint& p, bristle_paint_context* ctx, const PointTiles& tiles,
+                       int32_t stripe) {
+  std::array<const StripeSegment*, bw::platform::kMaxTeamThreads> at{}, end{};
+  int32_t live = 0;
+  for (int32_t job = 0; job < p.stripes; ++job) {
+    const std::vector<StripeSegment>& list =
+        p.reaching[size_t(job) * size_t(p.stripes) + size_t(stripe)].segments;
+    if (list.empty()) continue;
+    at[size_t(live)] = list.data();
+    end[size_t(live)] = list.data() + list.size();
+    ++live;
+  }
+  while (live > 0) {
+    int32_t first = 0;
+    int32_t next = INT32_MAX;  // the smallest bristle of the other lists
+    for (int32_t k = 1; k < live; ++k) {
+      if (at[size_t(k)]->bristle < at[size_t(first)]->bristle) {
+        next = at[size_t(first)]->bristle;
+        first = k;
+      } else {
+        next = std::min(next, at[size_t(k)]->bristle);
+      }
+    }
+    const StripeSegment*& s = at[size_t(first)];
+    const StripeSegment* stop = end[size_t(first)];
+    for (; s != stop && s->bristle < next; ++s)
+      RenderOnPointTiles(ctx, tiles, s->box, s->x0, s->y0, s->a0, s->c0, s->x1, s->y1, s->a1,
+                         s->c1);
+    if (s == stop) {
+      --live;
+      at[size_t(first)] = at[size_t(live)];
+      end[size_t(first)] = end[size_t(live)];
+    }
+  }
+}
+
 // Paints, in segment order, the boxed segments that reach the stripe the
 // context owns, on the tiles their boxes meet: what paint_bristle_segment
 // does for each, less the set-up it shares.
@@ -1626,6 +1685,10 @@ void PaintBoxedStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t
     RenderOnPointTiles(ctx, tiles, p.boxes[size_t(i)], s.x0, s.y0, ToFixedClamped(s.a0), s.c0, s.x1,
                        s.y1, ToFixedClamped(s.a1), s.c1);
   };
+  if (p.reaching != nullptr && p.order != nullptr) {
+    PaintMergedStripe(p, ctx, tiles, stripe);
+    return;
+  }
   if (p.reaching != nullptr) {
     // The reading jobs took the bristles in order, a run each.
     for (int32_t job = 0; job < p.stripes; ++job)
@@ -1928,6 +1991,7 @@ struct FoldedPoint {
   alignas(64) std::atomic<int32_t> early{0};
   alignas(64) std::atomic<bool> relocking{false};
   std::array<EarlyRead, bw::platform::kMaxTeamThreads> early_reads;
+  alignas(64) std::atomic<bool> dealing{false};  // DealByPlace is taken
 };
 
 constexpr int32_t kEarlyHeld = 1;
@@ -2025,9 +2089,17 @@ void GatherCentres(FoldedPoint& f) {
     const int32_t begin = SliceBegin(f.count, f.stripes, k);
     const int32_t end = SliceBegin(f.count, f.stripes, k + 1);
     const int32_t* own = f.centres + size_t(k) * size_t(f.centres_stride);
-    std::copy(own, own + (end - begin), rows + begin);
-    std::copy(own + f.centres_stride / 2, own + f.centres_stride / 2 + (end - begin),
-              columns + begin);
+    const int32_t* order = f.point->order;
+    if (order == nullptr) {
+      std::copy(own, own + (end - begin), rows + begin);
+      std::copy(own + f.centres_stride / 2, own + f.centres_stride / 2 + (end - begin),
+                columns + begin);
+      continue;
+    }
+    for (int32_t at = begin; at < end; ++at) {
+      rows[order[at]] = own[at - begin];
+      columns[order[at]] = own[f.centres_stride / 2 + at - begin];
+    }
   }
 }
 
@@ -2157,6 +2229,78 @@ bool AwaitAndReadEarly(FoldedPoint& f, int32_t job, int32_t member, bool own) {
   return f.locked.load(std::memory_order_acquire) == 0 && ReadEarly(f, job, member);
 }
 
+// The stripes of a point the team could not split (no segment to plan
+// from): the first takes every column, the others none.
+const int32_t* UnsplitStarts() {
+  static const auto starts = [] {
+    std::array<int32_t, size_t(bw::platform::kMaxTeamThreads) + 1> s{};
+    s.fill(INT32_MAX);
+    s[0] = INT32_MIN;
+    return s;
+  }();
+  return starts.data();
+}
+
+// The order the next point of a boxed point deals its bristles in: each
+// to the reading job of the member that painted its row's stripe here
+// (member m takes reading job m, then its stripe: InPlacePoint), which then
+// holds in its cache most of the lines that bristle's pick-ups read. Dealt
+// by number, every slice of a brush whose bristles are numbered all over
+// its box (a flat brush's) read lines each of the other members had just
+// painted. The jobs keep runs as long as ever, each in rising bristle
+// number, for the stripes' merge. A brush whose bristles are numbered
+// along its stripes (a knife's) is left dealt by number: its slices lie
+// where its stripes do already, and the merge and the records its members
+// then take from each other cost more than the places gain. Worked out by
+// the first helper done with a stripe (the calling thread's time between
+// points is the team's wait), from the slices' own centres; the next
+// point's set-up waits for it, as for every job of the point
+// (finish_bristles_behind).
+void DealByPlace(FoldedPoint& f) {
+  const InPlacePoint& p = *f.point;
+  ThreadWrites& tw = *f.plan;
+  const int32_t n = f.count, stripes = f.stripes;
+  if (p.columns || p.starts == UnsplitStarts() || int32_t(tw.next_order.size()) < n ||
+      int32_t(tw.order_keys.size()) < n)
+    return;
+  int32_t* keys = tw.order_keys.data();
+  std::array<int32_t, size_t(bw::platform::kMaxTeamThreads) + 1> counts{};
+  // (the run of positions `at` falls in)
+  const auto run_of = [n, stripes](int32_t at) {
+    return int32_t((int64_t(at + 1) * stripes - 1) / n);
+  };
+  int32_t in_place = 0;  // bristles whose member is the one their number gives
+  for (int32_t k = 0; k < stripes; ++k) {
+    const int32_t begin = SliceBegin(n, stripes, k), end = SliceBegin(n, stripes, k + 1);
+    const int32_t* rows = f.centres + size_t(k) * size_t(f.centres_stride) - begin;
+    for (int32_t at = begin; at < end; ++at) {
+      const int32_t i = p.order != nullptr ? p.order[at] : at;
+      const int32_t row = rows[at];
+      int32_t key = int32_t(int64_t(i) * stripes / n);  // (one painting nothing: by number)
+      if (row != INT32_MIN) {
+        const int32_t stripe =
+            int32_t(std::upper_bound(p.starts + 1, p.starts + stripes, row) - p.starts) - 1;
+        key = p.reversed ? stripes - 1 - stripe : stripe;
+      }
+      keys[i] = key;
+      ++counts[size_t(key) + 1];
+      in_place += key == run_of(i) ? 1 : 0;
+    }
+  }
+  if (2 * in_place >= n) return;
+  for (int32_t k = 0; k < stripes; ++k) counts[size_t(k) + 1] += counts[size_t(k)];
+  // Places by member in bristle order, the run each place falls in, then
+  // each run's bristles in bristle order.
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t at = counts[size_t(keys[i])]++;
+    keys[i] = run_of(at);
+  }
+  for (int32_t k = 0; k < stripes; ++k) counts[size_t(k)] = SliceBegin(n, stripes, k);
+  for (int32_t i = 0; i < n; ++i) tw.next_order[size_t(counts[size_t(keys[i])]++)] = i;
+  tw.next_order_stripes = stripes;
+  tw.next_order_count = n;
+}
+
 void RunFoldedJob(void* user, int32_t job, int32_t member) {
   auto& f = *static_cast<FoldedPoint*>(user);
   if (job < f.stripes) {
@@ -2183,18 +2327,9 @@ void RunFoldedJob(void* user, int32_t job, int32_t member) {
         f, [&] { return f.locked.load(std::memory_order_acquire) != 0; }, true);
   }
   RunInPlaceJob(f.point, job, member);
-}
-
-// The stripes of a point the team could not split (no segment to plan
-// from): the first takes every column, the others none.
-const int32_t* UnsplitStarts() {
-  static const auto starts = [] {
-    std::array<int32_t, size_t(bw::platform::kMaxTeamThreads) + 1> s{};
-    s.fill(INT32_MAX);
-    s[0] = INT32_MIN;
-    return s;
-  }();
-  return starts.data();
+  if (job >= f.stripes && member != 0 && !f.dealing.load(std::memory_order_relaxed) &&
+      !f.dealing.exchange(true, std::memory_order_acq_rel))
+    DealByPlace(f);
 }
 
 // A boxed point's records, where its stripes may paint on behind the
@@ -2225,7 +2360,7 @@ LeftBehind g_left_behind;
 // Returns true when the point's stripes are left painting (its tiles
 // locked, `tw` busy) for finish_bristles_behind.
 bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records, int32_t count,
-                    size_t record_size, bristle_slice_proc_t prepare, void* prepare_user,
+                    size_t record_size, bristle_prepare_proc_t prepare, void* prepare_user,
                     bristle_read_proc_t read, void* user_data, IntRect* dirty,
                     const ReadingTeam& chosen, int64_t start, bool behind) {
   ThreadWrites& tw = *chosen.own;
@@ -2240,6 +2375,14 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
   fit(tw.reach_lo);
   fit(tw.reach_hi);
   fit(tw.known_boxes);
+  // The order the last point dealt for this one, when it is for as many
+  // bristles and reading jobs: each job's run then rises in bristle number.
+  const bool dealt = tw.next_order_count == count && tw.next_order_stripes == stripes;
+  tw.next_order_count = 0;
+  if (dealt) std::swap(tw.order, tw.next_order);
+  fit(tw.next_order);
+  fit(tw.order_keys);
+  const int32_t* order = dealt ? tw.order.data() : nullptr;
   // (the slices note their records' rows and columns on stretches of their
   // own, which the plan copies into these; filled here first, the lines the
   // helpers wrote at the last point would all come to the calling thread
@@ -2273,6 +2416,7 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
                          tw.known_boxes.data(),
                          main->bounds};
   b.point.rule = RuleOfPoint(*main);
+  b.point.order = order;
   FoldedPoint& f = b.folded;
   f.point = &b.point;
   f.main = main;
@@ -2285,7 +2429,9 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
              nullptr,
              prepare,
              prepare_user,
-             tw.known_boxes.data()};
+             tw.known_boxes.data(),
+             0,
+             order};
   f.count = count;
   f.stripes = stripes;
   f.centres = tw.slice_centres.data();
@@ -2307,6 +2453,7 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
   // line; the early reads' flags are clear, each read clearing its own)
   if (f.relocking.load(std::memory_order_relaxed))
     f.relocking.store(false, std::memory_order_relaxed);
+  f.dealing.store(false, std::memory_order_relaxed);
   f.next_planned = false;
   f.preplanned = tw.next_stripes == stripes && tw.next_for == main;
   tw.next_stripes = 0;
@@ -2356,7 +2503,7 @@ namespace {
 // behind (true) when `behind` allows.
 bool LockAndReadFirst(bristle_paint_context* const* contexts, int32_t context_count,
                       const void* records, int32_t count, size_t record_size,
-                      bristle_slice_proc_t prepare, void* prepare_user, bristle_read_proc_t read,
+                      bristle_prepare_proc_t prepare, void* prepare_user, bristle_read_proc_t read,
                       void* user_data, IntRect* dirty, bool behind) {
   finish_bristles_behind();
   bristle_paint_context* main = contexts != nullptr && context_count > 0 ? contexts[0] : nullptr;
@@ -2396,7 +2543,7 @@ bool LockAndReadFirst(bristle_paint_context* const* contexts, int32_t context_co
 void lock_and_paint_bristles_reading_first(bristle_paint_context* const* contexts,
                                            int32_t context_count, const void* records,
                                            int32_t count, size_t record_size,
-                                           bristle_slice_proc_t prepare, void* prepare_user,
+                                           bristle_prepare_proc_t prepare, void* prepare_user,
                                            bristle_read_proc_t read, void* user_data,
                                            IntRect* dirty) {
   LockAndReadFirst(contexts, context_count, records, count, record_size, prepare, prepare_user,
@@ -2405,7 +2552,7 @@ void lock_and_paint_bristles_reading_first(bristle_paint_context* const* context
 
 void paint_bristle_point_behind(bristle_paint_context* const* contexts, int32_t context_count,
                                 const void* records, int32_t count, size_t record_size,
-                                bristle_slice_proc_t prepare, void* prepare_user,
+                                bristle_prepare_proc_t prepare, void* prepare_user,
                                 bristle_read_proc_t read, void* user_data, IntRect* dirty) {
   // Whatever else is kept is painted first: the hook below is this point's
   // until it is finished.

@@ -119,6 +119,12 @@ int16_t bristle_target_kind(const bristle_paint_context* context, bool depth);
 // A pass over bristles begin .. end - 1 (slice `slice` of the pass); see
 // run_bristle_slices.
 using bristle_slice_proc_t = void (*)(void* user, int32_t begin, int32_t end, int32_t slice);
+// A model's preparation of bristles `bristles[begin]` .. `bristles[end - 1]`
+// (begin .. end - 1 themselves when `bristles` is null), slice `slice` of
+// the pass: a team may deal a point's bristles to its slices by where they
+// lie rather than by number.
+using bristle_prepare_proc_t = void (*)(void* user, const int32_t* bristles, int32_t begin,
+                                        int32_t end, int32_t slice);
 // Runs `proc` over bristles 0 .. count - 1: in slices on the standing team
 // (BristleTeam.h) for a large point, else in one call on the calling thread.
 // Each call must touch only its own bristles' records, in no order with the
@@ -134,7 +140,7 @@ void run_bristle_slices(int32_t count, bristle_slice_proc_t proc, void* user);
 // out (it may move the segment), slices of a large point on the team: it
 // must touch only the records of its slice and keep no order between them.
 void lock_bristle_tiles(bristle_paint_context* context, const void* records, int32_t count,
-                        size_t record_size, bool depth, bristle_slice_proc_t prepare = nullptr,
+                        size_t record_size, bool depth, bristle_prepare_proc_t prepare = nullptr,
                         void* prepare_user = nullptr);
 void unlock_bristle_tiles(bristle_paint_context* context);
 
@@ -203,11 +209,12 @@ void paint_bristles_reading_first(bristle_paint_context* const* contexts, int32_
 // lock_bristle_tiles (colour, not depth) and paint_bristles_reading_first of
 // one point, the team chosen once for both: a point a team reads has its
 // boxes (and `prepare`) worked out in the reading jobs' slices, each on the
-// member that then reads those bristles. Unlock with unlock_bristle_tiles.
+// member that then reads those bristles, which may be dealt to the slices
+// by where the last point painted them. Unlock with unlock_bristle_tiles.
 void lock_and_paint_bristles_reading_first(bristle_paint_context* const* contexts,
                                            int32_t context_count, const void* records,
                                            int32_t count, size_t record_size,
-                                           bristle_slice_proc_t prepare, void* prepare_user,
+                                           bristle_prepare_proc_t prepare, void* prepare_user,
                                            bristle_read_proc_t read, void* user_data,
                                            IntRect* dirty);
 // lock_and_paint_bristles_reading_first and unlock_bristle_tiles of one
@@ -222,7 +229,7 @@ void lock_and_paint_bristles_reading_first(bristle_paint_context* const* context
 // Main thread, outside a region.
 void paint_bristle_point_behind(bristle_paint_context* const* contexts, int32_t context_count,
                                 const void* records, int32_t count, size_t record_size,
-                                bristle_slice_proc_t prepare, void* prepare_user,
+                                bristle_prepare_proc_t prepare, void* prepare_user,
                                 bristle_read_proc_t read, void* user_data, IntRect* dirty);
 void finish_bristles_behind();
 // A point's stripes are painting behind (tests).

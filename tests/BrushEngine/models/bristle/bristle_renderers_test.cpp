@@ -256,9 +256,10 @@ TEST_F(BristleRenderersTest, ALargePointLocksTheTilesOfEverySegmentAtAnyThreadCo
     std::vector<float> segs;
     std::vector<int> calls;  // per record
   };
-  auto prepare = [](void* user, int32_t begin, int32_t end, int32_t) {
+  auto prepare = [](void* user, const int32_t* bristles, int32_t begin, int32_t end, int32_t) {
     auto* m = static_cast<Moving*>(user);
-    for (int32_t i = begin; i < end; ++i) {
+    for (int32_t at = begin; at < end; ++at) {
+      const int32_t i = bristles != nullptr ? bristles[at] : at;
       m->segs[size_t(i) * 4] += 10.0f;
       m->segs[size_t(i) * 4 + 2] += 10.0f;
       ++m->calls[size_t(i)];
@@ -580,6 +581,102 @@ TEST_F(BristleRenderersTest, ASliceReadOnTheEarlyLockSeesWhatTheWholeLockGives) 
   omp_set_num_threads(saved);
   use_bristle_teams_always_for_tests(false);
   EXPECT_EQ(locked_plane_sets(), 0);
+}
+
+// A flat brush's stroke: bristles numbered all over the point's box, each
+// point moving every bristle a few rows off its place beside the others,
+// so that a team deals them to other reading jobs (by where the last point
+// painted them) from point to point. The records are moved by the
+// preparation, which the team runs on the members it deals them to. Each
+// point paints, notes and reads what one thread does.
+TEST_F(BristleRenderersTest, BristlesDealtByPlacePaintWhatOneThreadPaints) {
+  constexpr int kBristles = 191, kPoints = 12;
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> across(-7.0f, 7.0f), along(-12.0f, 12.0f),
+      wobble(-2.5f, 2.5f);
+  // (each bristle's place at each point)
+  std::vector<float> places(size_t(kPoints) * kBristles * 2);
+  std::vector<float> offsets;
+  for (int i = 0; i < kBristles; ++i) offsets.insert(offsets.end(), {across(rng), along(rng)});
+  for (int p = 0; p < kPoints; ++p)
+    for (int i = 0; i < kBristles; ++i) {
+      float* at = &places[(size_t(p) * kBristles + size_t(i)) * 2];
+      at[0] = 205.0f + 1.5f * float(p) + offsets[size_t(i) * 2] + 0.3f * wobble(rng);
+      at[1] = 232.0f + 0.8f * float(p) + offsets[size_t(i) * 2 + 1] + wobble(rng);
+    }
+  struct Stroke {
+    ReadingPoint point;
+    const float* to = nullptr;  // this point's places
+    std::vector<int32_t> prepared;
+  };
+  // Each record's segment runs from its last end to its new place.
+  auto prepare = [](void* user, const int32_t* bristles, int32_t begin, int32_t end, int32_t) {
+    auto& s = *static_cast<Stroke*>(user);
+    for (int32_t at = begin; at < end; ++at) {
+      const auto i = size_t(bristles != nullptr ? bristles[at] : at);
+      float* seg = &s.point.segs[i * 4];
+      std::copy_n(seg, 4, &s.point.previous[i * 4]);
+      seg[0] = seg[2];
+      seg[1] = seg[3];
+      seg[2] = s.to[i * 2];
+      seg[3] = s.to[i * 2 + 1];
+      std::atomic_ref<int32_t>(s.prepared[i]).fetch_add(1, std::memory_order_relaxed);
+    }
+  };
+  const std::vector<bristle_paint_context*>& pointers = TeamContexts();
+  const int saved = omp_get_max_threads();
+  std::vector<uint32_t> expected;
+  std::vector<IntRect> expected_rects;
+  std::vector<std::vector<int32_t>> expected_rows;
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    use_bristle_teams_always_for_tests(true);
+    NewStripedLayer(200, 3, 0x030102u);
+    Stroke stroke;
+    std::mt19937 colours(7);
+    for (int i = 0; i < kBristles; ++i) {
+      const float x = places[size_t(i) * 2] - 1.0f, y = places[size_t(i) * 2 + 1];
+      stroke.point.segs.insert(stroke.point.segs.end(), {x - 1.0f, y, x, y});
+      stroke.point.previous.insert(stroke.point.previous.end(), {x - 2.0f, y, x - 1.0f, y});
+      stroke.point.colours.push_back(EnginePixel(colours() & 0xFFFFFF));
+    }
+    stroke.point.reads.assign(kBristles, 0);
+    std::vector<IntRect> rects;
+    std::vector<std::vector<int32_t>> rows;
+    for (int p = 0; p < kPoints; ++p) {
+      SCOPED_TRACE(p);
+      stroke.to = &places[size_t(p) * kBristles * 2];
+      stroke.prepared.assign(kBristles, 0);
+      IntRect dirty = Empty();
+      paint_bristle_point_behind(pointers.data(), threads, stroke.point.segs.data(), kBristles,
+                                 4 * sizeof(float), +prepare, &stroke, ReadOnly, &stroke.point,
+                                 &dirty);
+      rects.push_back(dirty);
+      rows.push_back(pointers[0]->segment_rows);
+      finish_painting_behind();
+      EXPECT_TRUE(stroke.point.ReadOnceEach());
+      EXPECT_EQ(stroke.prepared, std::vector<int32_t>(kBristles, 1));
+    }
+    EXPECT_EQ(locked_plane_sets(), 0);
+    const std::vector<uint32_t> picture = Rows(200, 270);
+    if (threads == 1) {
+      expected = picture;
+      expected_rects = rects;
+      expected_rows = rows;
+      continue;
+    }
+    EXPECT_EQ(picture, expected);
+    EXPECT_EQ(rows, expected_rows);
+    for (size_t k = 0; k < rects.size(); ++k) {
+      EXPECT_EQ(rects[k].left, expected_rects[k].left);
+      EXPECT_EQ(rects[k].top, expected_rects[k].top);
+      EXPECT_EQ(rects[k].right, expected_rects[k].right);
+      EXPECT_EQ(rects[k].bottom, expected_rects[k].bottom);
+    }
+  }
+  omp_set_num_threads(saved);
+  use_bristle_teams_always_for_tests(false);
 }
 
 // A stroke of points left painting behind their return, each point's
