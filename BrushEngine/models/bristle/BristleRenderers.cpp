@@ -2264,6 +2264,19 @@ void DealByPlace(FoldedPoint& f) {
       int32_t(tw.order_keys.size()) < n)
     return;
   int32_t* keys = tw.order_keys.data();
+  // (the stretches and the order come from the other members, the keys and
+  // the next order from the member that dealt the last point: every line
+  // is asked for at once, where one miss followed another)
+  for (int32_t k = 0; k < stripes; ++k) {
+    const int32_t length = SliceBegin(n, stripes, k + 1) - SliceBegin(n, stripes, k);
+    bw::platform::prefetch_lines(f.centres + size_t(k) * size_t(f.centres_stride),
+                                 size_t(length) * sizeof(int32_t));
+  }
+  if (p.order != nullptr) bw::platform::prefetch_lines(p.order, size_t(n) * sizeof(int32_t));
+  for (size_t at = 0; at < size_t(n) * sizeof(int32_t); at += 64) {
+    bw::platform::prefetch_for_writing(reinterpret_cast<const char*>(keys) + at);
+    bw::platform::prefetch_for_writing(reinterpret_cast<const char*>(tw.next_order.data()) + at);
+  }
   std::array<int32_t, size_t(bw::platform::kMaxTeamThreads) + 1> counts{};
   // (the run of positions `at` falls in)
   const auto run_of = [n, stripes](int32_t at) {
