@@ -35,6 +35,50 @@ class LiquidInkTest : public enginetest::PaintLayerTest {
       for (int16_t y = 0; y < 300; ++y, at += 500) GetPictureRow(plane, y, 0, 500, at);
     return out;
   }
+  // The ink and wet planes as a new layer's, nothing painted on them.
+  void FreshInkPlanes() {
+    layer_->depth_plane.Release();
+    layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
+                               kPixelFloat, 1, 0, 0);
+    layer_->wet_plane.Release();
+    layer_->wet_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+  }
+  // Points 1 .. `points` of `bristles` bristles from place(0, i): at each,
+  // bristle i steps to place(point, i) in colour(point, i), its dabs kept
+  // in a batch the team paints behind the next (`kept`) or each painted as
+  // it comes; after(point) follows each point.
+  template <class Place, class Colour, class After>
+  void PaintInkPoints(int bristles, int points, const Place& place, const Colour& colour, bool kept,
+                      const After& after) {
+    std::vector<liquid_ink_bristle_state> states(static_cast<size_t>(bristles));
+    for (int i = 0; i < bristles; ++i) {
+      states[size_t(i)].x = float(place(0, i).first);
+      states[size_t(i)].y = float(place(0, i).second);
+      states[size_t(i)].random_state = 1000 + i;
+    }
+    for (int point = 1; point <= points; ++point) {
+      auto step = [&](int i) {
+        liquid_ink_bristle bristle;
+        bristle.amount = 0.3f;
+        const auto [x, y] = place(point, i);
+        const int32_t to[8] = {x << 16, y << 16, 0, 1 << 16, 0, 0, 0, 0};
+        QDRect r;
+        step_liquid_ink_segment(layer_, &states[size_t(i)], to, nullptr, &bristle, 0.6f, 0.4f, 1.0f,
+                                colour(point, i), &r);
+        return r;
+      };
+      if (kept) {
+        begin_liquid_ink_batch(layer_, true);
+        step_liquid_ink_bristles(
+            bristles,
+            [](void* user, int32_t i) { return (*static_cast<decltype(step)*>(user))(i); }, &step);
+        paint_liquid_ink_batch();
+      } else {
+        for (int i = 0; i < bristles; ++i) step(i);
+      }
+      after(point);
+    }
+  }
   // A bristle stroke of half-opaque ink whose dabs cross: the points' dabs
   // are kept and painted by the team.
   void UseCrossingBristleInk() {
@@ -238,11 +282,7 @@ TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
   enum class Paths { crossing, short_apart, level } paths = Paths::crossing;
   bool behind = false;
   auto paint = [&](bool kept) {
-    layer_->depth_plane.Release();
-    layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
-                               kPixelFloat, 1, 0, 0);
-    layer_->wet_plane.Release();
-    layer_->wet_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+    FreshInkPlanes();
     auto step = [&](int i) {
       liquid_ink_bristle bristle;
       bristle.amount = 0.3f;
@@ -363,43 +403,17 @@ TEST_F(LiquidInkTest, PointsPaintedBehindOneAnotherPaintAsEachDabAsItComes) {
   };
   // The planes after each point when `read`, else after the last.
   auto paint = [&](bool kept, bool read) {
-    layer_->depth_plane.Release();
-    layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
-                               kPixelFloat, 1, 0, 0);
-    layer_->wet_plane.Release();
-    layer_->wet_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
-    std::vector<liquid_ink_bristle_state> states(kBristles);
-    for (int i = 0; i < kBristles; ++i) {
-      states[size_t(i)].x = float(place(0, i).first);
-      states[size_t(i)].y = float(place(0, i).second);
-      states[size_t(i)].random_state = 1000 + i;
-    }
+    FreshInkPlanes();
     std::vector<std::vector<uint32_t>> out;
-    for (int point = 1; point <= kPoints; ++point) {
-      auto step = [&](int i) {
-        liquid_ink_bristle bristle;
-        bristle.amount = 0.3f;
-        const auto [x, y] = place(point, i);
-        const int32_t to[8] = {x << 16, y << 16, 0, 1 << 16, 0, 0, 0, 0};
-        QDRect r;
-        step_liquid_ink_segment(layer_, &states[size_t(i)], to, nullptr, &bristle, 0.6f, 0.4f, 1.0f,
-                                0x00102030u * uint32_t(i % 7 + 1), &r);
-        return r;
-      };
-      if (kept) {
-        begin_liquid_ink_batch(layer_, true);
-        step_liquid_ink_bristles(
-            kBristles,
-            [](void* user, int32_t i) { return (*static_cast<decltype(step)*>(user))(i); }, &step);
-        paint_liquid_ink_batch();
-      } else {
-        for (int i = 0; i < kBristles; ++i) step(i);
-      }
-      if (read || point == kPoints) {
-        finish_painting_behind();
-        out.push_back(InkAndWetPlanes());
-      }
-    }
+    PaintInkPoints(
+        kBristles, kPoints, place, [](int, int i) { return 0x00102030u * uint32_t(i % 7 + 1); },
+        kept,
+        [&](int point) {
+          if (read || point == kPoints) {
+            finish_painting_behind();
+            out.push_back(InkAndWetPlanes());
+          }
+        });
     return out;
   };
   const int kept_threads = omp_get_max_threads();
@@ -442,38 +456,11 @@ TEST_F(LiquidInkTest, PointsOnTheSameRowsPaintedBehindOneAnotherPaintAsEachDabAs
     return std::pair{p % 2 == 0 ? 100 + 2 * i : 180 - i, 20 + 6 * i + 3 * (p % 3)};
   };
   auto paint = [&](bool kept) {
-    layer_->depth_plane.Release();
-    layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
-                               kPixelFloat, 1, 0, 0);
-    layer_->wet_plane.Release();
-    layer_->wet_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
-    std::vector<liquid_ink_bristle_state> states(kBristles);
-    for (int i = 0; i < kBristles; ++i) {
-      states[size_t(i)].x = float(place(0, i).first);
-      states[size_t(i)].y = float(place(0, i).second);
-      states[size_t(i)].random_state = 1000 + i;
-    }
-    for (int point = 1; point <= kPoints; ++point) {
-      auto step = [&](int i) {
-        liquid_ink_bristle bristle;
-        bristle.amount = 0.3f;
-        const auto [x, y] = place(point, i);
-        const int32_t to[8] = {x << 16, y << 16, 0, 1 << 16, 0, 0, 0, 0};
-        QDRect r;
-        step_liquid_ink_segment(layer_, &states[size_t(i)], to, nullptr, &bristle, 0.6f, 0.4f, 1.0f,
-                                0x00102030u * uint32_t((i + point) % 7 + 1), &r);
-        return r;
-      };
-      if (kept) {
-        begin_liquid_ink_batch(layer_, true);
-        step_liquid_ink_bristles(
-            kBristles,
-            [](void* user, int32_t i) { return (*static_cast<decltype(step)*>(user))(i); }, &step);
-        paint_liquid_ink_batch();
-      } else {
-        for (int i = 0; i < kBristles; ++i) step(i);
-      }
-    }
+    FreshInkPlanes();
+    PaintInkPoints(
+        kBristles, kPoints, place,
+        [](int point, int i) { return 0x00102030u * uint32_t((i + point) % 7 + 1); }, kept,
+        [](int) {});
     finish_painting_behind();
     return InkAndWetPlanes();
   };
@@ -512,11 +499,7 @@ TEST_F(LiquidInkTest, UndoCopiesTakenWithABatchOpenHoldThePlanesAsTheyWere) {
   // Unless `fresh`, every tile of the live planes holds a pixel painted
   // before the stroke, so that each copy is one of pixels.
   auto make_planes = [&](bool fresh) {
-    layer_->depth_plane.Release();
-    layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
-                               kPixelFloat, 1, 0, 0);
-    layer_->wet_plane.Release();
-    layer_->wet_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+    FreshInkPlanes();
     copy_of.clear();
     TilePicture* live[2] = {Depth(), layer_->wet_plane.GetPicture()};
     const uint32_t before[2] = {std::bit_cast<uint32_t>(0.25f), 0x00406080u};

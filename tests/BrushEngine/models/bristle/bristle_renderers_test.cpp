@@ -18,6 +18,18 @@
 
 namespace {
 
+// Each point's dirty rectangle as one thread's.
+void ExpectSameRects(const std::vector<IntRect>& rects, const std::vector<IntRect>& expected) {
+  ASSERT_EQ(rects.size(), expected.size());
+  for (size_t k = 0; k < rects.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(rects[k].left, expected[k].left);
+    EXPECT_EQ(rects[k].top, expected[k].top);
+    EXPECT_EQ(rects[k].right, expected[k].right);
+    EXPECT_EQ(rects[k].bottom, expected[k].bottom);
+  }
+}
+
 class BristleRenderersTest : public enginetest::PaintLayerTest {
  protected:
   void SetUp() override {
@@ -668,12 +680,7 @@ TEST_F(BristleRenderersTest, BristlesDealtByPlacePaintWhatOneThreadPaints) {
     }
     EXPECT_EQ(picture, expected);
     EXPECT_EQ(rows, expected_rows);
-    for (size_t k = 0; k < rects.size(); ++k) {
-      EXPECT_EQ(rects[k].left, expected_rects[k].left);
-      EXPECT_EQ(rects[k].top, expected_rects[k].top);
-      EXPECT_EQ(rects[k].right, expected_rects[k].right);
-      EXPECT_EQ(rects[k].bottom, expected_rects[k].bottom);
-    }
+    ExpectSameRects(rects, expected_rects);
   }
   omp_set_num_threads(saved);
   use_bristle_teams_always_for_tests(false);
@@ -744,12 +751,7 @@ TEST_F(BristleRenderersTest, PointsLeftPaintingBehindPaintWhatPointsPaintedAtOnc
       EXPECT_EQ(left, kPoints);
     }
     EXPECT_EQ(picture, expected);
-    for (size_t k = 0; k < rects.size(); ++k) {
-      EXPECT_EQ(rects[k].left, expected_rects[k].left);
-      EXPECT_EQ(rects[k].top, expected_rects[k].top);
-      EXPECT_EQ(rects[k].right, expected_rects[k].right);
-      EXPECT_EQ(rects[k].bottom, expected_rects[k].bottom);
-    }
+    ExpectSameRects(rects, expected_rects);
   }
   omp_set_num_threads(saved);
   use_bristle_teams_always_for_tests(false);

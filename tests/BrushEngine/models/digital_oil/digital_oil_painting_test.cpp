@@ -545,6 +545,12 @@ TEST_F(DigitalOilPaintingTest, MaskStrokesPaintTheMaskBytes) {
 
 TilePicture* g_oil_undo[2] = {nullptr, nullptr};  // colour, depth
 
+// The undo save: each tile saved is copied into g_oil_undo.
+int16_t SaveIntoOilUndo(TilePicture* plane, int16_t column, int16_t row, bool save, TilePicture*) {
+  if (save) CopyPictureTile(plane, g_oil_undo[plane->kind == kPixelInt32 ? 1 : 0], column, row);
+  return 0;
+}
+
 // Large footprints are painted by the team: the pick-up before each (the
 // bristles updated, smoothed and their terms built, a slice a job), the
 // undo copies of its new tiles and then its rows in bands, while the
@@ -563,11 +569,7 @@ TilePicture* g_oil_undo[2] = {nullptr, nullptr};  // colour, depth
 // every team size, and every tile saved for undo holds the picture as it
 // was before the strokes.
 TEST_F(DigitalOilPaintingTest, FootprintsPaintAsOnOneThreadOnAnyTeam) {
-  host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row,
-                                          bool save, TilePicture*) -> int16_t {
-    if (save) CopyPictureTile(plane, g_oil_undo[plane->kind == kPixelInt32 ? 1 : 0], column, row);
-    return 0;
-  };
+  host_.callbacks.save_tile_for_undo = &SaveIntoOilUndo;
   host_.Install();
   v().radius = 24.0f;
   const int kept_threads = omp_get_max_threads();
@@ -687,11 +689,7 @@ TEST_F(DigitalOilPaintingTest, FootprintsPaintAsOnOneThreadOnAnyTeam) {
 // tile of the planes and of their undo copies with the pins it had before,
 // on any team (a run's fills keep their tiles for the fills after them).
 TEST_F(DigitalOilPaintingTest, NoTileStaysPinnedAfterAStrokeOrItsUndo) {
-  host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row,
-                                          bool save, TilePicture*) -> int16_t {
-    if (save) CopyPictureTile(plane, g_oil_undo[plane->kind == kPixelInt32 ? 1 : 0], column, row);
-    return 0;
-  };
+  host_.callbacks.save_tile_for_undo = &SaveIntoOilUndo;
   host_.Install();
   v().radius = 24.0f;
   v().depth = 1.0f;
