@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -1224,6 +1225,35 @@ bool PlanBands(const std::vector<int32_t>& rows, int32_t count, int32_t bands, i
   return true;
 }
 
+// The records of `live` lists (at[k] up to end[k], each rising in key) in
+// key order, a run of one list at a time, through apply.
+template <class Record, class Key, class Apply>
+void MergeRuns(std::array<const Record*, bw::platform::kMaxTeamThreads>& at,
+               std::array<const Record*, bw::platform::kMaxTeamThreads>& end, int32_t live,
+               const Key& key, const Apply& apply) {
+  using K = decltype(key(*at[0]));
+  while (live > 0) {
+    int32_t first = 0;
+    K next = std::numeric_limits<K>::max();  // the smallest key of the other lists
+    for (int32_t k = 1; k < live; ++k) {
+      if (key(*at[size_t(k)]) < key(*at[size_t(first)])) {
+        next = key(*at[size_t(first)]);
+        first = k;
+      } else {
+        next = std::min(next, key(*at[size_t(k)]));
+      }
+    }
+    const Record*& r = at[size_t(first)];
+    const Record* stop = end[size_t(first)];
+    for (; r != stop && key(*r) < next; ++r) apply(*r);
+    if (r == stop) {
+      --live;
+      at[size_t(first)] = at[size_t(live)];
+      end[size_t(first)] = end[size_t(live)];
+    }
+  }
+}
+
 // Applies the writes every painter recorded for `band`, in segment order:
 // each painter's list is in its own segment order, and the lists are merged
 // by segment number a run at a time.
@@ -1238,26 +1268,9 @@ void ApplyBand(std::vector<BristleWrite>* const* lists, int32_t painters, int32_
     end[size_t(live)] = from.data() + from.size();
     ++live;
   }
-  while (live > 0) {
-    int32_t first = 0;
-    uint32_t next = UINT32_MAX;  // the smallest segment number of the other lists
-    for (int32_t k = 1; k < live; ++k) {
-      if (at[size_t(k)]->sequence < at[size_t(first)]->sequence) {
-        next = at[size_t(first)]->sequence;
-        first = k;
-      } else {
-        next = std::min(next, at[size_t(k)]->sequence);
-      }
-    }
-    const BristleWrite*& w = at[size_t(first)];
-    const BristleWrite* stop = end[size_t(first)];
-    while (w != stop && w->sequence < next) ApplyWrite(*w++, rule);
-    if (w == stop) {
-      --live;
-      at[size_t(first)] = at[size_t(live)];
-      end[size_t(first)] = end[size_t(live)];
-    }
-  }
+  MergeRuns(
+      at, end, live, [](const BristleWrite& w) { return w.sequence; },
+      [&](const BristleWrite& w) { ApplyWrite(w, rule); });
 }
 
 // One team point's jobs (bristle_team::run_point): what each band paints
@@ -1625,28 +1638,11 @@ void PaintMergedStripe(const InPlacePoint& p, bristle_paint_context* ctx, const 
     end[size_t(live)] = list.data() + list.size();
     ++live;
   }
-  while (live > 0) {
-    int32_t first = 0;
-    int32_t next = INT32_MAX;  // the smallest bristle of the other lists
-    for (int32_t k = 1; k < live; ++k) {
-      if (at[size_t(k)]->bristle < at[size_t(first)]->bristle) {
-        next = at[size_t(first)]->bristle;
-        first = k;
-      } else {
-        next = std::min(next, at[size_t(k)]->bristle);
-      }
-    }
-    const StripeSegment*& s = at[size_t(first)];
-    const StripeSegment* stop = end[size_t(first)];
-    for (; s != stop && s->bristle < next; ++s)
-      RenderOnPointTiles(ctx, tiles, s->box, s->x0, s->y0, s->a0, s->c0, s->x1, s->y1, s->a1,
-                         s->c1);
-    if (s == stop) {
-      --live;
-      at[size_t(first)] = at[size_t(live)];
-      end[size_t(first)] = end[size_t(live)];
-    }
-  }
+  MergeRuns(
+      at, end, live, [](const StripeSegment& s) { return s.bristle; },
+      [&](const StripeSegment& s) {
+        RenderOnPointTiles(ctx, tiles, s.box, s.x0, s.y0, s.a0, s.c0, s.x1, s.y1, s.a1, s.c1);
+      });
 }
 
 // Paints, in segment order, the boxed segments that reach the stripe the
