@@ -107,26 +107,25 @@ namespace {
 
 // The live tile of `live`, claimed so that no helper takes it off its cell
 // to reuse it while it is saved here (a claim holds off every eviction);
-// null when the cell has no tile or when someone holds the tile pinned,
-// which a claim cannot wait for (the tile is then written as one thread's
-// save writes it). `*claimed` says which.
+// null when the cell has no tile. A tile someone holds pinned, which a
+// claim cannot wait for, is answered unclaimed (and written as one
+// thread's save writes it). `*claimed` says which.
 Tile* ClaimLiveTile(TileSlot* live, bool* claimed) {
   *claimed = false;
   for (;;) {
     Tile* t = live->tile.load(std::memory_order_acquire);
     if (t == nullptr) return nullptr;
-    int32_t pins = 0;
-    if (t->pins.compare_exchange_strong(pins, kClaimed, std::memory_order_acq_rel)) {
+    if (TryClaim(t)) {
       // Claimed: still this cell's, or taken away and reused meanwhile.
       if (live->tile.load(std::memory_order_acquire) == t &&
           t->owner_slot.load(std::memory_order_acquire) == live) {
         *claimed = true;
         return t;
       }
-      t->pins.fetch_sub(kClaimed, std::memory_order_acq_rel);
+      Unclaim(t);
       continue;
     }
-    if (pins > 0) return t;
+    if (t->pins.load(std::memory_order_acquire) > 0) return t;
     bw::platform::spin_pause();  // another's claim: it leaves the cell or gives the tile back
   }
 }
@@ -139,7 +138,7 @@ struct HeldClaim {
   HeldClaim(const HeldClaim&) = delete;
   HeldClaim& operator=(const HeldClaim&) = delete;
   ~HeldClaim() {
-    if (tile != nullptr) tile->pins.fetch_sub(kClaimed, std::memory_order_acq_rel);
+    if (tile != nullptr) Unclaim(tile);
   }
 };
 

@@ -66,13 +66,6 @@ bool InList(TileManager* m, Tile* t) {
   return t->prev || t->next || m->front == t;
 }
 
-bool TryClaim(Tile* t) {
-  int32_t expected = 0;
-  return t->pins.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel);
-}
-void Unclaim(Tile* t) {
-  t->pins.fetch_sub(kClaimed, std::memory_order_acq_rel);
-}
 // Turns the claim into one pin for the caller.
 void ClaimToPin(Tile* t) {
   t->pins.fetch_sub(kClaimed - 1, std::memory_order_acq_rel);

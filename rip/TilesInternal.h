@@ -13,6 +13,16 @@ namespace tiles_detail {
 // off. Taking succeeds only from a count of exactly 0.
 constexpr int32_t kClaimed = -(1 << 30);
 
+// Claims an unpinned tile (pins exactly 0), which holds off every pin and
+// every other claim until Unclaim.
+inline bool TryClaim(Tile* t) {
+  int32_t expected = 0;
+  return t->pins.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel);
+}
+inline void Unclaim(Tile* t) {
+  t->pins.fetch_sub(kClaimed, std::memory_order_acq_rel);
+}
+
 // Pins the tile attached to `slot` when there is one and it is set up for
 // that slot; null otherwise (no tile, being set up, or being taken away).
 Tile* PinAttached(TileSlot* slot);
