@@ -37,6 +37,12 @@
 
 namespace bristle_team {
 
+// How long a helper watches for the next point before it sleeps: a
+// stroke's next point usually follows within that, and waking a sleeper
+// takes about as long as a small point. (Work a model hands its helpers
+// from point to point watches as long.)
+constexpr int64_t kHelperWatchNs = 200'000;
+
 // What every job of a point runs: `job` 0 .. bands - 1 paints band `job`,
 // bands .. 2 bands - 1 applies band `job - bands` (only once every band is
 // painted), on the thread numbered `member` (0 the calling thread).

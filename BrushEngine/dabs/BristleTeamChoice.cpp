@@ -267,10 +267,7 @@ void HelperPace::pause(int64_t loss, double alone) {
 
 namespace bristle_team_detail {
 
-// How long a helper watches for the next point before it sleeps: a
-// stroke's next point usually follows within that, and waking a sleeper
-// takes about as long as a small point.
-constexpr int64_t kWatchNs = 200'000;
+constexpr int64_t kWatchNs = kHelperWatchNs;
 // How long a thread waits for others' bands by spinning, at least: a wait
 // much longer than a band takes is for a helper taken off its processor,
 // and spinning on would only spend a processor that the calling thread or

@@ -1507,10 +1507,10 @@ void StepInkSlice(void* user, int32_t job, int32_t) {
 // --- Points left painting behind one another (InkStream) ---------------------
 
 // How long a helper watches for the next point before it leaves the stream
-// (as the team's helpers watch for the team's next point), and how long a
-// wait for another member's piece spins before it yields between looks:
-// past that the piece's member is off its processor.
-constexpr int64_t kStreamWatchNs = 200'000;
+// (as long as the team's helpers watch for the team's next point), and how
+// long a wait for another member's piece spins before it yields between
+// looks: past that the piece's member is off its processor.
+constexpr int64_t kStreamWatchNs = bristle_team::kHelperWatchNs;
 constexpr int64_t kStreamSpinNs = 100'000;
 
 bool TakePiece(std::atomic<uint64_t>& word, uint64_t point) {
