@@ -1698,9 +1698,7 @@ void SetAfterLast(StreamPoint& p, const StreamPoint& last) {
 // point's dabs wait in the pending lists, and the bands of the point
 // before may go on painting.
 void FinishInkPosted() {
-  InkBatch& b = Batch();
   if (omp_in_parallel()) return;
-  (void)b;
   InkStream& s = Stream();
   SettleInkExtras();
   if (s.next > kStreamPoints) FinishStreamBands(s, s.next - kStreamPoints);
