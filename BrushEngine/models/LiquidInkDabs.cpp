@@ -1526,8 +1526,13 @@ bool BandDone(uint64_t word, uint64_t point) {
   return word >> 2 > point || word == Piece(point, kPieceDone);
 }
 
+// A piece already done is not waited for: the clock's read holds back the
+// loads after it until those before it are in, and most waits (such as
+// the calling thread's for the bands of the point three back) find every
+// piece done, their words on other processors' lines.
 template <class Done>
 void AwaitPiece(Done done) {
+  if (done()) return;
   const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kStreamSpinNs);
   bool yield = false;
   for (int spins = 1; !done(); ++spins) {
