@@ -1917,6 +1917,13 @@ QDRect step_liquid_ink_bristles(int32_t count, liquid_ink_step_proc step, void* 
       // painted: by the next point's team, or before anything else reads
       // or writes a picture (the kept work of the dab runs).
       set_kept_model_work(&FinishInkBehind);
+      // (the next point's `begin` looks at the bands of the point two
+      // before this one, handed out a point ago and done by now: their
+      // words, on the lines of the helpers that painted them, are asked
+      // for here, so that it finds them in its own cache)
+      if (point > 2)
+        for (int32_t k = 0; k < s.Of(point - 2).BandCount(); ++k)
+          bw::platform::prefetch_for_reading(&s.Of(point - 2).band[size_t(k)].word);
       return painted;
     }
     FinishInkBehind();
