@@ -30,7 +30,8 @@
 //
 // Points are posted from outside any region (see paint_bristles_in_parallel),
 // one at a time: a thread posting while another's point is painted runs its
-// own jobs alone.
+// own jobs alone. (A point left behind may have the calling thread's next
+// one posted while its last jobs end, post_next_point.)
 #pragma once
 
 #include <cstdint>
@@ -91,6 +92,21 @@ void run_judged_jobs(int32_t bands, job_proc_t proc, void* user);
 // over once every band is painted.
 bool post_judged_jobs(int32_t bands, job_proc_t proc, void* user, bool paint_only = false);
 void finish_posted_jobs();
+
+// The next point of a caller of run_point_behind, posted while the last
+// one's jobs still run (all of them taken), so that the helpers done with
+// theirs go on to the next point's at once: can_post_next_point says
+// whether one may be (a point of the same bands and members left behind,
+// and the pace not keeping points on the calling thread), and
+// post_next_point then posts it. No helper takes its first job, the calling
+// thread's. finish_posted_jobs then ends the last point only, and the next
+// becomes the one posted; run_next_point_behind takes the calling thread's
+// jobs of it, as run_point_behind does, and leaves it posted for
+// finish_posted_jobs. A job of the next point may therefore run while the
+// last one's end: each must wait for whatever of the last point it needs.
+bool can_post_next_point(int32_t bands, int32_t members);
+void post_next_point(int32_t bands, job_proc_t proc, void* user, int64_t work, int32_t members);
+void run_next_point_behind();
 
 // Whether asking the helpers pays on this machine, judged from what the
 // calling thread measures, so that teams are never slower than the calling

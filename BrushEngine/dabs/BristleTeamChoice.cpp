@@ -330,8 +330,13 @@ struct alignas(64) Team {
   std::atomic<uint64_t> current{0};
   std::atomic<int32_t> members{0};  // the threads that take the point's jobs
   std::atomic<int32_t> woken{1};    // the members the point wakes (`processors` below)
-  job_proc_t proc = nullptr;
-  void* user = nullptr;
+  // No helper takes the point's first job: the calling thread's, which it
+  // comes to only once the point before has ended (post_next_point).
+  std::atomic<bool> caller_first{false};
+  // The point's procedure, at its number's parity: a point posted behind
+  // another whose last jobs still run leaves theirs as they were.
+  std::array<job_proc_t, 2> procs{};
+  std::array<void*, 2> users{};
   // How long a wait for others' bands spins: twice what a band of the
   // point costs the calling thread, within kSpinNs .. 10 kSpinNs.
   std::atomic<int64_t> spin_ns{kSpinNs};
@@ -425,8 +430,11 @@ bool JobsDone(Team& t, uint64_t point, int32_t first, int32_t count, int32_t* ne
 int32_t TakeJob(Team& t, uint64_t point, int32_t first, int32_t bands, int32_t member,
                 int32_t members) {
   const int32_t own = int32_t(int64_t(member) * bands / std::max(members, 1));
+  const bool skip_first =
+      first == 0 && member != 0 && t.caller_first.load(std::memory_order_relaxed);
   for (int32_t k = 0; k < bands; ++k) {
     const int32_t job = first + (own + k) % bands;
+    if (job == 0 && skip_first) continue;
     if (TryClaim(t, job, point)) return job;
   }
   return -1;
@@ -440,13 +448,14 @@ struct OwnJobs {
   int64_t counted_ns = 0;
 };
 
-void RunJob(Team& t, int32_t job, int32_t bands, int32_t member, OwnJobs* own) {
+void RunJob(Team& t, job_proc_t proc, void* user, int32_t job, int32_t bands, int32_t member,
+            OwnJobs* own) {
   if (own == nullptr) {
-    t.proc(t.user, job, member);
+    proc(user, job, member);
     return;
   }
   const int64_t start = NowNs();
-  t.proc(t.user, job, member);
+  proc(user, job, member);
   const int64_t ns = NowNs() - start;
   own->raw_ns += ns;
   own->counted_ns +=
@@ -501,7 +510,7 @@ void Work(Team& t, uint64_t point, int32_t member, OwnJobs* own = nullptr) {
       job = TakeJob(t, point, bands, bands, member, members);
       if (job < 0) return;
     }
-    RunJob(t, job, bands, member, own);
+    RunJob(t, t.procs[point & 1], t.users[point & 1], job, bands, member, own);
     t.claims[size_t(job)].done.store(point, std::memory_order_seq_cst);
     if (member != 0 && t.caller_asleep.load(std::memory_order_seq_cst)) {
       t.wakes.fetch_add(1, std::memory_order_seq_cst);
@@ -584,13 +593,17 @@ namespace bristle_team_detail {
 // set) and wakes the helpers it can use; `band_ns` is what a band is
 // expected to take the calling thread (0: unknown). Returns the point's
 // number.
-uint64_t Post(Team& t, int32_t bands, int32_t members, double band_ns, bool paint_only = false) {
+uint64_t Post(Team& t, int32_t bands, int32_t members, double band_ns, job_proc_t proc, void* user,
+              bool paint_only = false, bool caller_first = false) {
   t.spin_ns.store(std::clamp(int64_t(2.0 * band_ns), kSpinNs, 10 * kSpinNs),
                   std::memory_order_relaxed);
   const uint64_t point = (t.current.load(std::memory_order_relaxed) >> 8) + 1;
   const int32_t woken = std::min({members, bands, t.processors});
+  t.procs[point & 1] = proc;
+  t.users[point & 1] = user;
   t.woken.store(woken, std::memory_order_relaxed);
   t.members.store(members, std::memory_order_relaxed);
+  t.caller_first.store(caller_first, std::memory_order_relaxed);
   t.current.store((point << 8) | uint64_t(bands) | (paint_only ? kPaintOnly : 0),
                   std::memory_order_seq_cst);
   RingNext(t, 0, woken);
@@ -609,6 +622,18 @@ void Finish(Team& t, uint64_t point, int32_t jobs, OwnJobs* timed) {
 // thread only).
 uint64_t g_posted_point = 0;
 int32_t g_posted_jobs = 0;
+int32_t g_posted_members = 0;  // a point left behind by run_point_behind; else 0
+// The point posted behind it (PostNext): its number (0 for none), bands,
+// members and work.
+struct NextPoint {
+  uint64_t point = 0;
+  int32_t bands = 0, members = 0;
+  int64_t work = 0;
+};
+NextPoint g_next;
+// The posted point's work while the calling thread has not yet taken its
+// jobs (one posted behind the last, RunNextBehind's to take); else 0.
+int64_t g_unworked = 0;
 // Said from posting to the end of the point: the calling thread's own work
 // meanwhile loads tiles beside the helpers.
 std::optional<bw::rip::PaintingBesideHelpers> g_posted_beside;
@@ -637,8 +662,6 @@ bool RunPoint(int32_t bands, int32_t members, job_proc_t proc, void* user, int64
     return false;
   }
   if (work <= 0) work = bands;
-  t.proc = proc;
-  t.user = user;
   OwnJobs own;
   own.work = double(work) / double(bands);
   // A caller that judges the team itself leaves the pace alone: its jobs
@@ -646,7 +669,7 @@ bool RunPoint(int32_t bands, int32_t members, job_proc_t proc, void* user, int64
   OwnJobs* const timed = paced ? &own : nullptr;
   if (paced) t.pace.for_threads(omp_get_max_threads());
   if (paced && !t.always.load(std::memory_order_relaxed) && t.pace.alone()) {
-    for (int32_t job = 0; job < 2 * bands; ++job) RunJob(t, job, bands, 0, timed);
+    for (int32_t job = 0; job < 2 * bands; ++job) RunJob(t, proc, user, job, bands, 0, timed);
     t.posting.store(false, std::memory_order_release);
     return false;
   }
@@ -659,11 +682,13 @@ bool RunPoint(int32_t bands, int32_t members, job_proc_t proc, void* user, int64
   else
     beside.emplace();
   const int64_t start = NowNs();
-  const uint64_t point = Post(t, bands, members, own.work * t.pace.ns_per_work(HelperPace::kPaint));
+  const uint64_t point =
+      Post(t, bands, members, own.work * t.pace.ns_per_work(HelperPace::kPaint), proc, user);
   if (behind) {
     Work(t, point, 0, timed);
     g_posted_point = point;
     g_posted_jobs = 2 * bands;
+    g_posted_members = members;
     g_paced_behind = {paced, work, own.counted_ns, NowNs() - start - own.raw_ns};
     return true;
   }
@@ -679,10 +704,8 @@ bool PostJudged(int32_t bands, job_proc_t proc, void* user, bool paint_only) {
   std::call_once(t.started, [&t] { Start(t); });
   bands = std::min(bands, bw::platform::kMaxTeamThreads);
   if (t.helpers == 0 || t.posting.exchange(true, std::memory_order_acquire)) return false;
-  t.proc = proc;
-  t.user = user;
   g_posted_beside.emplace();
-  g_posted_point = Post(t, bands, bands, 0.0, paint_only);
+  g_posted_point = Post(t, bands, bands, 0.0, proc, user, paint_only);
   g_posted_jobs = paint_only ? bands : 2 * bands;
   return true;
 }
@@ -705,8 +728,61 @@ void FinishPosted() {
   }
   g_posted_point = 0;
   g_posted_jobs = 0;
+  g_posted_members = 0;
+  g_unworked = 0;
+  if (g_next.point != 0) {
+    // The point posted behind is now the one posted, still said beside
+    // the helpers.
+    g_posted_point = g_next.point;
+    g_posted_jobs = 2 * g_next.bands;
+    g_posted_members = g_next.members;
+    g_unworked = g_next.work;
+    g_next = {};
+    return;
+  }
   g_posted_beside.reset();
   t.posting.store(false, std::memory_order_release);
+}
+
+// A point's bands and members as RunPoint holds them.
+void HeldBands(int32_t* bands, int32_t* members) {
+  *bands = std::min(*bands, bw::platform::kMaxTeamThreads);
+  *members = *members <= 0 ? *bands : std::min(*members, *bands);
+}
+
+bool CanPostNext(int32_t bands, int32_t members) {
+  HeldBands(&bands, &members);
+  if (bands <= 0 || g_posted_point == 0 || g_posted_members == 0 || !g_paced_behind.pending ||
+      g_next.point != 0 || g_posted_jobs != 2 * bands || g_posted_members != members)
+    return false;
+  // Only the point's end is left: every job of it is taken (the calling
+  // thread came back from it finding none). The pace is the calling
+  // thread's, which holds the post: a point it would have run alone is not
+  // posted behind.
+  Team& t = TheTeam();
+  t.pace.for_threads(omp_get_max_threads());
+  return t.always.load(std::memory_order_relaxed) || t.pace.alone_left() == 0;
+}
+
+void PostNext(int32_t bands, job_proc_t proc, void* user, int64_t work, int32_t members) {
+  Team& t = TheTeam();
+  HeldBands(&bands, &members);
+  if (work <= 0) work = bands;
+  const double band_ns = double(work) / double(bands) * t.pace.ns_per_work(HelperPace::kPaint);
+  g_next = {Post(t, bands, members, band_ns, proc, user, false, true), bands, members, work};
+}
+
+// The calling thread's jobs of a point posted behind the last, once that
+// one is finished (as RunPoint's with `behind`).
+void RunNextBehind() {
+  if (g_unworked == 0 || g_posted_point == 0) return;
+  Team& t = TheTeam();
+  OwnJobs own;
+  own.work = 2.0 * double(g_unworked) / double(g_posted_jobs);  // (jobs: two a band)
+  const int64_t start = NowNs();
+  Work(t, g_posted_point, 0, &own);
+  g_paced_behind = {true, g_unworked, own.counted_ns, NowNs() - start - own.raw_ns};
+  g_unworked = 0;
 }
 
 }  // namespace bristle_team_detail
@@ -729,6 +805,18 @@ bool post_judged_jobs(int32_t bands, job_proc_t proc, void* user, bool paint_onl
 
 void finish_posted_jobs() {
   bristle_team_detail::FinishPosted();
+}
+
+bool can_post_next_point(int32_t bands, int32_t members) {
+  return bristle_team_detail::CanPostNext(bands, members);
+}
+
+void post_next_point(int32_t bands, job_proc_t proc, void* user, int64_t work, int32_t members) {
+  bristle_team_detail::PostNext(bands, proc, user, work, members);
+}
+
+void run_next_point_behind() {
+  bristle_team_detail::RunNextBehind();
 }
 
 bool take_alone_point() {

@@ -1093,8 +1093,11 @@ struct alignas(64) ThreadWrites {
   std::vector<StripeList> stripe_reaching;
   std::vector<KnownBox> known_boxes;  // each record's, as its point was boxed
   // A boxed point's rows and columns as each slice notes them, on stretches
-  // of the slices' own (FoldedCentres).
-  std::vector<int32_t> slice_centres;
+  // of the slices' own (FoldedCentres): two sets, in turn with the boxed
+  // points (`boxed_turn`), since a point may be boxed while the last one's
+  // order is worked out from its own.
+  std::array<std::vector<int32_t>, 2> slice_centres;
+  uint8_t boxed_turn = 0;
   // The stripes a boxed point planned, from its own centres, for the next
   // point of the same context and stripe count (BoxLockAndRead), whose
   // reads then need not wait for a plan of their own: `next_stripes` 0
@@ -1129,14 +1132,16 @@ struct TeamPlan {
   bool may_team;
   int32_t threads;
 };
+// (`chosen`: the size TeamSize gave the point already, 0 for none)
 TeamPlan TeamFor(bristle_paint_context* const* contexts, int32_t context_count, int32_t count,
-                 const ThreadWrites* own) {
+                 const ThreadWrites* own, int32_t chosen = 0) {
   const int32_t most = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
                                              int32_t(bw::platform::kMaxTeamThreads)}));
   const bool may_team =
       most > 1 && !omp_in_parallel() && own != nullptr && !own->busy &&
       std::all_of(contexts, contexts + most, [](auto* c) { return c != nullptr; });
-  return {may_team, may_team ? std::clamp(TeamSize(count, most), 1, most) : 1};
+  if (!may_team) return {false, 1};
+  return {true, chosen > 0 ? chosen : std::clamp(TeamSize(count, most), 1, most)};
 }
 
 void ClearLists(ThreadWrites& tw, size_t lists) {
@@ -1815,10 +1820,11 @@ struct ReadingTeam {
   int32_t stripes;
 };
 
+// (`chosen`: the team size already chosen for the point, 0 for none)
 ReadingTeam ReadingTeamFor(bristle_paint_context* const* contexts, int32_t context_count,
-                           int32_t count) {
+                           int32_t count, int32_t chosen = 0) {
   ThreadWrites* own = CurrentThreadWrites();
-  const TeamPlan plan = TeamFor(contexts, context_count, count, own);
+  const TeamPlan plan = TeamFor(contexts, context_count, count, own, chosen);
   const bool paced_alone = plan.threads > 1 && bristle_team::take_alone_point();
   const bool team = plan.threads > 1 && !paced_alone;
   const int32_t stripes =
@@ -1988,6 +1994,7 @@ struct FoldedPoint {
   alignas(64) std::atomic<bool> relocking{false};
   std::array<EarlyRead, bw::platform::kMaxTeamThreads> early_reads;
   alignas(64) std::atomic<bool> dealing{false};  // DealByPlace is taken
+  std::atomic<bool> dealt{false};                // and done (or found nothing to deal)
 };
 
 constexpr int32_t kEarlyHeld = 1;
@@ -2337,8 +2344,10 @@ void RunFoldedJob(void* user, int32_t job, int32_t member) {
   }
   RunInPlaceJob(f.point, job, member);
   if (job >= f.stripes && member != 0 && !f.dealing.load(std::memory_order_relaxed) &&
-      !f.dealing.exchange(true, std::memory_order_acq_rel))
+      !f.dealing.exchange(true, std::memory_order_acq_rel)) {
     DealByPlace(f);
+    f.dealt.store(true, std::memory_order_release);
+  }
 }
 
 // A boxed point's records, where its stripes may paint on behind the
@@ -2349,11 +2358,13 @@ struct BoxedPoint {
   std::array<IntRect, bw::platform::kMaxTeamThreads> rects{};
 };
 
-// (the calling thread has a slot: its ThreadWrites is its slot's)
-BoxedPoint& OwnBoxedPoint() {
-  static std::array<BoxedPoint, bw::platform::kMaxTeamThreads> points;
+// (the calling thread has a slot: its ThreadWrites is its slot's) Two a
+// slot, taken in turn: a point is set up and boxed while the stripes of
+// the last one, in the other, still paint (ChainBoxedPoint).
+BoxedPoint& OwnBoxedPoint(int32_t turn) {
+  static std::array<std::array<BoxedPoint, 2>, bw::platform::kMaxTeamThreads> points;
   const int slot = bw::platform::team_slot();
-  return points[size_t(std::clamp(slot, 0, bw::platform::kMaxTeamThreads - 1))];
+  return points[size_t(std::clamp(slot, 0, bw::platform::kMaxTeamThreads - 1))][size_t(turn & 1)];
 }
 
 // The point the calling thread left painting behind (at most one: the
@@ -2361,21 +2372,26 @@ BoxedPoint& OwnBoxedPoint() {
 struct LeftBehind {
   ThreadWrites* tw = nullptr;
   bristle_paint_context* main = nullptr;
-  int32_t count = 0, threads = 0;
+  int32_t count = 0, threads = 0, stripes = 0;
   int64_t ns = 0;  // the point's time up to the return
+  FoldedPoint* folded = nullptr;
 };
 LeftBehind g_left_behind;
+int64_t g_posted_behind_last = 0;  // bristle_points_posted_behind_last
 
-// Returns true when the point's stripes are left painting (its tiles
-// locked, `tw` busy) for finish_bristles_behind.
-bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records, int32_t count,
-                    size_t record_size, bristle_prepare_proc_t prepare, void* prepare_user,
-                    bristle_read_proc_t read, void* user_data, IntRect* dirty,
-                    const ReadingTeam& chosen, int64_t start, bool behind) {
-  ThreadWrites& tw = *chosen.own;
-  tw.busy = true;
+// What a boxed point is posted with, in the calling thread's next boxed
+// point of the two (OwnBoxedPoint). Set up while the last point's stripes
+// still paint (ChainBoxedPoint), it writes nothing they read: the records
+// it sets are the other of the two, the slices note their centres on the
+// other set, the lists and the plan it takes were written before the last
+// point's stripes began and are the next point's (the stripes read the
+// buffer the plan's swap leaves as the next plan's, written only once the
+// point is locked), and the order was dealt (the caller waits for that).
+FoldedPoint& SetUpBoxedPoint(bristle_paint_context* const* contexts, const void* records,
+                             int32_t count, size_t record_size, bristle_prepare_proc_t prepare,
+                             void* prepare_user, bristle_read_proc_t read, void* user_data,
+                             ThreadWrites& tw, int32_t stripes) {
   bristle_paint_context* main = contexts[0];
-  const int32_t stripes = chosen.stripes;
   auto fit = [count](auto& v) {
     if (v.size() < size_t(count)) v.resize(size_t(count));
   };
@@ -2400,10 +2416,12 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
   main->segment_columns.resize(size_t(count));
   const int32_t centres_stride = FoldedCentresStride(count, stripes);
   const size_t centres = size_t(stripes) * size_t(centres_stride);
-  if (tw.slice_centres.size() < centres) tw.slice_centres.resize(centres);
+  tw.boxed_turn ^= 1;
+  std::vector<int32_t>& slice_centres = tw.slice_centres[tw.boxed_turn];
+  if (slice_centres.size() < centres) slice_centres.resize(centres);
   const size_t lists = size_t(stripes) * size_t(stripes);
   if (tw.stripe_reaching.size() < lists) tw.stripe_reaching.resize(lists);
-  BoxedPoint& b = OwnBoxedPoint();
+  BoxedPoint& b = OwnBoxedPoint(tw.boxed_turn);
   // (here and below, only the entries of the point's own jobs are set:
   // clearing all would bring the lines the helpers wrote at other points
   // to the calling thread for nothing)
@@ -2443,7 +2461,7 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
              order};
   f.count = count;
   f.stripes = stripes;
-  f.centres = tw.slice_centres.data();
+  f.centres = slice_centres.data();
   f.centres_stride = centres_stride;
   f.locked_early = false;
   for (int32_t k = 0; k < stripes; ++k) {
@@ -2463,6 +2481,7 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
   if (f.relocking.load(std::memory_order_relaxed))
     f.relocking.store(false, std::memory_order_relaxed);
   f.dealing.store(false, std::memory_order_relaxed);
+  f.dealt.store(false, std::memory_order_relaxed);
   f.next_planned = false;
   f.preplanned = tw.next_stripes == stripes && tw.next_for == main;
   tw.next_stripes = 0;
@@ -2474,23 +2493,108 @@ bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records,
     f.plan_taken.store(true, std::memory_order_relaxed);
     f.planned.store(true, std::memory_order_relaxed);
   }
-  // (every reading job is done before a stripe begins: the dirty boxes
-  // are whole once the calling thread returns, stripes left or not)
+  return f;
+}
+
+// The calling thread's end of a boxed point once its own jobs are done:
+// the dirty boxes (every reading job is done before a stripe begins: they
+// are whole once the calling thread returns, stripes left or not) and the
+// next point's plan; true with the point left painting behind.
+bool EndBoxedPoint(FoldedPoint& f, IntRect* dirty, int32_t threads, int64_t start, bool left) {
+  if (dirty != nullptr)
+    for (int32_t k = 0; k < f.stripes; ++k) union_int_rect(dirty, f.point->rects[size_t(k)]);
+  if (!f.next_planned) PlanNext(f);
+  ThreadWrites& tw = *f.plan;
+  if (left) {
+    g_left_behind = {&tw, f.main, f.count, threads, f.stripes, NowNs() - start, &f};
+    return true;
+  }
+  NoteTeam(f.count, threads, NowNs() - start);
+  tw.busy = false;
+  return false;
+}
+
+// Returns true when the point's stripes are left painting (its tiles
+// locked, `tw` busy) for finish_bristles_behind.
+bool BoxLockAndRead(bristle_paint_context* const* contexts, const void* records, int32_t count,
+                    size_t record_size, bristle_prepare_proc_t prepare, void* prepare_user,
+                    bristle_read_proc_t read, void* user_data, IntRect* dirty,
+                    const ReadingTeam& chosen, int64_t start, bool behind) {
+  ThreadWrites& tw = *chosen.own;
+  tw.busy = true;
+  const int32_t stripes = chosen.stripes;
+  FoldedPoint& f = SetUpBoxedPoint(contexts, records, count, record_size, prepare, prepare_user,
+                                   read, user_data, tw, stripes);
   bool left = false;
   if (behind)
     left = bristle_team::run_point_behind(stripes, &RunFoldedJob, &f, count, chosen.threads);
   else
     bristle_team::run_point(stripes, &RunFoldedJob, &f, count, chosen.threads);
-  if (dirty != nullptr)
-    for (int32_t k = 0; k < stripes; ++k) union_int_rect(dirty, b.rects[size_t(k)]);
-  if (!f.next_planned) PlanNext(f);
-  if (left) {
-    g_left_behind = {&tw, main, count, chosen.threads, NowNs() - start};
-    return true;
-  }
-  NoteTeam(count, chosen.threads, NowNs() - start);
-  tw.busy = false;
-  return false;
+  return EndBoxedPoint(f, dirty, chosen.threads, start, left);
+}
+
+// Whether the point's segments carry their boxes (no copies round a
+// wrapping canvas, no colour a row).
+bool BoxedSegments(const bristle_paint_context& main) {
+  return (main.canvas == nullptr || main.canvas->target_facts().wrap_on == 0) &&
+         main.row_colour_callback == nullptr;
+}
+
+// The next boxed point of a stroke posted while the last one's stripes
+// still paint: the helpers done with theirs box this point's slices at
+// once (the boxes and the records' preparation read no picture and hold
+// no tile). The calling thread then waits for the last point's end, lets
+// its tiles go and only then takes its own jobs, the first reading job
+// among them (no helper takes it): every lock, early or whole, and so
+// every read, comes after the last point's stripes, as at a point posted
+// afresh, and the tiles are locked and saved for undo in the same order
+// (the last point's let go, then this one's taken). False, having done
+// nothing but choose the point's team (`*threads`, 0 when not chosen),
+// when the point is not such a next one: another's tiles or count, no
+// plan taken from the last point, another team, or the pace keeping
+// points on the calling thread.
+bool ChainBoxedPoint(bristle_paint_context* const* contexts, int32_t context_count,
+                     const void* records, int32_t count, size_t record_size,
+                     bristle_prepare_proc_t prepare, void* prepare_user, bristle_read_proc_t read,
+                     void* user_data, IntRect* dirty, int32_t* threads) {
+  *threads = 0;
+  const LeftBehind last = g_left_behind;
+  bristle_paint_context* main = contexts[0];
+  if (last.tw == nullptr || last.main != main || last.count != count || records == nullptr ||
+      main->target == nullptr || omp_in_parallel() || !BoxedSegments(*main))
+    return false;
+  ThreadWrites& tw = *last.tw;
+  if (tw.next_stripes != last.stripes || tw.next_for != main ||
+      !bristle_team::can_post_next_point(last.stripes, last.threads))
+    return false;
+  const int32_t most = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
+                                             int32_t(bw::platform::kMaxTeamThreads)}));
+  if (!std::all_of(contexts, contexts + most, [](auto* c) { return c != nullptr; })) return false;
+  *threads = most > 1 ? std::clamp(TeamSize(count, most), 1, most) : 1;
+  const int32_t stripes =
+      std::min<int32_t>(*threads * kStripesPerThread, bw::platform::kMaxTeamThreads);
+  if (*threads != last.threads || stripes != last.stripes) return false;
+  const int64_t start = NowNs();
+  // The order the last point deals for this one is taken below: once its
+  // dealer is done, or, where no helper has begun it, by none.
+  FoldedPoint& lf = *last.folded;
+  if (lf.dealing.exchange(true, std::memory_order_acq_rel))
+    WaitFolded(
+        lf, [&] { return lf.dealt.load(std::memory_order_acquire); }, false);
+  FoldedPoint& f = SetUpBoxedPoint(contexts, records, count, record_size, prepare, prepare_user,
+                                   read, user_data, tw, stripes);
+  bristle_team::post_next_point(stripes, &RunFoldedJob, &f, count, *threads);
+  ++g_posted_behind_last;
+  // (the last point's time is its own up to its end, as finish_bristles_behind
+  // counts it; this one's, its set-up and what follows that end)
+  g_left_behind = {};
+  const int64_t finish = NowNs();
+  bristle_team::finish_posted_jobs();
+  const int64_t finished = NowNs();
+  NoteTeam(last.count, last.threads, last.ns + finished - finish);
+  unlock_bristle_tiles(main);
+  bristle_team::run_next_point_behind();
+  return EndBoxedPoint(f, dirty, *threads, finished - (finish - start), true);
 }
 
 }  // namespace
@@ -2514,20 +2618,24 @@ bool LockAndReadFirst(bristle_paint_context* const* contexts, int32_t context_co
                       const void* records, int32_t count, size_t record_size,
                       bristle_prepare_proc_t prepare, void* prepare_user, bristle_read_proc_t read,
                       void* user_data, IntRect* dirty, bool behind) {
-  finish_bristles_behind();
   bristle_paint_context* main = contexts != nullptr && context_count > 0 ? contexts[0] : nullptr;
+  int32_t threads = 0;
+  if (behind && main != nullptr && count > 0 && read != nullptr &&
+      ChainBoxedPoint(contexts, context_count, records, count, record_size, prepare, prepare_user,
+                      read, user_data, dirty, &threads))
+    return true;
+  finish_bristles_behind();
   if (main == nullptr || count <= 0 || read == nullptr) {
     lock_bristle_tiles(main, records, count, record_size, false, prepare, prepare_user);
     return false;
   }
   const int64_t start = NowNs();
-  const ReadingTeam chosen = ReadingTeamFor(contexts, context_count, count);
+  const ReadingTeam chosen = ReadingTeamFor(contexts, context_count, count, threads);
   // A team's boxes go in the reading jobs' slices: member m, which takes
   // slice m of both, then reads the records it has just prepared from its
   // own cache rather than from the calling thread's; where the segments
   // carry their boxes, in the reading point itself.
-  const bool boxed = (main->canvas == nullptr || main->canvas->target_facts().wrap_on == 0) &&
-                     main->row_colour_callback == nullptr;
+  const bool boxed = BoxedSegments(*main);
   if (chosen.stripes > 1 && boxed && records != nullptr && main->target != nullptr &&
       chosen.own != nullptr && !chosen.own->busy) {
     return BoxLockAndRead(contexts, records, count, record_size, prepare, prepare_user, read,
@@ -2564,8 +2672,15 @@ void paint_bristle_point_behind(bristle_paint_context* const* contexts, int32_t 
                                 bristle_prepare_proc_t prepare, void* prepare_user,
                                 bristle_read_proc_t read, void* user_data, IntRect* dirty) {
   // Whatever else is kept is painted first: the hook below is this point's
-  // until it is finished.
-  if (!omp_in_parallel()) finish_painting_behind();
+  // until it is finished. When the one kept is the last point's, it is
+  // finished below instead, or its stripes go on beside this point's boxes
+  // (ChainBoxedPoint).
+  if (!omp_in_parallel()) {
+    if (bristles_painting_behind() && kept_dab_count() == 0 && !run_painting_behind())
+      set_kept_model_work(nullptr);
+    else
+      finish_painting_behind();
+  }
   if (LockAndReadFirst(contexts, context_count, records, count, record_size, prepare, prepare_user,
                        read, user_data, dirty, !omp_in_parallel())) {
     set_kept_model_work(&finish_bristles_behind);
@@ -2588,6 +2703,10 @@ void finish_bristles_behind() {
 
 bool bristles_painting_behind() {
   return g_left_behind.tw != nullptr;
+}
+
+int64_t bristle_points_posted_behind_last() {
+  return g_posted_behind_last;
 }
 
 uint8_t lerp_byte(uint8_t new_byte, uint8_t destination, int32_t weight) {

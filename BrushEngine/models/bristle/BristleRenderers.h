@@ -220,7 +220,10 @@ void lock_and_paint_bristles_reading_first(bristle_paint_context* const* context
 // lock_and_paint_bristles_reading_first and unlock_bristle_tiles of one
 // point, for a model whose set-up of its next point reads no picture: a
 // team's point may return with its last stripes still painting and its
-// tiles locked. They are finished, and the tiles let go, by
+// tiles locked. The next such point of the same contexts may then be
+// posted before those stripes end, its boxes and `prepare` run by the
+// helpers done with theirs; its tiles are locked, and its bristles read,
+// only once they have ended. They are finished, and the tiles let go, by
 // finish_bristles_behind, which every call here that locks or paints makes
 // first, and which any other writer or reader of a picture and the end of
 // the stroke reach through finish_painting_behind (PaintTargets.h). The
@@ -234,6 +237,9 @@ void paint_bristle_point_behind(bristle_paint_context* const* contexts, int32_t 
 void finish_bristles_behind();
 // A point's stripes are painting behind (tests).
 bool bristles_painting_behind();
+// Points posted, boxed and set up while the last point's stripes still
+// painted, so far (tests).
+int64_t bristle_points_posted_behind_last();
 // Tests: with `always`, every point with more than one context is painted by
 // a team, however small or however the last teams fared, and the team's
 // helpers are asked for every point; with `paced` too, the helpers are

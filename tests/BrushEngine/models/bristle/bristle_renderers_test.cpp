@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BrushEngine/dabs/PaintTargets.h"
@@ -679,6 +681,107 @@ TEST_F(BristleRenderersTest, BristlesDealtByPlacePaintWhatOneThreadPaints) {
       continue;
     }
     EXPECT_EQ(picture, expected);
+    EXPECT_EQ(rows, expected_rows);
+    ExpectSameRects(rects, expected_rects);
+  }
+  omp_set_num_threads(saved);
+  use_bristle_teams_always_for_tests(false);
+}
+
+// A flat brush's stroke painted behind itself: each point is posted while
+// the last one's stripes still paint, its records moved and boxed by the
+// helpers done with theirs, and its bristles pick up across the rows those
+// stripes paint (every bristle moves six rows a point, over a box of 40
+// rows, so that its reading job reads rows another member painted). The
+// bristles of the box's middle rows sweep 70 pixels sideways at every
+// point, so the stripes there end well after the others. Its reads must
+// wait for every stripe they read (the point's lock waits for the last
+// point's end): the picture, each point's dirty rectangle and rows, and the
+// tiles saved for undo are one thread's, at any team size.
+TEST_F(BristleRenderersTest, PointsPostedBehindTheLastPaintWhatOneThreadPaints) {
+  constexpr int kBristles = 3000, kPoints = 10;
+  std::mt19937 rng(41);
+  std::uniform_real_distribution<float> across(-9.0f, 9.0f), along(-20.0f, 20.0f),
+      wobble(-1.5f, 1.5f);
+  std::vector<float> places(size_t(kPoints) * kBristles * 2);
+  std::vector<float> offsets;
+  for (int i = 0; i < kBristles; ++i) offsets.insert(offsets.end(), {across(rng), along(rng)});
+  for (int p = 0; p < kPoints; ++p)
+    for (int i = 0; i < kBristles; ++i) {
+      float* at = &places[(size_t(p) * kBristles + size_t(i)) * 2];
+      const float down = offsets[size_t(i) * 2 + 1];
+      const float sweep = std::fabs(down) < 4.0f ? (p % 2 == 0 ? 35.0f : -35.0f) : 0.0f;
+      at[0] = 225.0f + 0.7f * float(p) + offsets[size_t(i) * 2] + sweep + 0.3f * wobble(rng);
+      at[1] = 215.0f + 6.0f * float(p) + down + wobble(rng);
+    }
+  struct Stroke {
+    ReadingPoint point;
+    const float* to = nullptr;
+  };
+  auto prepare = [](void* user, const int32_t* bristles, int32_t begin, int32_t end, int32_t) {
+    auto& s = *static_cast<Stroke*>(user);
+    for (int32_t at = begin; at < end; ++at) {
+      const auto i = size_t(bristles != nullptr ? bristles[at] : at);
+      float* seg = &s.point.segs[i * 4];
+      std::copy_n(seg, 4, &s.point.previous[i * 4]);
+      seg[0] = seg[2];
+      seg[1] = seg[3];
+      seg[2] = s.to[i * 2];
+      seg[3] = s.to[i * 2 + 1];
+    }
+  };
+  const std::vector<bristle_paint_context*>& pointers = TeamContexts();
+  const int saved = omp_get_max_threads();
+  // (the tiles of the layer's colour plane, made again for each size)
+  using Saved = std::set<std::tuple<int16_t, int16_t, bool>>;
+  std::vector<uint32_t> expected;
+  Saved expected_saves;
+  std::vector<IntRect> expected_rects;
+  std::vector<std::vector<int32_t>> expected_rows;
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    use_bristle_teams_always_for_tests(true);
+    NewStripedLayer(180, 2, 0x030102u);
+    saves.clear();
+    Stroke stroke;
+    std::mt19937 colours(9);
+    for (int i = 0; i < kBristles; ++i) {
+      const float x = places[size_t(i) * 2], y = places[size_t(i) * 2 + 1] - 2.0f;
+      stroke.point.segs.insert(stroke.point.segs.end(), {x, y - 1.0f, x, y});
+      stroke.point.previous.insert(stroke.point.previous.end(), {x, y - 2.0f, x, y - 1.0f});
+      stroke.point.colours.push_back(EnginePixel(colours() & 0xFFFFFF));
+    }
+    stroke.point.reads.assign(kBristles, 0);
+    std::vector<IntRect> rects;
+    std::vector<std::vector<int32_t>> rows;
+    const int64_t behind_before = bristle_points_posted_behind_last();
+    for (int p = 0; p < kPoints; ++p) {
+      SCOPED_TRACE(p);
+      stroke.to = &places[size_t(p) * kBristles * 2];
+      IntRect dirty = Empty();
+      paint_bristle_point_behind(pointers.data(), threads, stroke.point.segs.data(), kBristles,
+                                 4 * sizeof(float), +prepare, &stroke, ReadOnly, &stroke.point,
+                                 &dirty);
+      rects.push_back(dirty);
+      rows.push_back(pointers[0]->segment_rows);
+    }
+    finish_painting_behind();
+    EXPECT_EQ(locked_plane_sets(), 0);
+    Saved saved;
+    for (const enginetest::SaveCall& c : saves) saved.insert({c.column, c.row, c.save});
+    const std::vector<uint32_t> picture = Rows(180, 300);
+    if (threads == 1) {
+      expected = picture;
+      expected_saves = saved;
+      expected_rects = rects;
+      expected_rows = rows;
+      continue;
+    }
+    // (every point after the first was posted behind the last)
+    EXPECT_EQ(bristle_points_posted_behind_last() - behind_before, kPoints - 1);
+    EXPECT_EQ(picture, expected);
+    EXPECT_EQ(saved, expected_saves);
     EXPECT_EQ(rows, expected_rows);
     ExpectSameRects(rects, expected_rects);
   }
