@@ -103,7 +103,11 @@ void finish_posted_jobs();
 // becomes the one posted; run_next_point_behind takes the calling thread's
 // jobs of it, as run_point_behind does, and leaves it posted for
 // finish_posted_jobs. A job of the next point may therefore run while the
-// last one's end: each must wait for whatever of the last point it needs.
+// last one's end: each must wait for whatever of the last point it needs,
+// and none may end before the last point's job of the same number (a job's
+// done mark holds the number of the last point to end it: the later mark
+// would hide the earlier). A caller whose next jobs all wait for the last
+// point's end before they finish, as the bristles' do, meets both.
 bool can_post_next_point(int32_t bands, int32_t members);
 void post_next_point(int32_t bands, job_proc_t proc, void* user, int64_t work, int32_t members);
 void run_next_point_behind();
