@@ -398,6 +398,22 @@ struct ReadingPoint {
   }
 };
 
+// A stroke's preparation of records begin .. end (by number, or as
+// `bristles` lists them): each bristle's segment moves on from its last end
+// to its new place, two floats a bristle in `to`.
+void MoveSegmentsOn(ReadingPoint& point, const float* to, const int32_t* bristles, int32_t begin,
+                    int32_t end) {
+  for (int32_t at = begin; at < end; ++at) {
+    const auto i = size_t(bristles != nullptr ? bristles[at] : at);
+    float* seg = &point.segs[i * 4];
+    std::copy_n(seg, 4, &point.previous[i * 4]);
+    seg[0] = seg[2];
+    seg[1] = seg[3];
+    seg[2] = to[i * 2];
+    seg[3] = to[i * 2 + 1];
+  }
+}
+
 bristle_segment ReadingSegment(const ReadingPoint& p, bristle_paint_context* ctx, int32_t i) {
   const float* s = &p.segs[size_t(i) * 4];
   const float pick = p.moves && i % 7 == 2 ? 1.5f : 0.0f;
@@ -626,16 +642,10 @@ TEST_F(BristleRenderersTest, BristlesDealtByPlacePaintWhatOneThreadPaints) {
   // Each record's segment runs from its last end to its new place.
   auto prepare = [](void* user, const int32_t* bristles, int32_t begin, int32_t end, int32_t) {
     auto& s = *static_cast<Stroke*>(user);
-    for (int32_t at = begin; at < end; ++at) {
-      const auto i = size_t(bristles != nullptr ? bristles[at] : at);
-      float* seg = &s.point.segs[i * 4];
-      std::copy_n(seg, 4, &s.point.previous[i * 4]);
-      seg[0] = seg[2];
-      seg[1] = seg[3];
-      seg[2] = s.to[i * 2];
-      seg[3] = s.to[i * 2 + 1];
-      std::atomic_ref<int32_t>(s.prepared[i]).fetch_add(1, std::memory_order_relaxed);
-    }
+    MoveSegmentsOn(s.point, s.to, bristles, begin, end);
+    for (int32_t at = begin; at < end; ++at)
+      std::atomic_ref<int32_t>(s.prepared[size_t(bristles != nullptr ? bristles[at] : at)])
+          .fetch_add(1, std::memory_order_relaxed);
   };
   const std::vector<bristle_paint_context*>& pointers = TeamContexts();
   const int saved = omp_get_max_threads();
@@ -720,15 +730,7 @@ TEST_F(BristleRenderersTest, PointsPostedBehindTheLastPaintWhatOneThreadPaints) 
   };
   auto prepare = [](void* user, const int32_t* bristles, int32_t begin, int32_t end, int32_t) {
     auto& s = *static_cast<Stroke*>(user);
-    for (int32_t at = begin; at < end; ++at) {
-      const auto i = size_t(bristles != nullptr ? bristles[at] : at);
-      float* seg = &s.point.segs[i * 4];
-      std::copy_n(seg, 4, &s.point.previous[i * 4]);
-      seg[0] = seg[2];
-      seg[1] = seg[3];
-      seg[2] = s.to[i * 2];
-      seg[3] = s.to[i * 2 + 1];
-    }
+    MoveSegmentsOn(s.point, s.to, bristles, begin, end);
   };
   const std::vector<bristle_paint_context*>& pointers = TeamContexts();
   const int saved = omp_get_max_threads();
