@@ -145,7 +145,9 @@ bool folder_stamp_of(const std::string& path, bw::platform::FileStamp* out) {
 }
 
 // read_small_file, answered from what the file or its folder was last found
-// to hold while their stamps stand for it.
+// to hold while their stamps stand for it. Under a hold the stamps are the
+// ones the switch already took: the check that the variant is there looked
+// at the same file a moment before.
 bool read_known_variant_file(const std::string& path, std::string* text) {
   KnownVariantFiles& known = known_variant_files();
   const int64_t settle = variant_settle_ns();
@@ -155,8 +157,7 @@ bool read_known_variant_file(const std::string& path, std::string* text) {
     if (!k.there) {
       if (bw::platform::FileStamp folder; folder_stamp_of(path, &folder) && k.stamp == folder)
         return false;
-    } else if (bw::platform::FileStamp now;
-               bw::platform::ReadFileStamp(path, &now) && now == k.stamp) {
+    } else if (bw::platform::FileStamp now; held_brush_item_stamp(path, &now) && now == k.stamp) {
       *text = k.text;
       return true;
     }

@@ -196,33 +196,37 @@ TEST_F(CurrentVariant, AVariantFileReadsAnewOnceItOrItsCopiesChange) {
       {"application file gone", 0.0f, false,
        [](const fs::path& app_file, const fs::path&, const fs::path&) { fs::remove(app_file); }},
   };
-  auto read = [](brush_variant* v, bool* changed_copy) {
+  // A switch looks whether the variant is there before it reads it: the
+  // read then goes by the stamps that look took, which end with the switch.
+  auto read = [](bool looked_first, brush_variant* v, bool* changed_copy) {
     const BrushFoldersHeld switching;
+    if (looked_first && !variant_file_exists("Lib", "Pens", "Flat")) return false;
     return read_library_variant("Lib", "Pens", "Flat", v, changed_copy);
   };
   set_variant_files_settle_time_for_tests(0);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove(changed("Flat"));
-    fs::remove(user_file);
-    write_variant(app_file, 4.0f);
-    // File times move in ticks of the kernel's clock: the change must fall
-    // in a later tick than the reads it follows.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    bool changed_copy = true;
-    for (int again = 0; again < 2; ++again) {
+  for (const bool looked_first : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (looked_first ? ", looked at first" : ""));
+      fs::remove(changed("Flat"));
+      fs::remove(user_file);
+      write_variant(app_file, 4.0f);
+      // File times move in ticks of the kernel's clock: the change must fall
+      // in a later tick than the reads it follows.
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      bool changed_copy = true;
+      for (int again = 0; again < 2; ++again) {
+        brush_variant v;
+        ASSERT_TRUE(read(looked_first, &v, &changed_copy));
+        EXPECT_NEAR(v.radius, 4.0f, 1e-3f);
+        EXPECT_FALSE(changed_copy);
+      }
+      c.change(app_file, user_file, changed("Flat"));
       brush_variant v;
-      ASSERT_TRUE(read(&v, &changed_copy));
-      EXPECT_NEAR(v.radius, 4.0f, 1e-3f);
-      EXPECT_FALSE(changed_copy);
+      ASSERT_EQ(read(looked_first, &v, &changed_copy), c.radius != 0.0f);
+      if (c.radius == 0.0f) continue;
+      EXPECT_NEAR(v.radius, c.radius, 1e-3f);
+      EXPECT_EQ(changed_copy, c.changed_copy);
     }
-    c.change(app_file, user_file, changed("Flat"));
-    brush_variant v;
-    ASSERT_EQ(read(&v, &changed_copy), c.radius != 0.0f);
-    if (c.radius == 0.0f) continue;
-    EXPECT_NEAR(v.radius, c.radius, 1e-3f);
-    EXPECT_EQ(changed_copy, c.changed_copy);
-  }
   forget_held_category_data_for_tests();
 }
 
