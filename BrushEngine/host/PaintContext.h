@@ -20,9 +20,8 @@
 struct dab_stroke_state {
   stroke_point last_point;   // where the spacing walk placed its last dab
   stroke_point model_point;  // the last sample handed to a brush model
-  // The previous segment handed to a brush model, and its point.
+  // The point of the previous segment handed to a brush model.
   stroke_point model_segment_point;
-  stroke_segment model_segment;
   int32_t distance_to_next_dab = 0;  // 16.16 pixels
   // The length of the previous input segment, interpolated along the walk:
   // the speed the "Velocity" animator sees.

@@ -113,7 +113,6 @@ void BeginModelStroke(paint_context& paint, const stroke_point* first, stroke_co
     stroke.model_segment_point.x += position->offset_x;
     stroke.model_segment_point.y += position->offset_y;
   }
-  stroke.model_segment = {&stroke.model_segment_point, 0, 0, 0};
   model->PaintSegment(nullptr, &stroke.model_segment_point, 1, 0, model_flag);
 }
 
@@ -389,7 +388,6 @@ void stroke_to_point(paint_context& paint, stroke_point* sample, stroke_context*
       stroke.model_point = *sample;
     }
     stroke.model_segment_point = p;
-    stroke.model_segment = {&stroke.model_segment_point, t, u.dxu, u.dyu};
   } else {
     left = SpacingWalk(paint, u, t, position, nozzle);
   }
