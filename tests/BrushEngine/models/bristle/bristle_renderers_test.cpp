@@ -414,6 +414,28 @@ void MoveSegmentsOn(ReadingPoint& point, const float* to, const int32_t* bristle
   }
 }
 
+// A stroke's bristle places, two floats a bristle a point: each bristle's
+// own offset (across, along) drawn once from `seed`, then `place(at, p,
+// across, along, w0, w1)` sets its place at point p, w0 and w1 two fresh
+// wobbles within +-`wobble`.
+template <class Place>
+std::vector<float> BristlePlaces(int points, int bristles, uint32_t seed, float across, float along,
+                                 float wobble, Place place) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> across_of(-across, across), along_of(-along, along),
+      wobble_of(-wobble, wobble);
+  std::vector<float> offsets;
+  for (int i = 0; i < bristles; ++i) offsets.insert(offsets.end(), {across_of(rng), along_of(rng)});
+  std::vector<float> places(size_t(points) * size_t(bristles) * 2);
+  for (int p = 0; p < points; ++p)
+    for (int i = 0; i < bristles; ++i) {
+      const float w0 = wobble_of(rng), w1 = wobble_of(rng);
+      place(&places[(size_t(p) * size_t(bristles) + size_t(i)) * 2], p, offsets[size_t(i) * 2],
+            offsets[size_t(i) * 2 + 1], w0, w1);
+    }
+  return places;
+}
+
 bristle_segment ReadingSegment(const ReadingPoint& p, bristle_paint_context* ctx, int32_t i) {
   const float* s = &p.segs[size_t(i) * 4];
   const float pick = p.moves && i % 7 == 2 ? 1.5f : 0.0f;
@@ -621,19 +643,12 @@ TEST_F(BristleRenderersTest, ASliceReadOnTheEarlyLockSeesWhatTheWholeLockGives) 
 // point paints, notes and reads what one thread does.
 TEST_F(BristleRenderersTest, BristlesDealtByPlacePaintWhatOneThreadPaints) {
   constexpr int kBristles = 191, kPoints = 12;
-  std::mt19937 rng(31);
-  std::uniform_real_distribution<float> across(-7.0f, 7.0f), along(-12.0f, 12.0f),
-      wobble(-2.5f, 2.5f);
-  // (each bristle's place at each point)
-  std::vector<float> places(size_t(kPoints) * kBristles * 2);
-  std::vector<float> offsets;
-  for (int i = 0; i < kBristles; ++i) offsets.insert(offsets.end(), {across(rng), along(rng)});
-  for (int p = 0; p < kPoints; ++p)
-    for (int i = 0; i < kBristles; ++i) {
-      float* at = &places[(size_t(p) * kBristles + size_t(i)) * 2];
-      at[0] = 205.0f + 1.5f * float(p) + offsets[size_t(i) * 2] + 0.3f * wobble(rng);
-      at[1] = 232.0f + 0.8f * float(p) + offsets[size_t(i) * 2 + 1] + wobble(rng);
-    }
+  const std::vector<float> places =
+      BristlePlaces(kPoints, kBristles, 31, 7.0f, 12.0f, 2.5f,
+                    [](float* at, int p, float across, float along, float w0, float w1) {
+                      at[0] = 205.0f + 1.5f * float(p) + across + 0.3f * w0;
+                      at[1] = 232.0f + 0.8f * float(p) + along + w1;
+                    });
   struct Stroke {
     ReadingPoint point;
     const float* to = nullptr;  // this point's places
@@ -710,20 +725,13 @@ TEST_F(BristleRenderersTest, BristlesDealtByPlacePaintWhatOneThreadPaints) {
 // tiles saved for undo are one thread's, at any team size.
 TEST_F(BristleRenderersTest, PointsPostedBehindTheLastPaintWhatOneThreadPaints) {
   constexpr int kBristles = 3000, kPoints = 10;
-  std::mt19937 rng(41);
-  std::uniform_real_distribution<float> across(-9.0f, 9.0f), along(-20.0f, 20.0f),
-      wobble(-1.5f, 1.5f);
-  std::vector<float> places(size_t(kPoints) * kBristles * 2);
-  std::vector<float> offsets;
-  for (int i = 0; i < kBristles; ++i) offsets.insert(offsets.end(), {across(rng), along(rng)});
-  for (int p = 0; p < kPoints; ++p)
-    for (int i = 0; i < kBristles; ++i) {
-      float* at = &places[(size_t(p) * kBristles + size_t(i)) * 2];
-      const float down = offsets[size_t(i) * 2 + 1];
-      const float sweep = std::fabs(down) < 4.0f ? (p % 2 == 0 ? 35.0f : -35.0f) : 0.0f;
-      at[0] = 225.0f + 0.7f * float(p) + offsets[size_t(i) * 2] + sweep + 0.3f * wobble(rng);
-      at[1] = 215.0f + 6.0f * float(p) + down + wobble(rng);
-    }
+  const std::vector<float> places = BristlePlaces(
+      kPoints, kBristles, 41, 9.0f, 20.0f, 1.5f,
+      [](float* at, int p, float across, float down, float w0, float w1) {
+        const float sweep = std::fabs(down) < 4.0f ? (p % 2 == 0 ? 35.0f : -35.0f) : 0.0f;
+        at[0] = 225.0f + 0.7f * float(p) + across + sweep + 0.3f * w0;
+        at[1] = 215.0f + 6.0f * float(p) + down + w1;
+      });
   struct Stroke {
     ReadingPoint point;
     const float* to = nullptr;
