@@ -32,6 +32,21 @@ void ExpectSameRects(const std::vector<IntRect>& rects, const std::vector<IntRec
   }
 }
 
+// What a stroke of points painted at one team size: its picture and each
+// point's dirty rectangle and rows, which every size must paint as one
+// thread does.
+struct StrokeOutcome {
+  std::vector<uint32_t> picture;
+  std::vector<IntRect> rects;
+  std::vector<std::vector<int32_t>> rows;
+};
+
+void ExpectSameOutcome(const StrokeOutcome& got, const StrokeOutcome& expected) {
+  EXPECT_EQ(got.picture, expected.picture);
+  EXPECT_EQ(got.rows, expected.rows);
+  ExpectSameRects(got.rects, expected.rects);
+}
+
 class BristleRenderersTest : public enginetest::PaintLayerTest {
  protected:
   void SetUp() override {
@@ -664,9 +679,7 @@ TEST_F(BristleRenderersTest, BristlesDealtByPlacePaintWhatOneThreadPaints) {
   };
   const std::vector<bristle_paint_context*>& pointers = TeamContexts();
   const int saved = omp_get_max_threads();
-  std::vector<uint32_t> expected;
-  std::vector<IntRect> expected_rects;
-  std::vector<std::vector<int32_t>> expected_rows;
+  StrokeOutcome expected;
   for (const int threads : {1, 2, 3, 8}) {
     SCOPED_TRACE(threads);
     omp_set_num_threads(threads);
@@ -681,8 +694,7 @@ TEST_F(BristleRenderersTest, BristlesDealtByPlacePaintWhatOneThreadPaints) {
       stroke.point.colours.push_back(EnginePixel(colours() & 0xFFFFFF));
     }
     stroke.point.reads.assign(kBristles, 0);
-    std::vector<IntRect> rects;
-    std::vector<std::vector<int32_t>> rows;
+    StrokeOutcome got;
     for (int p = 0; p < kPoints; ++p) {
       SCOPED_TRACE(p);
       stroke.to = &places[size_t(p) * kBristles * 2];
@@ -691,23 +703,18 @@ TEST_F(BristleRenderersTest, BristlesDealtByPlacePaintWhatOneThreadPaints) {
       paint_bristle_point_behind(pointers.data(), threads, stroke.point.segs.data(), kBristles,
                                  4 * sizeof(float), +prepare, &stroke, ReadOnly, &stroke.point,
                                  &dirty);
-      rects.push_back(dirty);
-      rows.push_back(pointers[0]->segment_rows);
+      got.rects.push_back(dirty);
+      got.rows.push_back(pointers[0]->segment_rows);
       finish_painting_behind();
       EXPECT_TRUE(stroke.point.ReadOnceEach());
       EXPECT_EQ(stroke.prepared, std::vector<int32_t>(kBristles, 1));
     }
     EXPECT_EQ(locked_plane_sets(), 0);
-    const std::vector<uint32_t> picture = Rows(200, 270);
-    if (threads == 1) {
-      expected = picture;
-      expected_rects = rects;
-      expected_rows = rows;
-      continue;
-    }
-    EXPECT_EQ(picture, expected);
-    EXPECT_EQ(rows, expected_rows);
-    ExpectSameRects(rects, expected_rects);
+    got.picture = Rows(200, 270);
+    if (threads == 1)
+      expected = got;
+    else
+      ExpectSameOutcome(got, expected);
   }
   omp_set_num_threads(saved);
   use_bristle_teams_always_for_tests(false);
@@ -744,10 +751,8 @@ TEST_F(BristleRenderersTest, PointsPostedBehindTheLastPaintWhatOneThreadPaints) 
   const int saved = omp_get_max_threads();
   // (the tiles of the layer's colour plane, made again for each size)
   using Saved = std::set<std::tuple<int16_t, int16_t, bool>>;
-  std::vector<uint32_t> expected;
+  StrokeOutcome expected;
   Saved expected_saves;
-  std::vector<IntRect> expected_rects;
-  std::vector<std::vector<int32_t>> expected_rows;
   for (const int threads : {1, 2, 3, 8}) {
     SCOPED_TRACE(threads);
     omp_set_num_threads(threads);
@@ -763,8 +768,7 @@ TEST_F(BristleRenderersTest, PointsPostedBehindTheLastPaintWhatOneThreadPaints) 
       stroke.point.colours.push_back(EnginePixel(colours() & 0xFFFFFF));
     }
     stroke.point.reads.assign(kBristles, 0);
-    std::vector<IntRect> rects;
-    std::vector<std::vector<int32_t>> rows;
+    StrokeOutcome got;
     const int64_t behind_before = bristle_points_posted_behind_last();
     for (int p = 0; p < kPoints; ++p) {
       SCOPED_TRACE(p);
@@ -773,27 +777,23 @@ TEST_F(BristleRenderersTest, PointsPostedBehindTheLastPaintWhatOneThreadPaints) 
       paint_bristle_point_behind(pointers.data(), threads, stroke.point.segs.data(), kBristles,
                                  4 * sizeof(float), +prepare, &stroke, ReadOnly, &stroke.point,
                                  &dirty);
-      rects.push_back(dirty);
-      rows.push_back(pointers[0]->segment_rows);
+      got.rects.push_back(dirty);
+      got.rows.push_back(pointers[0]->segment_rows);
     }
     finish_painting_behind();
     EXPECT_EQ(locked_plane_sets(), 0);
     Saved saved;
     for (const enginetest::SaveCall& c : saves) saved.insert({c.column, c.row, c.save});
-    const std::vector<uint32_t> picture = Rows(180, 300);
+    got.picture = Rows(180, 300);
     if (threads == 1) {
-      expected = picture;
+      expected = got;
       expected_saves = saved;
-      expected_rects = rects;
-      expected_rows = rows;
       continue;
     }
     // (every point after the first was posted behind the last)
     EXPECT_EQ(bristle_points_posted_behind_last() - behind_before, kPoints - 1);
-    EXPECT_EQ(picture, expected);
+    ExpectSameOutcome(got, expected);
     EXPECT_EQ(saved, expected_saves);
-    EXPECT_EQ(rows, expected_rows);
-    ExpectSameRects(rects, expected_rects);
   }
   omp_set_num_threads(saved);
   use_bristle_teams_always_for_tests(false);
