@@ -1132,16 +1132,28 @@ struct TeamPlan {
   bool may_team;
   int32_t threads;
 };
+// The most threads a point may have: one a context, within the team's and
+// OpenMP's counts.
+int32_t MostTeamThreads(int32_t context_count) {
+  return std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
+                               int32_t(bw::platform::kMaxTeamThreads)}));
+}
+bool HasEveryContext(bristle_paint_context* const* contexts, int32_t most) {
+  return std::all_of(contexts, contexts + most, [](auto* c) { return c != nullptr; });
+}
+// The threads TeamSize gives a point of `count` segments, at most `most`.
+int32_t TeamThreads(int32_t count, int32_t most) {
+  return std::clamp(TeamSize(count, most), 1, most);
+}
+
 // (`chosen`: the size TeamSize gave the point already, 0 for none)
 TeamPlan TeamFor(bristle_paint_context* const* contexts, int32_t context_count, int32_t count,
                  const ThreadWrites* own, int32_t chosen = 0) {
-  const int32_t most = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
-                                             int32_t(bw::platform::kMaxTeamThreads)}));
-  const bool may_team =
-      most > 1 && !omp_in_parallel() && own != nullptr && !own->busy &&
-      std::all_of(contexts, contexts + most, [](auto* c) { return c != nullptr; });
+  const int32_t most = MostTeamThreads(context_count);
+  const bool may_team = most > 1 && !omp_in_parallel() && own != nullptr && !own->busy &&
+                        HasEveryContext(contexts, most);
   if (!may_team) return {false, 1};
-  return {true, chosen > 0 ? chosen : std::clamp(TeamSize(count, most), 1, most)};
+  return {true, chosen > 0 ? chosen : TeamThreads(count, most)};
 }
 
 void ClearLists(ThreadWrites& tw, size_t lists) {
@@ -1459,6 +1471,9 @@ namespace {
 // segment crossing stripes is set up in each, which for a crowded point of
 // short segments costs more than finer stripes gain in balance.
 constexpr int32_t kStripesPerThread = 1;
+int32_t StripesFor(int32_t threads) {
+  return std::min<int32_t>(threads * kStripesPerThread, bw::platform::kMaxTeamThreads);
+}
 
 void PaintReadSegment(bristle_paint_context* ctx, const bristle_segment& s, IntRect* dirty) {
   ctx->previous_segment = s.has_previous ? s.previous : nullptr;
@@ -1827,8 +1842,7 @@ ReadingTeam ReadingTeamFor(bristle_paint_context* const* contexts, int32_t conte
   const TeamPlan plan = TeamFor(contexts, context_count, count, own, chosen);
   const bool paced_alone = plan.threads > 1 && bristle_team::take_alone_point();
   const bool team = plan.threads > 1 && !paced_alone;
-  const int32_t stripes =
-      team ? std::min<int32_t>(plan.threads * kStripesPerThread, bw::platform::kMaxTeamThreads) : 1;
+  const int32_t stripes = team ? StripesFor(plan.threads) : 1;
   return {own, plan.may_team, plan.threads, paced_alone, stripes};
 }
 
@@ -2567,12 +2581,10 @@ bool ChainBoxedPoint(bristle_paint_context* const* contexts, int32_t context_cou
   if (tw.next_stripes != last.stripes || tw.next_for != main ||
       !bristle_team::can_post_next_point(last.stripes, last.threads))
     return false;
-  const int32_t most = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
-                                             int32_t(bw::platform::kMaxTeamThreads)}));
-  if (!std::all_of(contexts, contexts + most, [](auto* c) { return c != nullptr; })) return false;
-  *threads = most > 1 ? std::clamp(TeamSize(count, most), 1, most) : 1;
-  const int32_t stripes =
-      std::min<int32_t>(*threads * kStripesPerThread, bw::platform::kMaxTeamThreads);
+  const int32_t most = MostTeamThreads(context_count);
+  if (!HasEveryContext(contexts, most)) return false;
+  *threads = most > 1 ? TeamThreads(count, most) : 1;
+  const int32_t stripes = StripesFor(*threads);
   if (*threads != last.threads || stripes != last.stripes) return false;
   const int64_t start = NowNs();
   // The order the last point deals for this one is taken below: once its
