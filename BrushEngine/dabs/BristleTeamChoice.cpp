@@ -645,6 +645,13 @@ struct PacedBehind {
 };
 PacedBehind g_paced_behind;
 
+// A point's bands and members as the team holds them: at most its most
+// bands, and no more members than bands (all of them for none given).
+void HeldBands(int32_t* bands, int32_t* members) {
+  *bands = std::min(*bands, bw::platform::kMaxTeamThreads);
+  *members = *members <= 0 ? *bands : std::min(*members, *bands);
+}
+
 // A point with the helpers; `paced` as run_point (true) or run_judged_jobs.
 // With `behind`, the calling thread returns once it finds no job left to
 // take and the point stays posted (true) for FinishPosted; false: the
@@ -654,8 +661,7 @@ bool RunPoint(int32_t bands, int32_t members, job_proc_t proc, void* user, int64
   if (bands <= 0 || proc == nullptr) return false;
   Team& t = TheTeam();
   std::call_once(t.started, [&t] { Start(t); });
-  bands = std::min(bands, bw::platform::kMaxTeamThreads);
-  members = members <= 0 ? bands : std::min(members, bands);
+  HeldBands(&bands, &members);
   // One point at a time: a second thread posting meanwhile paints alone.
   if (t.helpers == 0 || t.posting.exchange(true, std::memory_order_acquire)) {
     for (int32_t job = 0; job < 2 * bands; ++job) proc(user, job, 0);
@@ -742,12 +748,6 @@ void FinishPosted() {
   }
   g_posted_beside.reset();
   t.posting.store(false, std::memory_order_release);
-}
-
-// A point's bands and members as RunPoint holds them.
-void HeldBands(int32_t* bands, int32_t* members) {
-  *bands = std::min(*bands, bw::platform::kMaxTeamThreads);
-  *members = *members <= 0 ? *bands : std::min(*members, *bands);
 }
 
 bool CanPostNext(int32_t bands, int32_t members) {
